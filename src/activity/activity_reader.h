@@ -1,0 +1,17 @@
+// Reading transition densities of the input netlist's nets.
+#pragma once
+
+#include <string>
+
+#include "netlist/console.h"
+#include "netlist/name_table.h"
+#include "netlist/netlist.h"
+
+namespace ploxen {
+
+// Fills probability and density of every net from the file; ends the run (status 255 for its own
+// errors) when a name is unknown or a net is missing.
+void read_activity(Netlist& netlist, const NameTable& names, const std::string& activity_file,
+                   Console& console);
+
+}  // namespace ploxen

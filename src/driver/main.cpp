@@ -1,0 +1,26 @@
+// The ploxen program: everything happens in the library; this only connects it to the process.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args(argv, argv + argc);
+  ploxen::Console console{std::cout, std::cerr};
+  int status;
+  try {
+    status = ploxen::run_ploxen(args, console);
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::fputs("Error:  Unable to malloc memory.  Aborting.\n", stderr);
+    std::abort();
+  }
+  std::cout.flush();
+  if (!std::cout) return 1;  // standard output could not be written
+  return status;
+}

@@ -1,0 +1,14 @@
+// The whole run, from the command line to the last file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "netlist/console.h"
+
+namespace ploxen {
+
+// args[0] is the program name. Returns the exit status; never exits the process.
+int run_ploxen(const std::vector<std::string>& args, Console& console);
+
+}  // namespace ploxen

@@ -1,0 +1,40 @@
+// Where messages go, and how a run ends.
+//
+// Library code never exits the process: a fatal condition prints its message on the stream the
+// system names and throws RunError carrying the exit status; the program's main turns it into
+// the status. Tests and fuzzers therefore exercise every error path in-process.
+#pragma once
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+namespace ploxen {
+
+struct Console {
+  std::ostream& out;  // standard output: progress, statistics, warnings and most errors
+  std::ostream& err;  // standard error: the few messages the system sends there
+};
+
+class RunError : public std::runtime_error {
+ public:
+  explicit RunError(int status) : std::runtime_error("run ended"), status_(status) {}
+  int status() const { return status_; }
+
+ private:
+  int status_;
+};
+
+constexpr int EXIT_ERROR = 1;
+constexpr int EXIT_ACTIVITY_ERROR = 255;  // the activity reader's "exit code -1"
+
+// printf-style formatting into a string; the C formats fix how floats, NaN and infinity print.
+std::string strprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// printf-style output to a stream.
+void print(std::ostream& stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Prints the message (already formatted, printed as is) and ends the run with the status.
+[[noreturn]] void fail(std::ostream& stream, const std::string& message, int status = EXIT_ERROR);
+
+}  // namespace ploxen

@@ -1,0 +1,14 @@
+// The echo of the netlist as read: counts on standard output, every record to a file.
+#pragma once
+
+#include <string>
+
+#include "netlist/console.h"
+#include "netlist/netlist.h"
+
+namespace ploxen {
+
+void echo_input(const Netlist& netlist, const std::string& blif_file, int lut_size,
+                const std::string& echo_file, Console& console);
+
+}  // namespace ploxen

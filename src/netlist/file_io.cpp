@@ -1,0 +1,76 @@
+#include "netlist/file_io.h"
+
+#include <cstdarg>
+#include <vector>
+
+namespace ploxen {
+
+std::string read_input_file(const std::string& path, Console& console) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));
+  std::string contents;
+  std::vector<char> chunk(1 << 16);
+  size_t got;
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) contents.append(chunk.data(), got);
+  std::fclose(file);
+  return contents;
+}
+
+OutputFile::OutputFile(const std::string& path, Console& console) : path_(path), console_(console) {
+  file_ = std::fopen(path.c_str(), "wb");
+  if (file_ == nullptr) fail(console.out, strprintf("Error opening file %s for w access.\n", path.c_str()));
+}
+
+OutputFile::~OutputFile() {
+  if (file_ == nullptr) return;
+  // The run is ending early: keep what was written, as a process exit would.
+  if (!failed_ && !buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  std::fclose(file_);
+}
+
+void OutputFile::printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  char small[512];
+  va_list copy;
+  va_copy(copy, args);
+  int length = std::vsnprintf(small, sizeof small, format, copy);
+  va_end(copy);
+  if (length >= 0 && static_cast<size_t>(length) < sizeof small) {
+    buffer_.append(small, length);
+  } else if (length > 0) {
+    size_t old = buffer_.size();
+    buffer_.resize(old + length + 1);
+    std::vsnprintf(buffer_.data() + old, length + 1, format, args);
+    buffer_.resize(old + length);
+  }
+  va_end(args);
+  if (buffer_.size() >= kFlushSize) flush_buffer();
+}
+
+void OutputFile::flush_buffer() {
+  if (buffer_.empty()) return;
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) write_failed();
+  buffer_.clear();
+}
+
+void OutputFile::close() {
+  if (file_ == nullptr) return;
+  flush_buffer();
+  std::FILE* file = file_;
+  file_ = nullptr;
+  bool flushed = std::fflush(file) == 0;
+  bool closed = std::fclose(file) == 0;
+  if (!flushed || !closed) {
+    failed_ = true;
+    fail(console_.out, strprintf("Error:  could not write file %s.\n", path_.c_str()));
+  }
+}
+
+void OutputFile::write_failed() {
+  failed_ = true;
+  buffer_.clear();
+  fail(console_.out, strprintf("Error:  could not write file %s.\n", path_.c_str()));
+}
+
+}  // namespace ploxen

@@ -1,0 +1,99 @@
+// The circuit: blocks (pads and logic elements) and nets, referring to each other by index.
+//
+// The reader builds both arrays, packing and compression rewrite them once, and every later stage
+// only reads them (apart from the two net fields `clusters_spanned` and `is_intercluster`).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ploxen {
+
+constexpr int MAXLUT = 7;
+constexpr int OPEN = -1;
+
+enum BlockType : int32_t {
+  INPAD = -2,
+  OUTPAD = -1,
+  LUT = 0,
+  LATCH = 1,
+  EMPTY = 2,
+  LUT_AND_LATCH = 3,
+};
+
+inline bool is_logic_block(BlockType type) {
+  return type == LUT || type == LATCH || type == LUT_AND_LATCH;
+}
+inline bool is_pad(BlockType type) { return type == INPAD || type == OUTPAD; }
+
+struct Block {
+  std::string name;
+  BlockType type = EMPTY;
+  int pin_count = 0;
+  // nets[0] output, nets[1..K] LUT inputs, nets[K+1] clock; OPEN where unconnected.
+  std::array<int, MAXLUT + 2> nets;
+  float internal_probability = 0.0f;
+  float internal_density = 0.0f;
+  // Offset of the truth table (2^K characters) in Netlist::function_text, or -1 when absent.
+  int64_t function = -1;
+
+  Block() { nets.fill(OPEN); }
+};
+
+struct Net {
+  std::string name;
+  int num_pins = 0;
+  int clusters_spanned = 0;
+  // Offset of this net's pin list in Netlist::pin_storage: pins[0] is the driver, then the sinks.
+  int64_t first_pin = 0;
+  float probability = 0.0f;
+  float density = 0.0f;
+  int is_intercluster = 0;
+};
+
+struct Netlist {
+  std::vector<Block> blocks;
+  std::vector<Net> nets;
+  // All pin lists back to back; each net owns the slice [first_pin, first_pin + num_pins).
+  std::vector<int> pin_storage;
+  // All truth tables back to back; a LUT's table is 2^K characters at Block::function.
+  std::string function_text;
+
+  std::string model;
+  int num_p_inputs = 0;
+  int num_p_outputs = 0;
+  int num_luts = 0;
+  int num_latches = 0;
+
+  int num_blocks() const { return static_cast<int>(blocks.size()); }
+  int num_nets() const { return static_cast<int>(nets.size()); }
+  int num_logic_blocks() const { return num_blocks() - num_p_inputs - num_p_outputs; }
+
+  std::span<int> pins(int net) {
+    Net& n = nets[net];
+    return {pin_storage.data() + n.first_pin, static_cast<size_t>(n.num_pins)};
+  }
+  std::span<const int> pins(int net) const {
+    const Net& n = nets[net];
+    return {pin_storage.data() + n.first_pin, static_cast<size_t>(n.num_pins)};
+  }
+  int pin(int net, int index) const { return pin_storage[nets[net].first_pin + index]; }
+  int driver(int net) const { return pin(net, 0); }
+
+  // The truth table of a block, empty when it has none.
+  std::string_view function(int block, int lut_size) const {
+    const Block& b = blocks[block];
+    if (b.function < 0) return {};
+    return std::string_view(function_text).substr(b.function, size_t{1} << lut_size);
+  }
+};
+
+// Number of connected input pins, clock excluded. Ends the run for a pad or an EMPTY block.
+struct Console;
+int num_input_pins(const Netlist& netlist, int block, Console& console);
+
+}  // namespace ploxen

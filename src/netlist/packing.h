@@ -1,0 +1,17 @@
+// LUT+FF packing, netlist compression and clock-net marking.
+#pragma once
+
+#include <vector>
+
+#include "netlist/console.h"
+#include "netlist/netlist.h"
+
+namespace ploxen {
+
+void pack_luts_and_ffs(Netlist& netlist, int lut_size);
+void compress_netlist(Netlist& netlist, int lut_size);
+// One flag per net: 1 for a net on the clock pin of some flip-flop.
+std::vector<int> alloc_and_load_is_clock(const Netlist& netlist, bool global_clocks, int lut_size,
+                                         Console& console);
+
+}  // namespace ploxen

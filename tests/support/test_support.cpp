@@ -1,0 +1,59 @@
+#include "support/test_support.h"
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "driver/run.h"
+#include "netlist/console.h"
+
+namespace ploxen::test {
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() : previous_(fs::current_path()) {
+  static std::atomic<int> counter{0};
+  path_ = fs::temp_directory_path() /
+          ("ploxen-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
+  fs::current_path(path_);
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  fs::current_path(previous_, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+RunResult run_program(const std::vector<std::string>& args) {
+  std::ostringstream out, err;
+  Console console{out, err};
+  std::vector<std::string> argv{"ploxen"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  RunResult result;
+  result.status = run_ploxen(argv, console);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream contents;
+  contents << in.rdbuf();
+  return contents.str();
+}
+
+void write_file(const fs::path& path, const std::string& contents) {
+  std::ofstream out(path, std::ios::binary);
+  out << contents;
+}
+
+bool file_exists(const fs::path& path) { return fs::exists(path); }
+
+fs::path fixture_dir() { return fs::path(PLOXEN_SOURCE_DIR) / "tests" / "fixtures"; }
+fs::path benchmarks_dir() { return fs::path(PLOXEN_BENCHMARKS_DIR); }
+
+}  // namespace ploxen::test

@@ -1,0 +1,41 @@
+// Helpers shared by the tests: scratch directories, in-process runs, file access.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ploxen::test {
+
+// A fresh directory that is the working directory while the object lives.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+struct RunResult {
+  int status = 0;
+  std::string out;
+  std::string err;
+};
+
+// Runs the program in-process with these arguments (the program name is added in front).
+RunResult run_program(const std::vector<std::string>& args);
+
+std::string read_file(const std::filesystem::path& path);
+void write_file(const std::filesystem::path& path, const std::string& contents);
+bool file_exists(const std::filesystem::path& path);
+
+// Directory of the hand-written fixtures, and of the shared benchmark netlists.
+std::filesystem::path fixture_dir();
+std::filesystem::path benchmarks_dir();
+
+}  // namespace ploxen::test
