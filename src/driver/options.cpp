@@ -1,0 +1,287 @@
+#include "driver/options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+
+#include "netlist/netlist.h"
+
+namespace ploxen {
+
+namespace {
+
+// Scans a decimal integer the way "%d" does (leading white space, optional sign, digits, anything
+// after ignored). Values outside 32 bits are refused like text that holds no number.
+bool scan_int(const std::string& text, int& value) {
+  size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  int64_t magnitude = 0;
+  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > int64_t{INT32_MAX} + 1) return false;
+  }
+  int64_t signed_value = negative ? -magnitude : magnitude;
+  if (signed_value > INT32_MAX || signed_value < INT32_MIN) return false;
+  value = static_cast<int>(signed_value);
+  return true;
+}
+
+// Scans a floating-point number the way "%f" does.
+bool scan_float(const std::string& text, float& value) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  float parsed = std::strtof(start, &end);
+  if (end == start) return false;
+  value = parsed;
+  return true;
+}
+
+class CommandLineParser {
+ public:
+  CommandLineParser(const std::vector<std::string>& args, Console& console)
+      : args_(args), console_(console) {}
+
+  Options parse() {
+    options_.blif_file = args_[1];
+    options_.net_file = args_[2];
+    for (index_ = 3; index_ < args_.size(); ++index_) parse_option(args_[index_]);
+    return options_;
+  }
+
+ private:
+  [[noreturn]] void error(const std::string& message) { fail(console_.out, message); }
+
+  bool has_value() const { return index_ + 1 < args_.size(); }
+  const std::string& take_value() { return args_[++index_]; }
+
+  int int_value(const std::string& option) {
+    int value;
+    if (!has_value() || !scan_int(take_value(), value))
+      error(strprintf("Error:  %s option requires an integer parameter.\n\n", option.c_str()));
+    return value;
+  }
+
+  float float_value(const std::string& option) {
+    float value;
+    if (!has_value() || !scan_float(take_value(), value))
+      error(strprintf("Error:  %s option requires a float parameter.\n\n", option.c_str()));
+    return value;
+  }
+
+  bool on_off_value(const std::string& option) {
+    if (!has_value()) error("Error:  " + option + " option requires a string parameter.");
+    const std::string& value = take_value();
+    if (value == "on") return true;
+    if (value == "off") return false;
+    error("Error:  " + option + " must be on or off.");
+  }
+
+  std::string file_value(const std::string& option) {
+    if (!has_value()) error("Error: " + option + " option requires a string parameter.");
+    return take_value();
+  }
+
+  void parse_option(const std::string& option);
+  void parse_cluster_seed();
+
+  const std::vector<std::string>& args_;
+  Console& console_;
+  Options options_;
+  size_t index_ = 0;
+};
+
+void CommandLineParser::parse_cluster_seed() {
+  if (!has_value()) error("Error:  -cluster_seed option requires a string parameter.");
+  const std::string& value = take_value();
+  if (value == "timing") {
+    options_.cluster.cluster_seed = SEED_TIMING;
+  } else if (value == "max_inputs") {
+    options_.cluster.cluster_seed = SEED_MAX_INPUTS;
+  } else if (value == "power") {
+    options_.cluster.cluster_seed = SEED_POWER;
+  } else {
+    error("Error:  -cluster_seed must be timing, max_inputs, or power.");
+  }
+}
+
+void CommandLineParser::parse_option(const std::string& option) {
+  ClusterOptions& c = options_.cluster;
+  if (option == "-lut_size") {
+    c.lut_size = int_value(option);
+    if (c.lut_size < 2 || c.lut_size > MAXLUT)
+      error(strprintf("Error:  lut_size must be between 2 and MAXLUT (%d).\n", MAXLUT));
+  } else if (option == "-cluster_size") {
+    c.cluster_size = int_value(option);
+    if (c.cluster_size < 1) error("Error:  cluster_size must be greater than 0.");
+  } else if (option == "-inputs_per_cluster") {
+    c.inputs_per_cluster = int_value(option);
+    options_.inputs_per_cluster_given = true;
+  } else if (option == "-clocks_per_cluster") {
+    c.clocks_per_cluster = int_value(option);
+  } else if (option == "-global_clocks") {
+    c.global_clocks = on_off_value(option);
+  } else if (option == "-muxes_to_cluster_output_pins") {
+    c.muxes_to_cluster_output_pins = on_off_value(option);
+  } else if (option == "-hill_climbing") {
+    c.hill_climbing = on_off_value(option);
+  } else if (option == "-timing_driven") {
+    c.timing_driven = on_off_value(option);
+  } else if (option == "-cluster_seed") {
+    parse_cluster_seed();
+  } else if (option == "-alpha") {
+    c.alpha = float_value(option);
+    if (!(c.alpha >= 0.0f && c.alpha <= 1.0f)) error("Error:  alpha must be between 0 and 1.");
+  } else if (option == "-beta") {
+    float beta = float_value(option);
+    if (!(beta >= 0.0f)) error("Error:  beta must be positive");
+  } else if (option == "-recompute_timing_after") {
+    c.recompute_timing_after = int_value(option);
+    if (c.recompute_timing_after < 1) error("Error:  recompute_timing_after must be >= 1");
+  } else if (option == "-block_delay") {
+    c.block_delay = float_value(option);
+  } else if (option == "-intra_cluster_net_delay") {
+    c.intra_cluster_net_delay = float_value(option);
+  } else if (option == "-inter_cluster_net_delay") {
+    c.inter_cluster_net_delay = float_value(option);
+  } else if (option == "-allow_unrelated_clustering") {
+    c.allow_unrelated_clustering = on_off_value(option);
+  } else if (option == "-allow_early_exit") {
+    c.allow_early_exit = on_off_value(option);
+  } else if (option == "-connection_driven") {
+    c.connection_driven = on_off_value(option);
+  } else if (option == "-power_driven") {
+    c.power_driven = on_off_value(option);
+  } else if (option == "-activity_in") {
+    options_.activity_in = file_value(option);
+  } else if (option == "-activity_out") {
+    c.activity_out = file_value(option);
+  } else if (option == "-function_out") {
+    c.function_out = file_value(option);
+  } else if (option == "-no_clustering") {
+    options_.no_clustering = true;
+  } else {
+    error(strprintf("Unrecognized option: %s.  Aborting.\n", option.c_str()));
+  }
+}
+
+void apply_option_rules(Options& options, Console& console) {
+  ClusterOptions& c = options.cluster;
+  if (!options.inputs_per_cluster_given) {
+    int64_t product = int64_t{c.cluster_size} * c.lut_size;
+    if (product > INT32_MAX) fail(console.out, "Error:  cluster_size is too large.\n");
+    c.inputs_per_cluster = static_cast<int>(product);
+  }
+  if (!c.timing_driven && c.cluster_seed == SEED_TIMING) c.cluster_seed = SEED_MAX_INPUTS;
+  if (c.power_driven) {
+    c.alpha = 0.2f;
+    c.beta = 0.8f;
+  } else {
+    c.beta = 0.0f;
+    if (c.cluster_seed == SEED_POWER) c.cluster_seed = c.timing_driven ? SEED_TIMING : SEED_MAX_INPUTS;
+  }
+}
+
+void check_option_combinations(const Options& options, Console& console) {
+  const ClusterOptions& c = options.cluster;
+  auto reject = [&](const char* first_line, const char* second_line) {
+    fail(console.out, std::string(first_line) + "\n" + (second_line ? std::string(second_line) + "\n" : ""));
+  };
+  if (!options.activity_in.empty() && c.activity_out.empty())
+    reject("Error: you have specified an input activity file, but", "no output activity file.");
+  if (!c.activity_out.empty() && options.activity_in.empty())
+    reject("Error: you have specified an output activity file, but", "no input activity file.");
+  if (!options.activity_in.empty() && options.activity_in == c.activity_out)
+    reject("Error: you have specified the same name for the input and", "output activity files.");
+  int64_t most_inputs = int64_t{c.cluster_size} * c.lut_size;
+  if (c.inputs_per_cluster < c.lut_size || c.inputs_per_cluster > most_inputs)
+    reject("Error:  Number of input pins must be between lut_size and cluster_size * lut_size.", nullptr);
+  if (c.clocks_per_cluster < 1 || c.clocks_per_cluster > c.cluster_size)
+    reject("Error:  Number of clock pins must be between 1 and cluster_size.", nullptr);
+  if (options.no_clustering &&
+      (c.inputs_per_cluster != c.lut_size || c.cluster_size != 1 || c.clocks_per_cluster != 1 ||
+       c.muxes_to_cluster_output_pins))
+    reject("Error:  Cluster attributes cannot be specified with ", "-no_clustering enabled.");
+}
+
+}  // namespace
+
+Options parse_command_line(const std::vector<std::string>& args, Console& console) {
+  Options options = CommandLineParser(args, console).parse();
+  apply_option_rules(options, console);
+  check_option_combinations(options, console);
+  options.cluster.blif_file = options.blif_file;
+  options.cluster.net_file = options.net_file;
+  return options;
+}
+
+void print_banner(Console& console) {
+  console.out << "\nPloxen Version 4.40\n"
+                 "Netlist translator/logic block packer for use with Tarnel\n"
+                 "Source completed June 26, 2001; compiled Jul 14 2008.\n\n";
+}
+
+void print_usage(Console& console) {
+  console.out << "Usage:  ploxen input.blif output.net \n"
+                 "\t[-activity_in activity.act] [-activity_out activity.ac2]\n"
+                 "\t[-function_out file.fun] [-lut_size <int>]\n"
+                 "\t[-cluster_size <int>] [-inputs_per_cluster <int>]\n"
+                 "\t[-clocks_per_cluster <int>] [-global_clocks on|off]\n"
+                 "\t[-muxes_to_cluster_output_pins on|off]\n"
+                 "\t[-hill_climbing on|off]\n"
+                 "\t[-timing_driven on|off]\n"
+                 "\t[-cluster_seed timing|max_inputs|power] [-alpha <float>] [-beta <float>]\n"
+                 "\t[-recompute_timing_after <int>] [-block_delay <float>]\n"
+                 "\t[-allow_unrelated_clustering on|off]\n"
+                 "\t[-allow_early_exit on|off]\n"
+                 "\t[-intra_cluster_net_delay <float>] \n"
+                 "\t[-inter_cluster_net_delay <float>] \n"
+                 "\t[-connection_driven on|off] \n"
+                 "\t[-power_driven on|off] \n"
+                 "\t[-no_clustering]\n\n";
+}
+
+void print_selected_options(const Options& options, Console& console) {
+  const ClusterOptions& c = options.cluster;
+  std::ostream& out = console.out;
+  out << "Selected options:\n\n";
+  print(out, "\tLut Size: %d inputs\n", c.lut_size);
+  print(out, "\tCluster Size: %d (LUT+FF) logic block(s) / cluster\n", c.cluster_size);
+  print(out, "\tDistinct Input Pins Per Cluster: %d\n", c.inputs_per_cluster);
+  print(out, "\tClock Pins Per Cluster: %d\n", c.clocks_per_cluster);
+  print(out, "\tClocks Routed Via Dedicated Resource: %s\n", c.global_clocks ? "Yes" : "No");
+  print(out, "\tEach BLE output connected directly to a cluster output: %s\n",
+        c.muxes_to_cluster_output_pins ? "No" : "Yes");
+  if (options.no_clustering) {
+    out << "\tClustering Step Will NOT Be Performed.\n";
+  } else {
+    if (c.cluster_seed == SEED_TIMING || c.cluster_seed == SEED_MAX_INPUTS)
+      print(out, "\tClustering Seed Found Via:  %s\n",
+            c.cluster_seed == SEED_TIMING ? "Most Critical Block" : "Maximum Inputs Used");
+    else
+      print(out, "\tClustering Seed Found Via: %s\n", "Max Density");
+    print(out, "\tHill Climbing During Clustering: %s\n", c.hill_climbing ? "Enabled" : "Disabled");
+    print(out, "\tAllow Unrelated Blocks to be Clustered: %s\n",
+          c.allow_unrelated_clustering ? "Yes" : " No (Yes after critical path is fully minimized)");
+    print(out, "\tConnection Driven Clustering: %s\n", c.connection_driven ? "On" : "Off");
+    print(out, "\tPower Driven Clustering: %s\n", c.power_driven ? "On" : "Off");
+    if (c.timing_driven) {
+      out << "\tTiming Driven Clustering: On\n";
+      print(out, "\tTiming Analysis Done Every %d blocks\n", c.recompute_timing_after);
+      print(out, "\tAllow Early Exit: %s\n", c.allow_early_exit ? "Yes" : " No");
+      print(out, "\tTradeoff Parameter Alpha:%7.2f\n", c.alpha);
+      print(out, "\tTradeoff Parameter Beta:%7.2f\n", c.beta);
+      print(out, "\tDelay Through Blocks:%7.2f\n", c.block_delay);
+      print(out, "\tIntra Cluster Net Delay:%7.2f\n", c.intra_cluster_net_delay);
+      print(out, "\tInter Cluster Net Delay:%7.2f\n", c.inter_cluster_net_delay);
+    } else {
+      out << "\tTiming Driven Clustering: Off\n";
+    }
+  }
+  out << "\n\n";
+}
+
+}  // namespace ploxen

@@ -1,0 +1,11 @@
+// Statistics of the run without clustering: every logic block is a cluster of its own.
+#pragma once
+
+#include "netlist/console.h"
+#include "netlist/netlist.h"
+
+namespace ploxen {
+
+void unclustered_stats(const Netlist& netlist, int lut_size, Console& console);
+
+}  // namespace ploxen
