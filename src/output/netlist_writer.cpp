@@ -1,8 +1,79 @@
 #include "output/netlist_writer.h"
 
+#include "netlist/file_io.h"
+#include "output/cluster_pins.h"
+#include "output/cluster_record.h"
+#include "output/output_statistics.h"
+#include "output/single_block_record.h"
+#include "output/token_writer.h"
+
 namespace ploxen {
 
-void output_clustering(Netlist&, const ClusterMap*, const ClusterArchitecture&, const std::vector<int>&,
-                       const std::string&, Console&) {}
+namespace {
 
-}  // namespace ploxen
+void write_global_nets(OutputFile& file, const Netlist& netlist, const std::vector<int>& is_clock) {
+  for (int net = 0; net < netlist.num_nets(); ++net) {
+    if (is_clock[net])
+      file.printf(".global %s\n\n", netlist.nets[net].name.c_str());
+  }
+}
+
+void write_pad_record(OutputFile& file, TokenWriter& tokens, const Netlist& netlist, int block) {
+  const Block& b = netlist.blocks[block];
+  file.printf(b.type == INPAD ? ".input %s\n" : ".output %s\n", b.name.c_str());
+  tokens.start_line("pinlist: ");
+  tokens.print_net_name(b.nets[0]);
+  tokens.end_line("\n\n");
+}
+
+// Pads, and on the run without clustering every logic block as a cluster of its own. A record
+// of unknown type is reported and skipped so that the rest of the netlist is still written.
+void write_block_records(OutputFile& file, TokenWriter& tokens, const Netlist& netlist,
+                         bool single_block_clusters, int lut_size, Console& console) {
+  for (int block = 0; block < netlist.num_blocks(); ++block) {
+    const BlockType type = netlist.blocks[block].type;
+    if (is_pad(type)) {
+      write_pad_record(file, tokens, netlist, block);
+    } else if (is_logic_block(type)) {
+      if (single_block_clusters)
+        write_single_block_record(file, tokens, netlist, block, lut_size);
+    } else if (type == EMPTY) {
+      fail(console.out, strprintf("Error in output_netlist -- block %d is EMPTY.\n", block));
+    } else {
+      print(console.out, "Error in output_netlist.  Unexpected type %d for block%d.\n",
+            static_cast<int>(type), block);
+    }
+  }
+}
+
+void write_clusters(OutputFile& file, TokenWriter& tokens, Netlist& netlist,
+                    const ClusterMap& clusters, const ClusterArchitecture& arch, Console& console) {
+  const ClusterPinLayout layout(arch);
+  ClusterPins pins(netlist.num_nets(), layout);
+  PinUseCounts counts;
+  for (int cluster = 0; cluster < clusters.num_clusters; ++cluster) {
+    const std::span<const int> members = clusters.members(cluster);
+    assign_cluster_pins(netlist, cluster, members, layout, pins, counts, console);
+    write_cluster_record(file, tokens, netlist, members, layout, pins,
+                         arch.muxes_to_cluster_output_pins, console);
+    reset_cluster_pins(netlist, members, layout, pins);
+  }
+  print_output_statistics(netlist, counts, clusters.num_clusters, console);
+}
+
+} // namespace
+
+void output_clustering(Netlist& netlist, const ClusterMap* clusters,
+                       const ClusterArchitecture& arch, const std::vector<int>& is_clock,
+                       const std::string& net_file, Console& console) {
+  OutputFile file(net_file, console);
+  TokenWriter tokens(file, netlist, console);
+  if (arch.global_clocks)
+    write_global_nets(file, netlist, is_clock);
+  write_block_records(file, tokens, netlist, clusters == nullptr, arch.lut_size, console);
+  if (clusters != nullptr)
+    write_clusters(file, tokens, netlist, *clusters, arch, console);
+  file.close();
+}
+
+} // namespace ploxen

@@ -1,0 +1,23 @@
+// Runs the netlist writer in a scratch directory and collects what it produced.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "netlist/netlist.h"
+#include "output/netlist_writer.h"
+
+namespace ploxen::test {
+
+struct WriterRun {
+  int status = 0;   // 0, or the status the run ended with
+  std::string file; // the ".net" file as left on disk
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const ClusterArchitecture& arch,
+                     const std::vector<int>& is_clock,
+                     const std::string& file_name = "circuit.net");
+
+} // namespace ploxen::test
