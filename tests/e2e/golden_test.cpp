@@ -1,0 +1,77 @@
+// End-to-end golden runs: every case under tests/fixtures/e2e/<case>/ holds
+//   cmd               the arguments, separated by blanks
+//   dirs              (optional) directories to create in the working directory first
+//   input/            files copied into the working directory before the run
+//   expected/stdout   standard output, byte for byte
+//   expected/status   the exit status
+//   expected/files/   every file the run writes, byte for byte (and no other file may appear)
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "support/test_support.h"
+
+namespace ploxen::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path cases_dir() { return fixture_dir() / "e2e"; }
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  if (!fs::exists(cases_dir())) return names;
+  for (const auto& entry : fs::directory_iterator(cases_dir()))
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> split_words(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+std::set<std::string> files_under(const fs::path& root) {
+  std::set<std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), root).generic_string());
+  return files;
+}
+
+class Golden : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, MatchesEveryByte) {
+  const fs::path source = cases_dir() / GetParam();
+  ScratchDir dir;
+  if (fs::exists(source / "dirs"))
+    for (const std::string& d : split_words(read_file(source / "dirs"))) fs::create_directories(d);
+  if (fs::exists(source / "input"))
+    fs::copy(source / "input", dir.path(), fs::copy_options::recursive);
+  const std::set<std::string> inputs = files_under(dir.path());
+
+  RunResult result = run_program(split_words(read_file(source / "cmd")));
+
+  EXPECT_EQ(result.out, read_file(source / "expected" / "stdout"));
+  EXPECT_EQ(std::to_string(result.status), split_words(read_file(source / "expected" / "status")).at(0));
+  std::set<std::string> written;
+  for (const std::string& file : files_under(dir.path()))
+    if (!inputs.count(file)) written.insert(file);
+  const fs::path expected_files = source / "expected" / "files";
+  EXPECT_EQ(written, files_under(expected_files));
+  for (const std::string& file : files_under(expected_files))
+    EXPECT_EQ(read_file(file), read_file(expected_files / file)) << "file " << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
+                         [](const auto& info) { return info.param; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Golden);
+
+}  // namespace
+}  // namespace ploxen::test
