@@ -18,4 +18,4 @@ Netlist read_blif_and_activity(const std::string& blif_file, const std::string& 
 Netlist read_blif_text(std::string_view text, const std::string& activity_file, int lut_size,
                        Console& console);
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -11,4 +11,4 @@ namespace ploxen {
 void echo_input(const Netlist& netlist, const std::string& blif_file, int lut_size,
                 const std::string& echo_file, Console& console);
 
-}  // namespace ploxen
+} // namespace ploxen

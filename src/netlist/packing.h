@@ -14,4 +14,4 @@ void compress_netlist(Netlist& netlist, int lut_size);
 std::vector<int> alloc_and_load_is_clock(const Netlist& netlist, bool global_clocks, int lut_size,
                                          Console& console);
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -1,0 +1,25 @@
+#include "netlist/packing.h"
+
+namespace ploxen {
+
+std::vector<int> alloc_and_load_is_clock(const Netlist& netlist, bool global_clocks, int lut_size,
+                                         Console& console) {
+  std::vector<int> is_clock(netlist.nets.size(), 0);
+  int num_clocks = 0;
+  for (const Block& block : netlist.blocks) {
+    if (block.type != LATCH && block.type != LUT_AND_LATCH)
+      continue;
+    int clock = block.nets[lut_size + 1];
+    if (clock == OPEN || is_clock[clock])
+      continue;
+    is_clock[clock] = 1;
+    ++num_clocks;
+  }
+  if (num_clocks > 1 && global_clocks) {
+    print(console.out, "Warning:  circuit contains %d clocks.\n", num_clocks);
+    print(console.out, "          All will be marked global.\n");
+  }
+  return is_clock;
+}
+
+} // namespace ploxen
