@@ -1,0 +1,115 @@
+// The order of blocks by criticality: the heap's exact order among equal values, and the scan
+// for the most critical unclustered block.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "timing/timing_fixture.h"
+
+namespace ploxen::test {
+namespace {
+
+// The heap exactly as its rules are written: 1-based positions holding 1-based element numbers.
+std::vector<int> literal_heapsort(const std::vector<float>& value) {
+  const int n = static_cast<int>(value.size());
+  std::vector<int> index(n);
+  if (n <= 0)
+    return index;
+  std::vector<int> h(n + 1);
+  auto val = [&](int e) { return value[e - 1]; };
+  h[1] = 1;
+  for (int i = 2; i <= n; ++i) {
+    h[i] = i;
+    int j = i;
+    while (j > 1 && val(h[j / 2]) > val(h[j])) {
+      std::swap(h[j / 2], h[j]);
+      j /= 2;
+    }
+  }
+  for (int size = n; size >= 1; --size) {
+    const int e = h[1];
+    h[1] = h[size];
+    const int heap = size - 1;
+    int j = 1;
+    for (;;) {
+      int child = 2 * j;
+      if (child > heap)
+        break;
+      if (child + 1 <= heap && val(h[child]) > val(h[child + 1]))
+        ++child;
+      if (!(val(h[child]) <= val(h[j])))
+        break;
+      std::swap(h[child], h[j]);
+      j = child;
+    }
+    index[size - 1] = e - 1;
+  }
+  return index;
+}
+
+std::vector<int> product_heapsort(const std::vector<float>& value) {
+  std::vector<int> index(value.size(), -7);
+  heapsort(index, value);
+  return index;
+}
+
+TEST(Heapsort, TiesFollowTheHeapRules) {
+  EXPECT_EQ(product_heapsort({1, 2, 2, 1}), (std::vector<int>{2, 1, 3, 0}));
+  EXPECT_EQ(product_heapsort({-1, -1, -1}), (std::vector<int>{2, 1, 0}));
+  EXPECT_EQ(product_heapsort({5}), (std::vector<int>{0}));
+  EXPECT_EQ(product_heapsort({}), (std::vector<int>{}));
+}
+
+TEST(Heapsort, MatchesTheLiteralHeapOnRandomArraysWithManyTies) {
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 2000; ++round) {
+    const int n = static_cast<int>(rng() % 120);
+    const int levels = 1 + static_cast<int>(rng() % 5);
+    std::vector<float> value(n);
+    for (float& v : value) {
+      const unsigned pick = rng() % 50;
+      v = pick == 0 ? std::nanf("") : static_cast<float>(rng() % levels) * 0.25f - 1.0f;
+    }
+    ASSERT_EQ(product_heapsort(value), literal_heapsort(value)) << "round " << round;
+  }
+}
+
+// 0 a, 1 out:l3, 2 l1(a), 3 l2(l1), 4 l3(l2): criticality falls along the chain, l1 first.
+NetlistBuilder chain3() {
+  NetlistBuilder b;
+  b.input("a");
+  b.output("l3");
+  b.lut("l1", {"a"});
+  b.lut("l2", {"l1"});
+  b.lut("l3", {"l2"});
+  return b;
+}
+
+TEST(MostCriticalUnclusteredBlock, HandsOutSuccessiveBlocksAndSkipsPadsAndClustered) {
+  TimingRun run(chain3());
+  TimingAnalysis& t = *run.timing;
+  run.analyse();
+  for (int expected : {2, 3, 4, -1, -1}) {
+    EXPECT_EQ(t.get_most_critical_unclustered_block(run.cluster_of_block), expected);
+  }
+
+  run.analyse(); // restarts the scan
+  EXPECT_EQ(t.get_most_critical_unclustered_block(run.cluster_of_block), 2);
+  run.cluster_of_block[3] = 0;
+  run.cluster_of_block[4] = 0;
+  // l1 is still unclustered, but lies before the scan position.
+  EXPECT_EQ(t.get_most_critical_unclustered_block(run.cluster_of_block), -1);
+  run.cluster_of_block[4] = -1; // a failed scan left the position where it was
+  EXPECT_EQ(t.get_most_critical_unclustered_block(run.cluster_of_block), 4);
+
+  // Clustered blocks keep criticality -1 and sort behind the unclustered ones.
+  run.cluster_of_block = {-2, -2, 0, -1, -1};
+  run.analyse();
+  EXPECT_EQ(t.criticality(2), -1.0f);
+  EXPECT_EQ(t.critindexarray()[0], 3);
+  EXPECT_EQ(t.get_most_critical_unclustered_block(run.cluster_of_block), 3);
+}
+
+} // namespace
+} // namespace ploxen::test

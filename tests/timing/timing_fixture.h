@@ -1,0 +1,62 @@
+// A timing analysis over a built netlist, in its own scratch directory (the report files are
+// written to the working directory).
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+#include "timing/netlist_builder.h"
+#include "timing/timing_analysis.h"
+
+namespace ploxen::test {
+
+struct TimingRun {
+  explicit TimingRun(const NetlistBuilder& builder, int lut_size = 4)
+      : netlist(builder.build()), is_clock(builder.is_clock()),
+        cluster_of_block(unclustered_map(netlist)),
+        timing(std::make_unique<TimingAnalysis>(netlist, lut_size, is_clock, console)) {}
+
+  int analyse(const TimingDelays& delays = {}, int num_clusters = 0, int num_blocks_clustered = 0) {
+    return timing->calculate_timing_information(delays, num_clusters, num_blocks_clustered,
+                                                cluster_of_block);
+  }
+  int report(int end, bool print = true, const TimingDelays& delays = {}, int cluster_size = 1) {
+    return timing->report_critical_path(delays, end, cluster_size, print, cluster_of_block);
+  }
+  // Closes both reports and returns one of them.
+  std::string close_and_read(const std::string& file) {
+    timing->free_path_length_memory();
+    return read_file(dir.path() / file);
+  }
+  float forward(const std::string& net, int position) const {
+    return timing->get_net_pin_forward_criticality(netlist_net(net), position);
+  }
+  int netlist_net(const std::string& name) const {
+    for (int n = 0; n < netlist.num_nets(); ++n) {
+      if (netlist.nets[n].name == name)
+        return n;
+    }
+    return -1;
+  }
+
+  ScratchDir dir;
+  std::ostringstream out, err;
+  Console console{out, err};
+  Netlist netlist;
+  std::vector<int> is_clock;
+  std::vector<int> cluster_of_block;
+  std::unique_ptr<TimingAnalysis> timing;
+};
+
+inline constexpr char kPathFile[] = "ploxen_critical_path.echo";
+inline constexpr char kLengthFile[] = "ploxen_critical_length.echo";
+
+inline const char* kLengthHeader = "            Num             Num      Avg      Avg\n"
+                                   "Cluster  Blocks    Crit    Crit     Dist Pt to Pt\n"
+                                   "    Num  Packed    Dist    Conn    Sinks     Dist\n"
+                                   "------- ------- ------- ------- -------- --------\n";
+
+} // namespace ploxen::test
