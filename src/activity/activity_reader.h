@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "netlist/console.h"
 #include "netlist/name_table.h"
@@ -14,4 +15,8 @@ namespace ploxen {
 void read_activity(Netlist& netlist, const NameTable& names, const std::string& activity_file,
                    Console& console);
 
-}  // namespace ploxen
+// The same on the file's bytes.
+void load_activity_text(Netlist& netlist, const NameTable& names, std::string_view text,
+                        Console& console);
+
+} // namespace ploxen

@@ -1,8 +1,134 @@
 #include "activity/activity_writer.h"
 
+#include <bit>
+#include <cstdint>
+
+#include "activity/net_value_texts.h"
+#include "netlist/file_io.h"
+
 namespace ploxen {
 
-void output_activities(const Netlist&, int, bool, const std::vector<int>&, const std::string&, Console&) {}
-void output_functions(const Netlist&, int, const std::string&, Console&) {}
+namespace {
 
-}  // namespace ploxen
+constexpr std::string_view kZero = "0.000000"; // "%f" of an unconnected pin's density
+
+void write_net_group(const Netlist& netlist, const NetValueTexts& values, int net,
+                     std::string_view probability_label, std::string_view density_label,
+                     OutputFile& file) {
+  const std::string& name = netlist.nets[net].name;
+  for (auto [label, value] : {std::pair{probability_label, values.probability(net)},
+                              std::pair{density_label, values.density(net)}}) {
+    file.write(label);
+    file.write(name);
+    file.put(' ');
+    file.write(value);
+    file.put('\n');
+  }
+}
+
+// Clock nets stay out of the intercluster group even when they are not routed globally: the
+// consumer knows them only through the clock pins of the blocks.
+void write_nets(const Netlist& netlist, const NetValueTexts& values, bool global_clocks,
+                const std::vector<int>& is_clock, OutputFile& file) {
+  if (global_clocks) {
+    for (int n = 0; n < netlist.num_nets(); ++n) {
+      if (!is_clock[n])
+        continue;
+      write_net_group(netlist, values, n, "global_net_probability ", "global_net_density ", file);
+    }
+  }
+  for (int n = 0; n < netlist.num_nets(); ++n) {
+    if (!netlist.nets[n].is_intercluster || is_clock[n])
+      continue;
+    write_net_group(netlist, values, n, "intercluster_net_probability ",
+                    "intercluster_net_density ", file);
+  }
+}
+
+void write_value(std::string_view value, char separator, OutputFile& file) {
+  file.write(value);
+  file.put(separator);
+}
+
+// Only a LUT packed with its flip-flop has internal values; the zeros of all other blocks need
+// no formatting (a negative zero would, as it prints its sign).
+void write_internal_value(float value, OutputFile& file) {
+  if (std::bit_cast<uint32_t>(value) == 0) {
+    write_value(kZero, ' ', file);
+  } else {
+    file.printf("%f ", value);
+  }
+}
+
+std::string_view pin_probability(const NetValueTexts& values, int net) {
+  return net == OPEN ? std::string_view("OPEN") : values.probability(net);
+}
+
+std::string_view pin_density(const NetValueTexts& values, int net) {
+  return net == OPEN ? kZero : values.density(net);
+}
+
+// Inputs 1..K, the clock, the absorbed net, the clock again and last the output.
+void write_probability_line(const NetValueTexts& values, const Block& block, int lut_size,
+                            OutputFile& file) {
+  int clock = block.nets[lut_size + 1];
+  file.write("subblock_probabiliy ");
+  write_value(block.name, ' ', file);
+  for (int i = 1; i <= lut_size; ++i)
+    write_value(pin_probability(values, block.nets[i]), ' ', file);
+  write_value(pin_probability(values, clock), ' ', file);
+  write_internal_value(block.internal_probability, file);
+  write_value(pin_probability(values, clock), ' ', file);
+  write_value(pin_probability(values, block.nets[0]), '\n', file);
+}
+
+// Inputs 1..K, the clock, the absorbed net and the output; unconnected pins count as 0.
+void write_density_line(const NetValueTexts& values, const Block& block, int lut_size,
+                        OutputFile& file) {
+  file.write("subblock_density ");
+  write_value(block.name, ' ', file);
+  for (int i = 1; i <= lut_size + 1; ++i)
+    write_value(pin_density(values, block.nets[i]), ' ', file);
+  write_internal_value(block.internal_density, file);
+  write_value(pin_density(values, block.nets[0]), ' ', file);
+  file.put('\n');
+}
+
+} // namespace
+
+void output_activities(const Netlist& netlist, int lut_size, bool global_clocks,
+                       const std::vector<int>& is_clock, const std::string& activity_file,
+                       Console& console) {
+  if (activity_file.empty())
+    return;
+  OutputFile file(activity_file, console);
+  NetValueTexts values(netlist);
+  write_nets(netlist, values, global_clocks, is_clock, file);
+  for (const Block& block : netlist.blocks) {
+    if (!is_logic_block(block.type))
+      continue;
+    write_probability_line(values, block, lut_size, file);
+    write_density_line(values, block, lut_size, file);
+  }
+  file.close();
+}
+
+void output_functions(const Netlist& netlist, int lut_size, const std::string& function_file,
+                      Console& console) {
+  if (function_file.empty())
+    return;
+  OutputFile file(function_file, console);
+  for (int b = 0; b < netlist.num_blocks(); ++b) {
+    const Block& block = netlist.blocks[b];
+    if (block.type != LUT && block.type != LUT_AND_LATCH)
+      continue;
+    file.write("subblock_function ");
+    file.write(block.name);
+    file.put(' ');
+    file.write(netlist.function(b, lut_size));
+    file.put('\n');
+  }
+  file.close();
+}
+
+} // namespace ploxen

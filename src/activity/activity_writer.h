@@ -16,4 +16,4 @@ void output_activities(const Netlist& netlist, int lut_size, bool global_clocks,
 void output_functions(const Netlist& netlist, int lut_size, const std::string& function_file,
                       Console& console);
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -1,8 +1,126 @@
 #include "activity/net_metrics.h"
 
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+
+#include "activity/detour_metrics.h"
+#include "activity/detour_search.h"
+#include "activity/metric_graph.h"
+
 namespace ploxen {
 
-std::string metric_file_base(const std::string& blif_file) { return "outp/" + blif_file; }
-void pre_calc_met(const Netlist&, int, OutputFile&, OutputFile&) {}
+std::string metric_file_base(const std::string& blif_file) {
+  return "outp/" + blif_file.substr(0, blif_file.find('.'));
+}
 
-}  // namespace ploxen
+namespace {
+
+// The net's logic blocks: the first is the source, the others the destinations, in list order.
+bool split_logic_blocks(const Netlist& netlist, std::span<const int> blocks, int& source,
+                        std::vector<int>& destinations) {
+  destinations.clear();
+  source = OPEN;
+  for (int b : blocks) {
+    if (is_pad(netlist.blocks[b].type))
+      continue;
+    if (source == OPEN) {
+      source = b;
+    } else {
+      destinations.push_back(b);
+    }
+  }
+  return source != OPEN;
+}
+
+NetDetour measure_net(const Netlist& netlist, const MetricGraph& graph, int net, int step_limit,
+                      DetourSearch& search, std::vector<int>& destinations) {
+  NetDetour result;
+  int source;
+  if (!split_logic_blocks(netlist, graph.blocks_of(net), source, destinations))
+    return result;
+  if (destinations.empty())
+    return result;
+  for (const DetourReach& reach : search.run(source, net, destinations)) {
+    if (!(reach.distance > result.detour))
+      continue;
+    if (reach.step == step_limit) {
+      result.limit_hit = true;
+      result.limit_distance = reach.distance;
+    }
+    result.detour = reach.distance;
+  }
+  return result;
+}
+
+void write_net(const Netlist& netlist, const MetricGraph& graph, int net, const NetDetour& detour,
+               int step_limit, OutputFile& fp, OutputFile& fp1) {
+  const Net& n = netlist.nets[net];
+  if (detour.limit_hit) {
+    const char* kind = graph.touches_pad(net) ? "Pad Connected Net" : "Non Pad Connected Net";
+    fp1.printf("%s\t%d\t%f\t%d\t%s\n\n", n.name.c_str(), n.num_pins, detour.limit_distance,
+               step_limit, kind);
+  }
+  fp.printf("%s\t%f\n", n.name.c_str(), detour.detour);
+}
+
+// Nets are measured independently of one another, so large netlists share the nets out among
+// a few threads; every net's result is the same whichever thread computes it.
+int automatic_workers(int num_nets) {
+  constexpr int kNetsPerWorker = 4096;
+  constexpr int kMostWorkers = 8;
+  int hardware = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(std::min(num_nets / kNetsPerWorker, hardware), 1, kMostWorkers);
+}
+
+std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGraph& graph,
+                                        int step_limit, int workers) {
+  constexpr int kChunk = 256;
+  int num_nets = netlist.num_nets();
+  std::vector<NetDetour> detours(num_nets);
+  std::atomic<int> next_chunk{0};
+  auto work = [&] {
+    DetourSearch search(graph, step_limit);
+    std::vector<int> destinations;
+    for (int first; (first = next_chunk.fetch_add(kChunk)) < num_nets;) {
+      for (int n = first; n < std::min(first + kChunk, num_nets); ++n) {
+        if (!is_measured_net(netlist.nets[n]))
+          continue;
+        detours[n] = measure_net(netlist, graph, n, step_limit, search, destinations);
+      }
+    }
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (int w = 1; w < workers; ++w)
+      helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer threads than hoped for: the ones running (and this one) share all the nets anyway.
+  }
+  work();
+  for (std::thread& helper : helpers)
+    helper.join();
+  return detours;
+}
+
+} // namespace
+
+void write_net_metrics(const Netlist& netlist, int lut_size, int step_limit, OutputFile& fp,
+                       OutputFile& fp1, int workers) {
+  MetricGraph graph(netlist, lut_size);
+  if (workers <= 0)
+    workers = automatic_workers(netlist.num_nets());
+  std::vector<NetDetour> detours = measure_all_nets(netlist, graph, step_limit, workers);
+  for (int n = 0; n < netlist.num_nets(); ++n) {
+    if (!is_measured_net(netlist.nets[n]))
+      continue;
+    write_net(netlist, graph, n, detours[n], step_limit, fp, fp1);
+  }
+}
+
+void pre_calc_met(const Netlist& netlist, int lut_size, OutputFile& fp, OutputFile& fp1) {
+  write_net_metrics(netlist, lut_size, kDetourStepLimit, fp, fp1);
+}
+
+} // namespace ploxen

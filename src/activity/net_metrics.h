@@ -15,4 +15,4 @@ std::string metric_file_base(const std::string& blif_file);
 // search-limit file `fp1`.
 void pre_calc_met(const Netlist& netlist, int lut_size, OutputFile& fp, OutputFile& fp1);
 
-}  // namespace ploxen
+} // namespace ploxen

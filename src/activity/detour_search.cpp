@@ -1,0 +1,145 @@
+#include "activity/detour_search.h"
+
+#include <bit>
+
+namespace ploxen {
+
+namespace {
+
+// The search's "not reached" distance; nothing at or above it is ever settled.
+constexpr double kUnreached = 4294967296.0;
+
+} // namespace
+
+DetourSearch::DetourSearch(const MetricGraph& graph, int step_limit)
+    : graph_(graph), step_limit_(step_limit), blocks_(graph.num_blocks()),
+      wanted_slot_(graph.num_blocks(), 0), used_in_(graph.num_nets(), 0) {}
+
+uint64_t DetourSearch::offer_key(float distance, int block) {
+  return (static_cast<uint64_t>(std::bit_cast<uint32_t>(distance)) << 32) |
+         static_cast<uint32_t>(block);
+}
+
+float DetourSearch::key_distance(uint64_t key) {
+  return std::bit_cast<float>(static_cast<uint32_t>(key >> 32));
+}
+
+// Position of the net's first block at or after `from` that is not settled, or the list's end.
+int DetourSearch::first_unsettled(int net, int from) const {
+  auto blocks = graph_.sorted_blocks_of(net);
+  int end = static_cast<int>(blocks.size());
+  while (from < end && settled(blocks[from]))
+    ++from;
+  return from;
+}
+
+void DetourSearch::offer_nets_of(int block, float distance_of_block) {
+  double from = distance_of_block;
+  for (int net : graph_.linking_nets_of(block)) {
+    if (used_in_[net] == search_)
+      continue;
+    used_in_[net] = search_;
+    // Evaluated in double, kept as the float a stored distance would be.
+    float distance = static_cast<float>(from + graph_.crossing_cost(net));
+    if (!(distance < kUnreached))
+      continue;
+    int cursor = first_unsettled(net, 0);
+    auto blocks = graph_.sorted_blocks_of(net);
+    if (cursor == static_cast<int>(blocks.size()))
+      continue;
+    push({offer_key(distance, blocks[cursor]), net, cursor});
+  }
+}
+
+void DetourSearch::push(const Offer& offer) {
+  size_t position = queue_.size();
+  queue_.push_back(offer);
+  while (position > 0) {
+    size_t parent = (position - 1) / 2;
+    if (queue_[parent].key <= offer.key)
+      break;
+    queue_[position] = queue_[parent];
+    position = parent;
+  }
+  queue_[position] = offer;
+}
+
+void DetourSearch::sift_down(size_t position) {
+  Offer moving = queue_[position];
+  size_t size = queue_.size();
+  while (true) {
+    size_t child = 2 * position + 1;
+    if (child >= size)
+      break;
+    if (child + 1 < size && queue_[child + 1].key < queue_[child].key)
+      ++child;
+    if (queue_[child].key >= moving.key)
+      break;
+    queue_[position] = queue_[child];
+    position = child;
+  }
+  queue_[position] = moving;
+}
+
+// The unsettled block of smallest (distance, index), taken off its offer; false when the
+// search has nothing left to reach.
+bool DetourSearch::take_nearest(int& block, float& distance) {
+  while (!queue_.empty()) {
+    Offer& top = queue_.front();
+    auto blocks = graph_.sorted_blocks_of(top.net);
+    int end = static_cast<int>(blocks.size());
+    int candidate = key_block(top.key);
+    bool fresh = !settled(candidate);
+    if (fresh) {
+      block = candidate;
+      distance = key_distance(top.key);
+    }
+    // Move the offer on to its next unsettled block, or drop it.
+    int cursor = first_unsettled(top.net, top.cursor + (fresh ? 1 : 0));
+    if (cursor < end) {
+      top.cursor = cursor;
+      top.key = (top.key & ~uint64_t{0xffffffffu}) | static_cast<uint32_t>(blocks[cursor]);
+    } else {
+      top = queue_.back();
+      queue_.pop_back();
+    }
+    if (!queue_.empty())
+      sift_down(0);
+    if (fresh)
+      return true;
+  }
+  return false;
+}
+
+const std::vector<DetourReach>& DetourSearch::run(int source, int hidden_net,
+                                                  const std::vector<int>& destinations) {
+  ++search_;
+  queue_.clear();
+  reached_.assign(destinations.size(), DetourReach{});
+  int remaining = 0;
+  for (size_t slot = 0; slot < destinations.size(); ++slot) {
+    int d = destinations[slot];
+    if (blocks_[d].wanted_in != search_)
+      ++remaining;
+    blocks_[d].wanted_in = search_;
+    wanted_slot_[d] = static_cast<int>(slot);
+  }
+  used_in_[hidden_net] = search_;
+  blocks_[source].settled_in = search_;
+  int current = source;
+  float distance = 0.0f;
+  for (int step = 1; remaining > 0 && step <= step_limit_; ++step) {
+    offer_nets_of(current, distance);
+    if (!take_nearest(current, distance))
+      break;
+    BlockMarks& marks = blocks_[current];
+    marks.settled_in = search_;
+    if (marks.wanted_in == search_) {
+      reached_[wanted_slot_[current]] = {distance, step};
+      --remaining;
+    }
+  }
+  return reached_;
+}
+
+} // namespace ploxen

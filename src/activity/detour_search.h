@@ -1,0 +1,70 @@
+// The bounded shortest-path search behind a net's detour distance.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "activity/metric_graph.h"
+
+namespace ploxen {
+
+// What one search found for one destination block.
+struct DetourReach {
+  float distance = 0.0f; // 0 when the destination was not settled within the bound
+  int step = 0;          // the step that settled it, 0 when it was not
+};
+
+// One search per measured net: from the net's source, with the net itself unusable, blocks are
+// settled one per step in order of (distance, block index), up to `step_limit` steps. Crossing a
+// net costs half its pin count.
+//
+// Relaxing a block from every net of a settled block is the same as letting each such net offer
+// one distance to all of its blocks at once, so the queue holds nets, each positioned at its
+// lowest-numbered unsettled block; a net offers nothing new after its first use, because blocks
+// settle in non-decreasing distance. Per-block and per-net marks carry the search number, so a
+// search never clears anything it did not touch.
+class DetourSearch {
+public:
+  DetourSearch(const MetricGraph& graph, int step_limit);
+
+  // Searches from `source` without `hidden_net` until every destination is settled, nothing is
+  // left to reach, or the step limit is hit. The result holds one entry per destination, in
+  // their order; it is valid until the next search.
+  const std::vector<DetourReach>& run(int source, int hidden_net,
+                                      const std::vector<int>& destinations);
+
+private:
+  struct Offer {
+    // Distance bits above block index: distances are never negative, so comparing the packed
+    // key orders offers by distance and then by block, as the search must.
+    uint64_t key;
+    int net;
+    int cursor; // position of the key's block in the net's index-ordered block list
+  };
+  struct BlockMarks {
+    int settled_in = 0; // the search that settled the block
+    int wanted_in = 0;  // the search that wants its distance
+  };
+
+  static uint64_t offer_key(float distance, int block);
+  static float key_distance(uint64_t key);
+  static int key_block(uint64_t key) { return static_cast<int>(key & 0xffffffffu); }
+
+  bool settled(int block) const { return blocks_[block].settled_in == search_; }
+  int first_unsettled(int net, int from) const;
+  void offer_nets_of(int block, float distance);
+  bool take_nearest(int& block, float& distance);
+  void push(const Offer& offer);
+  void sift_down(size_t position);
+
+  const MetricGraph& graph_;
+  int step_limit_;
+  int search_ = 0;
+  std::vector<BlockMarks> blocks_;
+  std::vector<int> wanted_slot_;     // per block: its place in reached_ while it is wanted
+  std::vector<DetourReach> reached_; // per destination of the current search
+  std::vector<int> used_in_;         // per net: the search that used (or hid) it
+  std::vector<Offer> queue_;         // a binary min-heap on key
+};
+
+} // namespace ploxen

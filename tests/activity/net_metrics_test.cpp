@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "activity/detour_metrics.h"
+#include "activity/literal_metrics.h"
+#include "activity/net_metrics.h"
+#include "activity/netlist_builder.h"
+#include "activity/random_netlist.h"
+#include "support/test_support.h"
+
+namespace ploxen::test {
+namespace {
+
+// Reports the first line that differs instead of both whole texts.
+void expect_same_lines(const std::string& actual, const std::string& expected) {
+  std::istringstream a(actual), e(expected);
+  std::string line_a, line_e;
+  for (int line = 1;; ++line) {
+    bool more_a = static_cast<bool>(std::getline(a, line_a));
+    bool more_e = static_cast<bool>(std::getline(e, line_e));
+    if (!more_a && !more_e)
+      return;
+    if (more_a != more_e || line_a != line_e) {
+      ADD_FAILURE() << "line " << line << ": got \"" << (more_a ? line_a : "<end>")
+                    << "\", expected \"" << (more_e ? line_e : "<end>") << "\"";
+      return;
+    }
+  }
+}
+
+MetricFiles product_metrics(const Netlist& netlist, int lut_size, int step_limit = kDetourStepLimit,
+                            int workers = 0) {
+  ScratchDir dir;
+  std::ostringstream out, err;
+  Console console{out, err};
+  {
+    OutputFile fp("m.out", console);
+    OutputFile fp1("m.out1", console);
+    write_net_metrics(netlist, lut_size, step_limit, fp, fp1, workers);
+    fp.close();
+    fp1.close();
+  }
+  EXPECT_EQ(out.str(), "");
+  return {read_file("m.out"), read_file("m.out1")};
+}
+
+// w drives m into u and v, u drives n into v: besides n, u and v share the 3-pin net m.
+Netlist shared_three_pin_net() {
+  NetlistBuilder b(4);
+  b.input("i1");
+  b.output("o");
+  b.lut("m", {"i1"});
+  b.lut("n", {"m"});
+  b.lut("o", {"m", "n"});
+  return b.build();
+}
+
+// u and v (linked by n) otherwise meet only through x: a 2-pin net e from x to u, and the 4-pin
+// net g that y sends to x, v and an output.
+Netlist two_hops() {
+  NetlistBuilder b(4);
+  b.input("i1");
+  b.output("o");
+  b.output("g");
+  b.lut("g", {"i1"});
+  b.lut("e", {"g"});
+  b.lut("n", {"e"});
+  b.lut("o", {"g", "n"});
+  return b.build();
+}
+
+// The nets clk and pclk would be the only other links of i1's and i2's sinks; z has one pin,
+// and "Clk" is an ordinary name.
+Netlist clock_names() {
+  NetlistBuilder b(4);
+  b.input("i1");
+  b.input("i2");
+  b.output("o1");
+  b.output("Clk");
+  b.lut("clk", {"i1"});
+  b.lut("o1", {"i1", "clk"});
+  b.lut("pclk", {"i2"});
+  b.lut("Clk", {"i2", "pclk"});
+  b.lut("z", {});
+  return b.build();
+}
+
+// With K = 2, x lies on a, m1, m2 and l (in net order), so l, which would link it to y1, is
+// beyond the nets x links through; y1 (on m1, l, o1) may still use it.
+Netlist surplus_nets() {
+  NetlistBuilder b(2);
+  for (const char* name : {"a", "m1", "m2", "l"})
+    b.net(name);
+  b.input("a");
+  b.input("l");
+  b.input("i2");
+  b.output("o1");
+  b.lut_and_latch("m1", {"m2", "l"}, "a");
+  b.lut("o1", {"m1", "l"});
+  b.lut("m2", {"i2"});
+  return b.build();
+}
+
+TEST(NetMetrics, HandCheckedDistances) {
+  struct Case {
+    const char* what;
+    Netlist netlist;
+    int lut_size;
+    std::string distances;
+  } cases[] = {
+      {"a shared 3-pin net costs 1.5; a net without a second logic block gets 0; m's blocks "
+       "meet only through m",
+       shared_three_pin_net(), 4, "i1\t0.000000\no\t0.000000\nm\t0.000000\nn\t1.500000\n"},
+      {"a 2-pin net and a 4-pin net add up to 3; pads settle in index order on the way", two_hops(),
+       4, "i1\t0.000000\no\t0.000000\ng\t0.000000\ne\t3.000000\nn\t3.000000\n"},
+      {"clk and pclk are never measured and never link; one-pin nets are skipped", clock_names(), 4,
+       "i1\t0.000000\ni2\t0.000000\no1\t0.000000\nClk\t0.000000\n"},
+      {"a block links only through the first K+1 nets of its list; l's source is its first "
+       "logic block, not its pad",
+       surplus_nets(), 2,
+       "a\t0.000000\nm1\t0.000000\nm2\t0.000000\nl\t1.000000\ni2\t0.000000\no1\t0.000000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MetricFiles files = product_metrics(c.netlist, c.lut_size);
+    EXPECT_EQ(files.distances, c.distances);
+    EXPECT_EQ(files.limit_hits, "");
+  }
+}
+
+// A ring of LUTs r0 -> r1 -> ... -> r(size-1) -> r0: without its own net each ring net's two
+// blocks are size-1 steps apart the long way round.
+Netlist ring(int size, bool pad_on_first_net) {
+  NetlistBuilder b(2);
+  auto name = [size](int i) { return "r" + std::to_string((i + size) % size); };
+  for (int i = 0; i < size; ++i)
+    b.net(name(i));
+  if (pad_on_first_net)
+    b.output(name(0));
+  for (int i = 0; i < size; ++i)
+    b.lut(name(i), {name(i - 1)});
+  return b.build();
+}
+
+TEST(NetMetrics, DestinationSettledInTheLastStepCountsAndIsReported) {
+  MetricFiles files = product_metrics(ring(1001, false), 2);
+  std::string distances, hits;
+  for (int i = 0; i < 1001; ++i) {
+    std::string name = "r" + std::to_string(i);
+    distances += name + "\t1000.000000\n";
+    hits += name + "\t2\t1000.000000\t1000\tNon Pad Connected Net\n\n";
+  }
+  expect_same_lines(files.distances, distances);
+  expect_same_lines(files.limit_hits, hits);
+}
+
+TEST(NetMetrics, DestinationOneStepBeyondTheLimitIsUnreached) {
+  MetricFiles files = product_metrics(ring(1002, false), 2);
+  std::string distances;
+  for (int i = 0; i < 1002; ++i)
+    distances += "r" + std::to_string(i) + "\t0.000000\n";
+  expect_same_lines(files.distances, distances);
+  EXPECT_EQ(files.limit_hits, "");
+}
+
+TEST(NetMetrics, PadOnTheRingTakesAStepFromEverySearchThatCrossesItsNet) {
+  // r0 also feeds an output pad (block 0): every search but r0's crosses r0 and settles the pad
+  // before its destination, one step too late. The r0 search cannot reach the pad.
+  MetricFiles files = product_metrics(ring(1001, true), 2);
+  std::string distances = "r0\t1000.000000\n";
+  for (int i = 1; i < 1001; ++i)
+    distances += "r" + std::to_string(i) + "\t0.000000\n";
+  expect_same_lines(files.distances, distances);
+  EXPECT_EQ(files.limit_hits, "r0\t3\t1000.000000\t1000\tPad Connected Net\n\n");
+}
+
+TEST(NetMetrics, StepLimitDecidesWhatIsReached) {
+  NetlistBuilder b(4);
+  b.input("i1");
+  b.output("p");
+  b.lut("m", {"i1"});     // w
+  b.lut("n", {"m"});      // u
+  b.lut("o", {"m", "n"}); // v
+  b.lut("p", {"n", "o"}); // t
+  Netlist netlist = b.build();
+  // n = [u, v, t]; without n, u settles w (1.5), v (1.5), pad i1 (2.5), t (2.5) in steps 1-4.
+  // o = [v, t]; without o, v settles w, u, t (all 1.5) in steps 1-3.
+  struct Case {
+    int limit;
+    std::string distances, hits;
+  } cases[] = {
+      {4, "i1\t0.000000\np\t0.000000\nm\t0.000000\nn\t2.500000\no\t1.500000\n",
+       "n\t3\t2.500000\t4\tNon Pad Connected Net\n\n"},
+      {3, "i1\t0.000000\np\t0.000000\nm\t0.000000\nn\t1.500000\no\t1.500000\n",
+       "o\t2\t1.500000\t3\tNon Pad Connected Net\n\n"},
+      {2, "i1\t0.000000\np\t0.000000\nm\t0.000000\nn\t1.500000\no\t0.000000\n",
+       "n\t3\t1.500000\t2\tNon Pad Connected Net\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.limit);
+    MetricFiles files = product_metrics(netlist, 4, c.limit);
+    EXPECT_EQ(files.distances, c.distances);
+    EXPECT_EQ(files.limit_hits, c.hits);
+  }
+}
+
+TEST(NetMetrics, FileBaseRunsToTheFirstDot) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"alu4.blif", "outp/alu4"},
+      {"./x.blif", "outp/"},
+      {"x", "outp/x"},
+      {"dir/sub/c.k4.blif", "outp/dir/sub/c"},
+      {"a_rather_long_circuit_name_beyond_fourteen.blif",
+       "outp/a_rather_long_circuit_name_beyond_fourteen"},
+  };
+  for (const auto& [name, base] : cases)
+    EXPECT_EQ(metric_file_base(name), base) << name;
+}
+
+TEST(NetMetrics, SearchMatchesTheLiteralPerPairSearchOnRandomNetlists) {
+  std::mt19937 rng(20240601);
+  const int limits[] = {1, 2, 3, 5, 8, 13, kDetourStepLimit};
+  int hit_files = 0;
+  for (int round = 0; round < 400; ++round) {
+    RandomNetlist r = random_netlist(rng);
+    int limit = limits[round % std::size(limits)];
+    SCOPED_TRACE("round " + std::to_string(round) + ", limit " + std::to_string(limit));
+    MetricFiles expected = literal_net_metrics(r.netlist, r.lut_size, limit);
+    MetricFiles actual = product_metrics(r.netlist, r.lut_size, limit, 1 + round % 3);
+    ASSERT_EQ(actual.distances, expected.distances);
+    ASSERT_EQ(actual.limit_hits, expected.limit_hits);
+    if (!expected.limit_hits.empty())
+      ++hit_files;
+  }
+  EXPECT_GT(hit_files, 50); // the limit was really exercised
+}
+
+// Block d drives nd into s, s drives the net big into x1..x1000 and d. Without nd, d reaches s
+// only across big, where all 1001 other blocks tie at 501 and settle in index order: s is
+// settled in step `before_s` + 1.
+Netlist fan(int before_s) {
+  NetlistBuilder b(2);
+  for (int k = 1; k <= 1000; ++k)
+    b.output("o" + std::to_string(k));
+  for (int k = 0; k <= 1000; ++k) {
+    if (k == before_s)
+      b.lut("big", {"nd"});
+    if (k < 1000)
+      b.lut("o" + std::to_string(k + 1), {"big"});
+  }
+  b.lut("nd", {"big"});
+  return b.build();
+}
+
+TEST(NetMetrics, TiesAtTheStepLimitSettleInBlockOrder) {
+  struct Case {
+    int before_s;
+    std::string nd_line, hits;
+  } cases[] = {
+      {999, "nd\t501.000000\n", "nd\t2\t501.000000\t1000\tNon Pad Connected Net\n\n"},
+      {1000, "nd\t0.000000\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before_s);
+    Netlist netlist = fan(c.before_s);
+    std::string distances;
+    for (int k = 1; k <= 1000; ++k)
+      distances += "o" + std::to_string(k) + "\t0.000000\n";
+    distances += "big\t1.000000\n" + c.nd_line;
+    MetricFiles files = product_metrics(netlist, 2);
+    expect_same_lines(files.distances, distances);
+    EXPECT_EQ(files.limit_hits, c.hits);
+    MetricFiles literal = literal_net_metrics(netlist, 2, kDetourStepLimit);
+    EXPECT_EQ(files.distances, literal.distances);
+    EXPECT_EQ(files.limit_hits, literal.limit_hits);
+  }
+}
+
+} // namespace
+} // namespace ploxen::test
