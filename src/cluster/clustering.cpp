@@ -1,7 +1,211 @@
 #include "cluster/clustering.h"
 
+#include <optional>
+#include <span>
+
+#include "activity/activity_writer.h"
+#include "activity/net_metrics.h"
+#include "cluster/add_to_cluster.h"
+#include "cluster/cluster_check.h"
+#include "cluster/cluster_run.h"
+#include "cluster/clustering_driver.h"
+#include "cluster/gains.h"
+#include "cluster/hill_climbing.h"
+#include "cluster/indexed_search.h"
+#include "cluster/netlist_checks.h"
+#include "netlist/file_io.h"
+#include "output/netlist_writer.h"
+
 namespace ploxen {
 
-void do_clustering(Netlist&, const ClusterOptions&, const std::vector<int>&, Console&) {}
+namespace {
 
-}  // namespace ploxen
+// The greedy loop: one cluster after another, each opened with a seed, filled, possibly
+// climbed, with the timing analysis kept roughly up to date along the way.
+class Clusterer {
+public:
+  explicit Clusterer(ClusterRun& run)
+      : run_(run), options_(run.options),
+        state_(run.state), delays_{options_.block_delay, options_.inter_cluster_net_delay,
+                                   options_.intra_cluster_net_delay},
+        allow_unrelated_clustering_(options_.allow_unrelated_clustering) {}
+
+  void cluster_all() {
+    int seed = first_seed();
+    while (seed != OPEN) {
+      reset_cluster_state(state_);
+      run_.search.cluster_reset(state_);
+      counters_ = {};
+      int cluster_index = num_clusters_++;
+      add_member(seed, cluster_index);
+      // A seed is counted towards the next analysis but never followed by one.
+      if (timing_updates_on())
+        ++blocks_since_timing_analysis_;
+      fill(cluster_index);
+      close(cluster_index);
+      seed = next_seed();
+    }
+    if (run_.timing != nullptr) {
+      critical_path_end_ = analyse();
+      run_.timing->report_critical_path(delays_, critical_path_end_, options_.cluster_size, true,
+                                        state_.cluster_of_block);
+    }
+  }
+
+  int num_clusters() const { return num_clusters_; }
+
+private:
+  bool timing_updates_on() const { return run_.timing != nullptr && !critical_path_minimized_; }
+
+  int analyse() {
+    return run_.timing->calculate_timing_information(delays_, num_clusters_, num_blocks_clustered_,
+                                                     state_.cluster_of_block);
+  }
+
+  int first_seed() {
+    if (run_.timing != nullptr) {
+      critical_path_end_ = analyse();
+      run_.timing->report_critical_path(delays_, critical_path_end_, options_.cluster_size, true,
+                                        state_.cluster_of_block);
+    }
+    return next_seed();
+  }
+
+  // Seeds are chosen before the closed cluster's state is reset; with the full limits every
+  // unclustered block fits, so only an exhausted netlist gives none.
+  int next_seed() {
+    if (run_.timing != nullptr && options_.cluster_seed == SEED_TIMING) {
+      return run_.timing->get_most_critical_unclustered_block(state_.cluster_of_block);
+    }
+    if (options_.cluster_seed != SEED_POWER) {
+      return get_free_block_with_most_ext_inputs(run_.search, state_, options_.inputs_per_cluster,
+                                                 options_.clocks_per_cluster);
+    }
+    return run_.search.get_highest_density_unclustered_block(state_, options_.inputs_per_cluster,
+                                                             options_.clocks_per_cluster);
+  }
+
+  void add_member(int block, int cluster_index) {
+    state_.cluster_members[state_.num_cluster_members++] = block;
+    add_to_cluster(run_, block, cluster_index, counters_);
+    ++num_blocks_clustered_;
+  }
+
+  int next_block() {
+    return get_lut_for_cluster(
+        run_.search, state_, options_.inputs_per_cluster - counters_.inputs_used,
+        options_.clocks_per_cluster - counters_.clocks_used, options_.cluster_size,
+        counters_.blocks_in_cluster, allow_unrelated_clustering_);
+  }
+
+  void fill(int cluster_index) {
+    for (int block = next_block(); block != OPEN; block = next_block()) {
+      add_member(block, cluster_index);
+      if (!timing_updates_on())
+        continue;
+      ++blocks_since_timing_analysis_;
+      if (blocks_since_timing_analysis_ >= options_.recompute_timing_after) {
+        update_timing_while_filling();
+      }
+    }
+  }
+
+  void update_timing_while_filling() {
+    critical_path_end_ = analyse();
+    recompute_length_gain_values(run_);
+    int path_clustered = run_.timing->report_critical_path(
+        delays_, critical_path_end_, options_.cluster_size, false, state_.cluster_of_block);
+    blocks_since_timing_analysis_ = 0;
+    // Once the critical path lies in clusters, filling with unrelated blocks no longer costs
+    // delay, and with early exit the analyses can stop.
+    if (path_clustered == 1) {
+      allow_unrelated_clustering_ = true;
+      if (options_.allow_early_exit)
+        critical_path_minimized_ = true;
+    }
+  }
+
+  void close(int cluster_index) {
+    if (options_.hill_climbing && allow_unrelated_clustering_) {
+      hill_count_ = hill_climbing(run_, hill_, options_.inputs_per_cluster - counters_.inputs_used,
+                                  options_.clocks_per_cluster - counters_.clocks_used,
+                                  counters_.blocks_in_cluster, cluster_index);
+      num_blocks_clustered_ += hill_count_;
+    }
+    if (run_.timing != nullptr && hill_count_ > 0 && !critical_path_minimized_) {
+      blocks_since_timing_analysis_ += hill_count_;
+      if (blocks_since_timing_analysis_ >= options_.recompute_timing_after) {
+        critical_path_end_ = analyse();
+        blocks_since_timing_analysis_ = 0;
+      }
+    }
+    run_.search.cluster_closed(state_);
+  }
+
+  ClusterRun& run_;
+  const ClusterOptions& options_;
+  ClusterState& state_;
+  TimingDelays delays_;
+  bool allow_unrelated_clustering_;
+  ClusterCounters counters_;
+  HillClimbState hill_;
+  int num_clusters_ = 0;
+  int num_blocks_clustered_ = 0;
+  int blocks_since_timing_analysis_ = 0;
+  bool critical_path_minimized_ = false;
+  int hill_count_ = 0; // blocks kept by the latest climb
+  int critical_path_end_ = 0;
+};
+
+void write_outputs(Netlist& netlist, const ClusterOptions& options, const ClusterMap& clusters,
+                   const std::vector<int>& is_clock, Console& console) {
+  ClusterArchitecture arch{options.cluster_size,       options.inputs_per_cluster,
+                           options.clocks_per_cluster, options.lut_size,
+                           options.global_clocks,      options.muxes_to_cluster_output_pins};
+  output_clustering(netlist, &clusters, arch, is_clock, options.net_file, console);
+  output_activities(netlist, options.lut_size, options.global_clocks, is_clock,
+                    options.activity_out, console);
+  output_functions(netlist, options.lut_size, options.function_out, console);
+}
+
+} // namespace
+
+std::vector<int> run_clustering(Netlist& netlist, const ClusterOptions& options,
+                                const std::vector<int>& is_clock, Console& console,
+                                CandidateSearch& search) {
+  check_clocks(netlist, options.lut_size, is_clock, console);
+  check_for_duplicate_inputs(netlist, options.lut_size, console);
+  ClusterState state = alloc_and_init_clustering(netlist, options, console);
+  search.start(state);
+
+  std::string metric_base = metric_file_base(options.blif_file);
+  OutputFile fp(metric_base + ".out", console);
+  OutputFile fp1(metric_base + ".out1", console);
+  pre_calc_met(netlist, options.lut_size, fp, fp1);
+
+  std::optional<TimingAnalysis> timing;
+  if (options.timing_driven)
+    timing.emplace(netlist, options.lut_size, is_clock, console);
+  ClusterRun run{netlist, options, is_clock, console, state, search, timing ? &*timing : nullptr};
+  Clusterer clusterer(run);
+  clusterer.cluster_all();
+
+  ClusterMap clusters = alloc_and_load_cluster_info(
+      netlist, state.cluster_of_block, clusterer.num_clusters(), options.cluster_size, console);
+  check_clustering(netlist, clusters, options, is_clock, state.num_pins_of_net_in_cluster,
+                   state.net_output_in_cluster, console);
+  write_outputs(netlist, options, clusters, is_clock, console);
+  fp.close();
+  fp1.close();
+  if (timing)
+    timing->free_path_length_memory();
+  return state.cluster_of_block;
+}
+
+void do_clustering(Netlist& netlist, const ClusterOptions& options,
+                   const std::vector<int>& is_clock, Console& console) {
+  IndexedCandidateSearch search(netlist, is_clock);
+  run_clustering(netlist, options, is_clock, console, search);
+}
+
+} // namespace ploxen

@@ -1,0 +1,46 @@
+#include "cluster/add_to_cluster.h"
+
+#include "cluster/gains.h"
+
+namespace ploxen {
+
+void add_to_cluster(ClusterRun& run, int block, int cluster_index, ClusterCounters& counters) {
+  ClusterState& state = run.state;
+  const Block& b = run.netlist.blocks[block];
+  int lut_size = state.lut_size;
+  bool global_clocks = run.options.global_clocks;
+
+  state.cluster_of_block[block] = cluster_index;
+  ++counters.blocks_in_cluster;
+  run.search.block_clustered(state, block, false);
+
+  // The output goes first, so that an input fed by the block's own output is never new.
+  int out = b.nets[0];
+  if (out != OPEN) {
+    mark_and_update_partial_gain(run, out, run.is_clock[out] == 1 && global_clocks, block, 0);
+    state.net_output_in_cluster[out] = 1;
+    if (state.num_pins_of_net_in_cluster[out] >= 2 && run.is_clock[out] == 0) {
+      --counters.inputs_used;
+    }
+  }
+  for (int i = 1; i <= lut_size; ++i) {
+    int net = b.nets[i];
+    if (net == OPEN)
+      continue;
+    mark_and_update_partial_gain(run, net, false, block, i);
+    if (state.num_pins_of_net_in_cluster[net] == 1)
+      ++counters.inputs_used;
+  }
+  int clock = b.nets[lut_size + 1];
+  if (clock != OPEN) {
+    mark_and_update_partial_gain(run, clock, global_clocks, block, lut_size + 1);
+    int pins_inside = state.num_pins_of_net_in_cluster[clock];
+    // The clock's driver alone inside the cluster does not make it a clock of the cluster.
+    if (pins_inside == 1 || (pins_inside == 2 && state.net_output_in_cluster[clock] == 1)) {
+      ++counters.clocks_used;
+    }
+  }
+  run.search.recompute_gains(state);
+}
+
+} // namespace ploxen

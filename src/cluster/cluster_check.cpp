@@ -1,0 +1,169 @@
+#include "cluster/cluster_check.h"
+
+#include <algorithm>
+
+namespace ploxen {
+
+namespace {
+
+struct Range {
+  int min;
+  int max;
+  void add(int value) {
+    min = std::min(min, value);
+    max = std::max(max, value);
+  }
+};
+
+struct ClusterStatistics {
+  Range blocks;
+  Range inputs;
+  Range clocks;
+  long long input_sum = 0;
+  long long clock_sum = 0;
+};
+
+void clear_counts(const Netlist& netlist, std::span<const int> members, int lut_size,
+                  std::vector<int>& pins_in_cluster, std::vector<uint8_t>& output_in_cluster) {
+  for (int member : members) {
+    const Block& block = netlist.blocks[member];
+    if (block.nets[0] != OPEN) {
+      pins_in_cluster[block.nets[0]] = 0;
+      output_in_cluster[block.nets[0]] = 0;
+    }
+    for (int i = 1; i <= lut_size + 1; ++i) {
+      if (block.nets[i] != OPEN)
+        pins_in_cluster[block.nets[i]] = 0;
+    }
+  }
+}
+
+// Averages are printed from single-precision counts, computed in double.
+double average(long long sum, int count) {
+  return static_cast<double>(static_cast<float>(sum)) /
+         static_cast<double>(static_cast<float>(count));
+}
+
+void print_statistics(const Netlist& netlist, int num_clusters, const ClusterStatistics& stats,
+                      Console& console) {
+  int num_logic_blocks = netlist.num_blocks() - netlist.num_p_inputs - netlist.num_p_outputs;
+  print(console.out, "Completed clustering consistency check successfully.\n\n");
+  print(console.out, "Clustering Statistics:\n\n");
+  print(console.out, "%d Logic Blocks packed into %d Clusters.\n", num_logic_blocks, num_clusters);
+  print(console.out, "\n\t\t\tAverage\t\tMin\tMax\n");
+  print(console.out, "Logic Blocks / Cluster\t%f\t%d\t%d\n",
+        average(num_logic_blocks, num_clusters), stats.blocks.min, stats.blocks.max);
+  print(console.out, "Used Inputs / Cluster\t%f\t%d\t%d\n", average(stats.input_sum, num_clusters),
+        stats.inputs.min, stats.inputs.max);
+  print(console.out, "Used Clocks / Cluster\t%f\t%d\t%d\n", average(stats.clock_sum, num_clusters),
+        stats.clocks.min, stats.clocks.max);
+  print(console.out, "\n");
+}
+
+} // namespace
+
+InputsAndClocks count_inputs_and_clocks(const Netlist& netlist, std::span<const int> members,
+                                        int lut_size, const std::vector<int>& is_clock,
+                                        std::vector<int>& pins_in_cluster,
+                                        std::vector<uint8_t>& output_in_cluster) {
+  InputsAndClocks used;
+  for (int member : members) {
+    const Block& block = netlist.blocks[member];
+    int out = block.nets[0];
+    if (out != OPEN) {
+      if (pins_in_cluster[out] > 0 && is_clock[out] == 0)
+        --used.inputs;
+      ++pins_in_cluster[out];
+      output_in_cluster[out] = 1;
+    }
+    for (int i = 1; i <= lut_size; ++i) {
+      int net = block.nets[i];
+      if (net == OPEN)
+        continue;
+      if (pins_in_cluster[net] == 0)
+        ++used.inputs;
+      ++pins_in_cluster[net];
+    }
+    int clock = block.nets[lut_size + 1];
+    if (clock != OPEN) {
+      if (pins_in_cluster[clock] == 0 ||
+          (pins_in_cluster[clock] == 1 && output_in_cluster[clock] == 1)) {
+        ++used.clocks;
+      }
+      ++pins_in_cluster[clock];
+    }
+  }
+  clear_counts(netlist, members, lut_size, pins_in_cluster, output_in_cluster);
+  return used;
+}
+
+ClusterMap alloc_and_load_cluster_info(const Netlist& netlist,
+                                       std::span<const int> cluster_of_block, int num_clusters,
+                                       int cluster_size, Console& console) {
+  ClusterMap clusters;
+  clusters.num_clusters = num_clusters;
+  clusters.cluster_size = cluster_size;
+  clusters.contents.assign(static_cast<size_t>(num_clusters) * cluster_size, OPEN);
+  clusters.occupancy.assign(num_clusters, 0);
+  for (int b = 0; b < netlist.num_blocks(); ++b) {
+    int c = cluster_of_block[b];
+    if (!is_logic_block(netlist.blocks[b].type)) {
+      if (c != -2) {
+        fail(console.out, strprintf("Error in alloc_and_load_cluster_info:  block %d is a pad "
+                                    "but has\nbeen assigned to cluster %d.\n",
+                                    b, c));
+      }
+      continue;
+    }
+    if (c < 0 || c > num_clusters - 1) {
+      fail(console.out, strprintf("Error in alloc_and_load_cluster_info:  cluster number (%d) "
+                                  "for block\n%d is out of range.\n",
+                                  c, b));
+    }
+    int& occupancy = clusters.occupancy[c];
+    ++occupancy;
+    if (occupancy > cluster_size) {
+      fail(console.out, strprintf("Error in alloc_and_load_cluster_info:  cluster %d contains "
+                                  "more than\n%d blocks.\n",
+                                  c, cluster_size));
+    }
+    clusters.contents[static_cast<size_t>(c) * cluster_size + occupancy - 1] = b;
+  }
+  return clusters;
+}
+
+void check_clustering(const Netlist& netlist, const ClusterMap& clusters,
+                      const ClusterOptions& options, const std::vector<int>& is_clock,
+                      std::vector<int>& num_pins_of_net_in_cluster,
+                      std::vector<uint8_t>& net_output_in_cluster, Console& console) {
+  std::fill(num_pins_of_net_in_cluster.begin(), num_pins_of_net_in_cluster.end(), 0);
+  std::fill(net_output_in_cluster.begin(), net_output_in_cluster.end(), 0);
+  ClusterStatistics stats{{options.cluster_size + 1, -1},
+                          {options.inputs_per_cluster + 1, -1},
+                          {options.clocks_per_cluster + 1, -1}};
+  for (int c = 0; c < clusters.num_clusters; ++c) {
+    int occupancy = clusters.occupancy[c];
+    if (occupancy <= 0) {
+      fail(console.out, strprintf("Error:  cluster %d contains %d logic blocks.\n", c, occupancy));
+    }
+    InputsAndClocks used =
+        count_inputs_and_clocks(netlist, clusters.members(c), options.lut_size, is_clock,
+                                num_pins_of_net_in_cluster, net_output_in_cluster);
+    if (used.inputs > options.inputs_per_cluster) {
+      fail(console.out,
+           strprintf("Error in check_clustering:  cluster %d uses %d inputs.\n", c, used.inputs));
+    }
+    if (used.clocks > options.clocks_per_cluster) {
+      fail(console.out,
+           strprintf("Error in check_clustering:  cluster %d uses %d clocks.\n", c, used.clocks));
+    }
+    stats.inputs.add(used.inputs);
+    stats.input_sum += used.inputs;
+    stats.clocks.add(used.clocks);
+    stats.clock_sum += used.clocks;
+    stats.blocks.add(occupancy);
+  }
+  print_statistics(netlist, clusters.num_clusters, stats, console);
+}
+
+} // namespace ploxen

@@ -1,0 +1,42 @@
+// The finished clustering: the per-cluster member lists, and the independent recount of every
+// cluster's inputs and clocks that guards the limits before anything is written.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cluster/clustering.h"
+#include "netlist/console.h"
+#include "netlist/netlist.h"
+#include "output/cluster_map.h"
+
+namespace ploxen {
+
+struct InputsAndClocks {
+  int inputs = 0;
+  int clocks = 0;
+};
+
+// Distinct input nets (not driven inside) and distinct clock nets of a set of blocks, counted
+// pin by pin as add_to_cluster counts them. `pins_in_cluster` and `output_in_cluster` (one entry
+// per net) must be all 0; they are all 0 again afterwards.
+InputsAndClocks count_inputs_and_clocks(const Netlist& netlist, std::span<const int> members,
+                                        int lut_size, const std::vector<int>& is_clock,
+                                        std::vector<int>& pins_in_cluster,
+                                        std::vector<uint8_t>& output_in_cluster);
+
+// The members of each cluster in increasing block index. Ends the run if a logic block lies
+// outside the clusters, a cluster holds more than `cluster_size` blocks or a pad is clustered.
+ClusterMap alloc_and_load_cluster_info(const Netlist& netlist,
+                                       std::span<const int> cluster_of_block, int num_clusters,
+                                       int cluster_size, Console& console);
+
+// Ends the run if a cluster is empty or over its input or clock limit; otherwise prints the
+// clustering statistics. Borrows the two per-net arrays as scratch space and leaves them all 0.
+void check_clustering(const Netlist& netlist, const ClusterMap& clusters,
+                      const ClusterOptions& options, const std::vector<int>& is_clock,
+                      std::vector<int>& num_pins_of_net_in_cluster,
+                      std::vector<uint8_t>& net_output_in_cluster, Console& console);
+
+} // namespace ploxen

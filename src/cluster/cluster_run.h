@@ -1,0 +1,25 @@
+// Everything one clustering run works on, passed together to the steps of the clustering.
+#pragma once
+
+#include <vector>
+
+#include "cluster/candidate_search.h"
+#include "cluster/cluster_state.h"
+#include "cluster/clustering.h"
+#include "netlist/console.h"
+#include "netlist/netlist.h"
+#include "timing/timing_analysis.h"
+
+namespace ploxen {
+
+struct ClusterRun {
+  Netlist& netlist; // clustering writes only `clusters_spanned`
+  const ClusterOptions& options;
+  const std::vector<int>& is_clock;
+  Console& console;
+  ClusterState& state;
+  CandidateSearch& search;
+  TimingAnalysis* timing; // null unless the run is timing-driven
+};
+
+} // namespace ploxen

@@ -1,0 +1,83 @@
+// The bookkeeping of the clustering: the per-block cluster map and attraction values, the per-net
+// counts of the cluster under construction, and its marked lists.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cluster/clustering.h"
+#include "netlist/console.h"
+#include "netlist/netlist.h"
+
+namespace ploxen {
+
+// `sharinggain` / `hillgain` of a block that no net of the cluster under construction attracts.
+// It lies below the start value of every best-value search, so such a block never wins on it.
+constexpr int NOT_ATTRACTED = -10000;
+// `cluster_of_block` of a pad, which is never clustered.
+constexpr int PAD_CLUSTER = -2;
+
+// How the partial attraction values combine into `gain`; fixed for the whole run.
+struct GainRule {
+  double alpha = 0.0;
+  double beta = 0.0;
+  bool timing_driven = false;
+  bool connection_driven = false;
+  bool power_driven = false;
+  float gain_for_each_net_shared = 0.0f;
+  float power_gain_for_each_net_shared = 0.0f;
+  float avg_dens = 0.0f;
+};
+
+struct ClusterState {
+  int lut_size = 0;
+  int first_clusterable_block = OPEN;
+  GainRule rule;
+
+  // Per block.
+  std::vector<int> cluster_of_block; // cluster index, OPEN while unclustered, PAD_CLUSTER for pads
+  std::vector<int> num_ext_inputs;   // defined for logic blocks only
+  std::vector<float> gain;
+  std::vector<int> sharinggain;
+  std::vector<int> hillgain;
+  std::vector<int> connectiongain;
+  std::vector<float> lengthgain;
+  std::vector<float> powergain;
+
+  // Per net, for the cluster under construction.
+  std::vector<int> num_pins_of_net_in_cluster;
+  std::vector<uint8_t> net_output_in_cluster;
+  std::vector<uint8_t> net_output_feeds_driving_block_input; // fixed for the run
+
+  // The cluster under construction.
+  std::vector<int> marked_nets;   // nets with a pin in the cluster, in order of their first pin
+  std::vector<int> marked_blocks; // blocks attracted to the cluster, in order of first attraction
+  std::vector<int> cluster_clock_nets; // the marked nets that are clock nets
+  std::vector<int> cluster_members;    // cluster_size entries, OPEN where empty
+  int num_cluster_members = 0;
+
+  int num_blocks() const { return static_cast<int>(cluster_of_block.size()); }
+  int num_marked_blocks() const { return static_cast<int>(marked_blocks.size()); }
+  bool is_marked(int block) const { return sharinggain[block] != NOT_ATTRACTED; }
+  bool is_unclustered(int block) const { return cluster_of_block[block] == OPEN; }
+};
+
+// Counters of the cluster under construction, kept by the driver and changed by add_to_cluster.
+struct ClusterCounters {
+  int inputs_used = 0;
+  int clocks_used = 0;
+  int blocks_in_cluster = 0;
+};
+
+// Inputs of a block fed from outside the block (an input fed by its own output does not count).
+int num_ext_inputs(const Netlist& netlist, int block, int lut_size, Console& console);
+
+// Allocates and initialises every array above (prints "Average Density = %f\n" on the way) and
+// ends the run if the logic blocks do not directly follow the pads.
+ClusterState alloc_and_init_clustering(const Netlist& netlist, const ClusterOptions& options,
+                                       Console& console);
+
+// Clears what the closed cluster left in the state, touching only its marked blocks and nets.
+void reset_cluster_state(ClusterState& state);
+
+} // namespace ploxen

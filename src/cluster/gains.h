@@ -1,0 +1,25 @@
+// Attraction of the unclustered blocks to the cluster under construction.
+#pragma once
+
+#include <span>
+
+#include "cluster/cluster_run.h"
+
+namespace ploxen {
+
+// One pin of `block` (already in the cluster) at position `pin` joins the cluster on `net`.
+// Marks the net, updates the partial values of the blocks it attracts (unless `is_global_net`)
+// and counts the pin.
+void mark_and_update_partial_gain(ClusterRun& run, int net, bool is_global_net, int block, int pin);
+
+// Raises `lengthgain` of the unclustered blocks on the connection(s) of that pin to the
+// criticality of the connection, when it is higher.
+void update_length_gain_values(ClusterRun& run, int net, int block, int pin);
+
+// Rebuilds `lengthgain` of every marked block from the criticalities of the latest analysis.
+void recompute_length_gain_values(ClusterRun& run);
+
+// `gain` of a marked block from its partial values.
+float combined_gain(const ClusterState& state, int block);
+
+} // namespace ploxen

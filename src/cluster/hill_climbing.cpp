@@ -1,0 +1,130 @@
+#include "cluster/hill_climbing.h"
+
+#include <span>
+
+#include "cluster/cluster_check.h"
+#include "cluster/gains.h"
+
+namespace ploxen {
+
+namespace {
+
+// The unattracted block with the fewest external inputs that fits by clocks.
+int fewest_inputs_block(ClusterRun& run, int clocks_left) {
+  for (int e = 0; e <= run.state.lut_size; ++e) {
+    int block = run.search.get_block_by_num_ext_inputs(run.state, e, clocks_left, true);
+    if (block != OPEN)
+      return block;
+  }
+  return OPEN;
+}
+
+// The attracted block wins unless it costs more inputs than the other block would even if none
+// of that block's inputs were already in the cluster.
+int choose_block(const ClusterState& state, int attracted, int fewest) {
+  if (attracted == OPEN)
+    return fewest;
+  if (fewest == OPEN)
+    return attracted;
+  return state.hillgain[attracted] < -state.num_ext_inputs[fewest] ? fewest : attracted;
+}
+
+// Pin additions for a climbed block. Clock nets are handled as global here whatever the run's
+// setting, so they attract nothing.
+void add_pins(ClusterRun& run, int block, int& clocks_left) {
+  ClusterState& state = run.state;
+  const Block& b = run.netlist.blocks[block];
+  int out = b.nets[0];
+  if (out != OPEN) {
+    mark_and_update_partial_gain(run, out, run.is_clock[out] == 1, block, 0);
+    state.net_output_in_cluster[out] = 1;
+  }
+  for (int i = 1; i <= state.lut_size; ++i) {
+    if (b.nets[i] != OPEN)
+      mark_and_update_partial_gain(run, b.nets[i], false, block, i);
+  }
+  int clock = b.nets[state.lut_size + 1];
+  if (clock != OPEN) {
+    mark_and_update_partial_gain(run, clock, true, block, state.lut_size + 1);
+    int pins_inside = state.num_pins_of_net_in_cluster[clock];
+    if (pins_inside == 1)
+      --clocks_left;
+    if (pins_inside == 2 && state.net_output_in_cluster[clock] == 1)
+      --clocks_left;
+  }
+}
+
+// Only membership is undone; the counts and attraction the block brought stay until the reset.
+void take_back_last(ClusterState& state, int& added) {
+  int block = state.cluster_members[state.num_cluster_members - 1];
+  state.cluster_of_block[block] = OPEN;
+  --state.num_cluster_members;
+  state.cluster_members[state.num_cluster_members] = OPEN;
+  --added;
+}
+
+int cluster_inputs(ClusterRun& run, HillClimbState& hill) {
+  const ClusterState& state = run.state;
+  if (hill.pins_in_cluster.empty()) {
+    hill.pins_in_cluster.assign(run.netlist.num_nets(), 0);
+    hill.output_in_cluster.assign(run.netlist.num_nets(), 0);
+  }
+  std::span<const int> members(state.cluster_members.data(), state.num_cluster_members);
+  return count_inputs_and_clocks(run.netlist, members, state.lut_size, run.is_clock,
+                                 hill.pins_in_cluster, hill.output_in_cluster)
+      .inputs;
+}
+
+} // namespace
+
+int hill_climbing(ClusterRun& run, HillClimbState& hill, int inputs_left, int clocks_left,
+                  int blocks_in_cluster, int cluster_index) {
+  ClusterState& state = run.state;
+  const int cluster_size = run.options.cluster_size;
+  if (hill.inputs_avail.empty()) {
+    hill.inputs_avail.assign(cluster_size, 0);
+    hill.block_added.assign(cluster_size, OPEN);
+  }
+  const int start = blocks_in_cluster; // E
+  if (start == cluster_size)
+    return 0;
+  auto balance = [&](int position) -> int& { return hill.inputs_avail[position]; };
+
+  balance(start - 1) = inputs_left;
+  int added = 0; // A
+  while (true) {
+    int attracted = run.search.get_highest_gain_block(state, balance(start - 1 + added),
+                                                      clocks_left, FitTest::clocks_only, false);
+    int fewest = fewest_inputs_block(run, clocks_left);
+    if (attracted == OPEN && fewest == OPEN)
+      break;
+    int block = choose_block(state, attracted, fewest);
+
+    balance(start + added) = balance(start - 1 + added) + state.hillgain[block];
+    hill.block_added[start + added] = block;
+    state.cluster_members[state.num_cluster_members++] = block;
+    state.cluster_of_block[block] = cluster_index;
+    run.search.block_clustered(state, block, true);
+    ++added;
+    add_pins(run, block, clocks_left);
+
+    // Stop when even one freed input per remaining place could not restore the balance.
+    if ((cluster_size - start - added) + balance(start - 1 + added) < 0)
+      break;
+    if (added == cluster_size - start)
+      break;
+  }
+
+  if (added > 0 && balance(start - 1 + added) < 0) {
+    do {
+      take_back_last(state, added);
+    } while (added >= 1 && balance(start - 1 + added) < 0);
+  }
+  // The balance only estimates the inputs; the recount decides what the cluster may keep.
+  while (added >= 1 && cluster_inputs(run, hill) > run.options.inputs_per_cluster) {
+    take_back_last(state, added);
+  }
+  return added;
+}
+
+} // namespace ploxen

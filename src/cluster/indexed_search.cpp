@@ -1,0 +1,272 @@
+#include "cluster/indexed_search.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "cluster/gains.h"
+
+namespace ploxen {
+
+namespace {
+
+// Best-value searches start here and accept only strictly better values.
+constexpr float GAIN_SEARCH_START = -9999.0f;
+constexpr int HILLGAIN_SEARCH_START = -9999;
+
+} // namespace
+
+IndexedCandidateSearch::IndexedCandidateSearch(const Netlist& netlist,
+                                               const std::vector<int>& is_clock)
+    : netlist_(netlist), is_clock_(is_clock) {}
+
+void IndexedCandidateSearch::start(const ClusterState& state) {
+  lut_size_ = state.lut_size;
+  int num_blocks = state.num_blocks();
+  mark_position_.assign(num_blocks, -1);
+  inputs_needed_.assign(num_blocks, 0);
+  base_inputs_needed_.assign(num_blocks, 0);
+  for (int b = state.first_clusterable_block; b < num_blocks; ++b) {
+    base_inputs_needed_[b] = new_inputs_needed(netlist_, state, b, is_clock_);
+  }
+  dirty_.assign(num_blocks, 0);
+  dirty_blocks_.clear();
+  clock_of_.assign(num_blocks, OPEN);
+  for (int b = state.first_clusterable_block; b < num_blocks; ++b) {
+    clock_of_[b] = netlist_.blocks[b].nets[lut_size_ + 1];
+  }
+  by_gain_.init(lut_size_ + 2, netlist_.num_nets(), clock_of_);
+  gain_stamp_.assign(num_blocks, 0);
+  gain_full_scan_ = false;
+  by_hillgain_.init(1, netlist_.num_nets(), clock_of_);
+  hill_stamp_.assign(num_blocks, 0);
+  hill_ranked_ = false;
+  hill_full_scan_ = false;
+  lists_.build(netlist_, state);
+}
+
+void IndexedCandidateSearch::note_dirty(int block) {
+  if (dirty_[block])
+    return;
+  dirty_[block] = 1;
+  dirty_blocks_.push_back(block);
+}
+
+// Each net of a block that enters the cluster attracts the block exactly once, and only a net
+// that is not a clock (never a LUT input) changes the inputs the block needs: by one, whether it
+// is one of the block's inputs or its output. An unmarked unclustered block has none of its nets
+// in the cluster, so it needs its base count.
+void IndexedCandidateSearch::block_marked(const ClusterState& state, int block, int net) {
+  mark_position_[block] = state.num_marked_blocks() - 1;
+  inputs_needed_[block] = base_inputs_needed_[block] - (is_clock_[net] ? 0 : 1);
+  note_dirty(block);
+  if (hill_ranked_)
+    rank_by_hillgain(state, block, true);
+}
+
+void IndexedCandidateSearch::block_attracted_again(const ClusterState& state, int block, int net) {
+  if (!is_clock_[net])
+    --inputs_needed_[block];
+  note_dirty(block);
+  if (hill_ranked_)
+    rank_by_hillgain(state, block, true);
+}
+
+void IndexedCandidateSearch::partials_changed(const ClusterState& state, int block) {
+  note_dirty(block);
+  if (hill_ranked_)
+    rank_by_hillgain(state, block, true);
+}
+
+void IndexedCandidateSearch::all_partials_changed(const ClusterState& state) {
+  for (int block : state.marked_blocks)
+    note_dirty(block);
+}
+
+void IndexedCandidateSearch::recompute_gains(ClusterState& state) {
+  for (int block : dirty_blocks_) {
+    dirty_[block] = 0;
+    state.gain[block] = combined_gain(state, block);
+    if (state.is_unclustered(block))
+      rank_by_gain(state, block, true);
+  }
+  dirty_blocks_.clear();
+}
+
+void IndexedCandidateSearch::block_clustered(const ClusterState&, int block, bool tentative) {
+  ++gain_stamp_[block];
+  ++hill_stamp_[block];
+  if (!tentative)
+    lists_.retire(block);
+}
+
+void IndexedCandidateSearch::cluster_closed(const ClusterState& state) {
+  for (int m = 0; m < state.num_cluster_members; ++m)
+    lists_.retire(state.cluster_members[m]);
+}
+
+void IndexedCandidateSearch::cluster_reset(const ClusterState&) {
+  // Blocks that hill climbing changed keep stale `gain` values until the reset clears them.
+  for (int block : dirty_blocks_)
+    dirty_[block] = 0;
+  dirty_blocks_.clear();
+  by_gain_.clear();
+  gain_full_scan_ = false;
+  by_hillgain_.clear();
+  hill_ranked_ = false;
+  hill_full_scan_ = false;
+}
+
+void IndexedCandidateSearch::net_entered_first_cluster(const ClusterState& state, int net) {
+  if (density_.built())
+    density_.net_entered_first_cluster(netlist_, state, net);
+}
+
+template <class Value, class Valid>
+const RankedEntry<Value>*
+IndexedCandidateSearch::best_fitting(ClassedHeaps<Value>& heaps, const ClusterState& state,
+                                     int last_bucket, int clocks_left, Valid&& valid) {
+  if (clocks_left < 0)
+    return nullptr;
+  if (clocks_left >= 1)
+    return heaps.best_of_all(last_bucket, valid);
+  // No clock left: blocks without a clock, and blocks on a clock the cluster already uses.
+  auto in_use = [&](int clock_net) { return clock_net_in_use(state, clock_net); };
+  return heaps.best_of_fitting_clocks(last_bucket, in_use, state.cluster_clock_nets, valid);
+}
+
+void IndexedCandidateSearch::rank_by_gain(const ClusterState& state, int block, bool ordered) {
+  uint32_t stamp = ++gain_stamp_[block];
+  float gain = state.gain[block];
+  if (!(gain > GAIN_SEARCH_START))
+    return; // can never win, NaN included
+  int needed = state.is_marked(block) ? inputs_needed_[block] : base_inputs_needed_[block];
+  int position = gain_full_scan_ ? block : mark_position_[block];
+  by_gain_.add(needed + 1, {gain, position, block, stamp}, ordered);
+}
+
+void IndexedCandidateSearch::rebuild_gain_ranking(const ClusterState& state) {
+  // The full scan ranks by block index and lets unattracted blocks take part.
+  by_gain_.clear();
+  gain_full_scan_ = true;
+  for (int b = state.first_clusterable_block; b < state.num_blocks(); ++b) {
+    if (state.is_unclustered(b))
+      rank_by_gain(state, b, false);
+  }
+  by_gain_.heapify_all();
+}
+
+int IndexedCandidateSearch::best_by_gain(const ClusterState& state, int inputs_left,
+                                         int clocks_left) {
+  bool full = full_scan(state);
+  if (!full && state.num_marked_blocks() == 0)
+    return OPEN;
+  if (full && !gain_full_scan_)
+    rebuild_gain_ranking(state);
+  // A block fits by inputs exactly when it needs at most `inputs_left` new ones.
+  int last_bucket = std::min(inputs_left, lut_size_) + 1;
+  if (last_bucket < 0)
+    return OPEN;
+  auto live = [&](const RankedEntry<float>& entry) {
+    return entry.stamp == gain_stamp_[entry.block] && state.is_unclustered(entry.block);
+  };
+  const RankedEntry<float>* best = best_fitting(by_gain_, state, last_bucket, clocks_left, live);
+  return best == nullptr ? OPEN : best->block;
+}
+
+void IndexedCandidateSearch::rank_by_hillgain(const ClusterState& state, int block, bool ordered) {
+  uint32_t stamp = ++hill_stamp_[block];
+  int hillgain = state.hillgain[block];
+  if (hillgain <= HILLGAIN_SEARCH_START)
+    return;
+  int position = hill_full_scan_ ? block : mark_position_[block];
+  by_hillgain_.add(0, {hillgain, position, block, stamp}, ordered);
+}
+
+void IndexedCandidateSearch::rebuild_hillgain_ranking(const ClusterState& state, bool full) {
+  // Only attracted blocks can win on `hillgain`, in either scan.
+  by_hillgain_.clear();
+  hill_ranked_ = true;
+  hill_full_scan_ = full;
+  for (int block : state.marked_blocks) {
+    if (state.is_unclustered(block))
+      rank_by_hillgain(state, block, false);
+  }
+  by_hillgain_.heapify_all();
+}
+
+int IndexedCandidateSearch::best_by_hillgain(const ClusterState& state, int clocks_left) {
+  bool full = full_scan(state);
+  if (!full && state.num_marked_blocks() == 0)
+    return OPEN;
+  if (!hill_ranked_ || hill_full_scan_ != full)
+    rebuild_hillgain_ranking(state, full);
+  auto live = [&](const RankedEntry<int>& entry) {
+    return entry.stamp == hill_stamp_[entry.block] && state.is_unclustered(entry.block);
+  };
+  const RankedEntry<int>* best = best_fitting(by_hillgain_, state, 0, clocks_left, live);
+  return best == nullptr ? OPEN : best->block;
+}
+
+int IndexedCandidateSearch::get_highest_gain_block(const ClusterState& state, int inputs_left,
+                                                   int clocks_left, FitTest test, bool use_gain) {
+  if (test == FitTest::inputs_and_clocks && use_gain) {
+    return best_by_gain(state, inputs_left, clocks_left);
+  }
+  if (test == FitTest::clocks_only && !use_gain)
+    return best_by_hillgain(state, clocks_left);
+  // Filling ranks by `gain` under both limits, hill climbing by `hillgain` under the clock limit;
+  // the clustering asks for nothing else.
+  throw std::logic_error("get_highest_gain_block: unsupported test and value combination");
+}
+
+int IndexedCandidateSearch::get_block_by_num_ext_inputs(const ClusterState& state, int ext_inputs,
+                                                        int clocks_left, bool /*keep_lists*/) {
+  // Retired blocks are final members of closed clusters, so skipping them for good changes no
+  // answer, whichever search asks.
+  return lists_.highest(state, ext_inputs, clocks_left);
+}
+
+int IndexedCandidateSearch::literal_density_search(const ClusterState& state, int ext_inputs,
+                                                   int clocks_left) const {
+  std::span<const int> blocks = lists_.blocks_with(ext_inputs);
+  int best = OPEN;
+  float best_score = 0.0f;
+  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+    int b = *it;
+    if (!state.is_unclustered(b))
+      continue;
+    if (!clocks_feasible(netlist_, state, b, 0, clocks_left, is_clock_))
+      continue;
+    float score = density_score(netlist_, b, lut_size_);
+    if (score >= best_score) {
+      best = b;
+      best_score = score;
+    }
+  }
+  return best;
+}
+
+int IndexedCandidateSearch::get_highest_density_unclustered_block(const ClusterState& state,
+                                                                  int inputs_left,
+                                                                  int clocks_left) {
+  int first_count = std::min(inputs_left, lut_size_);
+  if (clocks_left < 1) {
+    // Only with no clock to spare does the clock test reject anything; seeds never get here.
+    for (int e = first_count; e >= 0; --e) {
+      int block = literal_density_search(state, e, clocks_left);
+      if (block != OPEN)
+        return block;
+    }
+    return OPEN;
+  }
+  if (!density_.built())
+    density_.build(netlist_, state);
+  for (int e = first_count; e >= 0; --e) {
+    int block = density_.best(state, e);
+    if (block != OPEN)
+      return block;
+  }
+  return OPEN;
+}
+
+} // namespace ploxen

@@ -1,0 +1,93 @@
+// The candidate searches in indexed form: every answer is the one the literal scans give, with
+// their tie-breaking, but found from ranked heaps that change only where attraction changed.
+//
+// The literal scan returns the first block in scan order of highest value among those that pass
+// the fit test. Here the blocks are kept in heaps ranked by (value, scan position), split by the
+// inputs a block needs (so that no block over the input limit is ever looked at) and by its clock
+// net (so that with no clock left only the blocks on the cluster's clocks are). `gain` is
+// recomputed only for blocks whose partial values changed since the last addition, which gives
+// the same values since it is a function of them alone.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "cluster/candidate_search.h"
+#include "cluster/density_index.h"
+#include "cluster/ranked_heap.h"
+#include "cluster/unclustered_lists.h"
+#include "netlist/netlist.h"
+
+namespace ploxen {
+
+class IndexedCandidateSearch final : public CandidateSearch {
+public:
+  IndexedCandidateSearch(const Netlist& netlist, const std::vector<int>& is_clock);
+
+  void start(const ClusterState& state) override;
+  void block_marked(const ClusterState& state, int block, int net) override;
+  void block_attracted_again(const ClusterState& state, int block, int net) override;
+  void partials_changed(const ClusterState& state, int block) override;
+  void all_partials_changed(const ClusterState& state) override;
+  void recompute_gains(ClusterState& state) override;
+  void block_clustered(const ClusterState& state, int block, bool tentative) override;
+  void cluster_closed(const ClusterState& state) override;
+  void cluster_reset(const ClusterState& state) override;
+  void net_entered_first_cluster(const ClusterState& state, int net) override;
+
+  int get_highest_gain_block(const ClusterState& state, int inputs_left, int clocks_left,
+                             FitTest test, bool use_gain) override;
+  int get_block_by_num_ext_inputs(const ClusterState& state, int ext_inputs, int clocks_left,
+                                  bool keep_lists) override;
+  int get_highest_density_unclustered_block(const ClusterState& state, int inputs_left,
+                                            int clocks_left) override;
+
+private:
+  // Whether the scan runs over the whole block array rather than over the marked blocks.
+  static bool full_scan(const ClusterState& state) {
+    return state.num_marked_blocks() >= state.num_blocks() / 2;
+  }
+  void note_dirty(int block);
+
+  void rank_by_gain(const ClusterState& state, int block, bool ordered);
+  void rebuild_gain_ranking(const ClusterState& state);
+  int best_by_gain(const ClusterState& state, int inputs_left, int clocks_left);
+
+  void rank_by_hillgain(const ClusterState& state, int block, bool ordered);
+  void rebuild_hillgain_ranking(const ClusterState& state, bool full);
+  int best_by_hillgain(const ClusterState& state, int clocks_left);
+
+  int literal_density_search(const ClusterState& state, int ext_inputs, int clocks_left) const;
+
+  // Best entry over the given buckets among the blocks whose clock fits.
+  template <class Value, class Valid>
+  const RankedEntry<Value>* best_fitting(ClassedHeaps<Value>& heaps, const ClusterState& state,
+                                         int last_bucket, int clocks_left, Valid&& valid);
+
+  const Netlist& netlist_;
+  const std::vector<int>& is_clock_;
+  int lut_size_ = 0;
+
+  std::vector<int> clock_of_;      // clock net of every logic block, OPEN for none
+  std::vector<int> mark_position_; // position in marked_blocks, for the list scan's order
+  // Inputs a block would add to the cluster (see new_inputs_needed), kept up to date for the
+  // marked blocks as their nets enter; `base_inputs_needed_` is the value before any does.
+  std::vector<int> inputs_needed_;
+  std::vector<int> base_inputs_needed_;
+  std::vector<uint8_t> dirty_; // partial values changed since `gain` was last computed
+  std::vector<int> dirty_blocks_;
+
+  ClassedHeaps<float> by_gain_; // bucket: inputs needed + 1
+  std::vector<uint32_t> gain_stamp_;
+  bool gain_full_scan_ = false;
+
+  ClassedHeaps<int> by_hillgain_; // built when hill climbing first asks in a cluster
+  std::vector<uint32_t> hill_stamp_;
+  bool hill_ranked_ = false;
+  bool hill_full_scan_ = false;
+
+  UnclusteredLists lists_;
+  DensityIndex density_;
+};
+
+} // namespace ploxen

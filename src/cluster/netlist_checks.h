@@ -1,0 +1,18 @@
+// Properties of the netlist that the clusterer relies on, checked before anything is allocated.
+#pragma once
+
+#include <vector>
+
+#include "netlist/console.h"
+#include "netlist/netlist.h"
+
+namespace ploxen {
+
+// Ends the run if a clock net also feeds a LUT input.
+void check_clocks(const Netlist& netlist, int lut_size, const std::vector<int>& is_clock,
+                  Console& console);
+
+// Ends the run if a logic block connects two of its inputs to the same net.
+void check_for_duplicate_inputs(const Netlist& netlist, int lut_size, Console& console);
+
+} // namespace ploxen

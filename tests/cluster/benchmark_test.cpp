@@ -1,0 +1,98 @@
+// Real LUT-mapped circuits: they cluster within their limits, and the indexed searches give the
+// literal clustering on them too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "cluster/clustering_driver.h"
+#include "cluster/indexed_search.h"
+#include "literal_search.h"
+#include "netlist/blif_reader.h"
+#include "netlist/packing.h"
+#include "support/test_support.h"
+
+namespace ploxen::test {
+namespace {
+
+struct Circuit {
+  Netlist netlist;
+  std::vector<int> is_clock;
+};
+
+Circuit load(const std::string& name, bool with_activity) {
+  std::ostringstream out, err;
+  Console console{out, err};
+  std::string base = (benchmarks_dir() / name).string();
+  Circuit circuit{
+      read_blif_and_activity(base + ".blif", with_activity ? base + ".act" : "", 4, console), {}};
+  pack_luts_and_ffs(circuit.netlist, 4);
+  compress_netlist(circuit.netlist, 4);
+  circuit.is_clock = alloc_and_load_is_clock(circuit.netlist, true, 4, console);
+  return circuit;
+}
+
+// The run driver's settings for -cluster_size 10 -inputs_per_cluster 22 and the given mode.
+ClusterOptions benchmark_options(const std::string& name, bool timing_driven) {
+  ClusterOptions options;
+  options.blif_file = name + ".blif";
+  options.net_file = name + ".net";
+  options.cluster_size = 10;
+  options.inputs_per_cluster = 22;
+  options.timing_driven = timing_driven;
+  options.alpha = 0.2f;
+  options.beta = 0.8f;
+  return options;
+}
+
+template <class Search>
+std::vector<int> cluster(Circuit circuit, const ClusterOptions& options, std::string& out) {
+  ScratchDir dir;
+  std::filesystem::create_directory("outp");
+  std::ostringstream stream, err;
+  Console console{stream, err};
+  Search search(circuit.netlist, circuit.is_clock);
+  std::vector<int> cluster_of_block =
+      run_clustering(circuit.netlist, options, circuit.is_clock, console, search);
+  out = stream.str();
+  return cluster_of_block;
+}
+
+TEST(Benchmarks, SmallCircuitsClusterWithinTheirLimits) {
+  if (!std::filesystem::exists(benchmarks_dir()))
+    GTEST_SKIP() << "no benchmark netlists";
+  for (const char* name : {"b13_k4", "b12_k4", "b14_k4", "b20_k4", "arbiter_k4", "b22_k4", "b15_k4",
+                           "b14b15_2clk_k4"}) {
+    SCOPED_TRACE(name);
+    Circuit circuit = load(name, true);
+    int logic_blocks = circuit.netlist.num_logic_blocks();
+    std::string out;
+    std::vector<int> cluster_of_block =
+        cluster<IndexedCandidateSearch>(circuit, benchmark_options(name, false), out);
+    EXPECT_NE(out.find("Completed clustering consistency check successfully.\n"),
+              std::string::npos);
+    EXPECT_NE(out.find(std::to_string(logic_blocks) + " Logic Blocks packed into "),
+              std::string::npos);
+    EXPECT_EQ(std::count(cluster_of_block.begin(), cluster_of_block.end(), OPEN), 0);
+  }
+}
+
+TEST(Benchmarks, IndexedSearchesMatchLiteralOnRealCircuits) {
+  if (!std::filesystem::exists(benchmarks_dir()))
+    GTEST_SKIP() << "no benchmark netlists";
+  for (const char* name : {"b13_k4", "b12_k4", "b14_k4", "b14b15_2clk_k4"}) {
+    for (bool timing_driven : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (timing_driven ? " timing-driven" : ""));
+      Circuit circuit = load(name, true);
+      ClusterOptions options = benchmark_options(name, timing_driven);
+      options.recompute_timing_after = 50;
+      std::string literal_out, indexed_out;
+      EXPECT_EQ(cluster<LiteralCandidateSearch>(circuit, options, literal_out),
+                cluster<IndexedCandidateSearch>(circuit, options, indexed_out));
+      EXPECT_EQ(literal_out, indexed_out);
+    }
+  }
+}
+
+} // namespace
+} // namespace ploxen::test

@@ -1,0 +1,82 @@
+// A clustering state on a small netlist, for driving the clustering steps one by one.
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cluster/add_to_cluster.h"
+#include "cluster/cluster_run.h"
+#include "cluster/indexed_search.h"
+#include "literal_search.h"
+#include "netlist_builder.h"
+
+namespace ploxen::test {
+
+enum class SearchKind { indexed, literal };
+
+inline ClusterOptions plain_options(int lut_size, int cluster_size) {
+  ClusterOptions options;
+  options.lut_size = lut_size;
+  options.cluster_size = cluster_size;
+  options.inputs_per_cluster = lut_size * cluster_size;
+  options.clocks_per_cluster = 1;
+  options.timing_driven = false;
+  options.power_driven = false;
+  options.alpha = 0.75f;
+  options.beta = 0.0f;
+  options.cluster_seed = SEED_MAX_INPUTS;
+  return options;
+}
+
+class ClusterHarness {
+public:
+  ClusterHarness(Netlist netlist_in, const ClusterOptions& options_in,
+                 SearchKind kind = SearchKind::indexed)
+      : netlist(std::move(netlist_in)), options(options_in),
+        is_clock(clock_nets(netlist, options.lut_size)), console{out, err},
+        state(alloc_and_init_clustering(netlist, options, console)) {
+    if (kind == SearchKind::indexed) {
+      search = std::make_unique<IndexedCandidateSearch>(netlist, is_clock);
+    } else {
+      search = std::make_unique<LiteralCandidateSearch>(netlist, is_clock);
+    }
+    search->start(state);
+    run = std::make_unique<ClusterRun>(
+        ClusterRun{netlist, options, is_clock, console, state, *search, nullptr});
+  }
+
+  int block(const std::string& name) const { return block_named(netlist, name); }
+  int net(const std::string& name) const { return net_named(netlist, name); }
+
+  // Opens the next cluster as the driver does (reset first).
+  void open_cluster() {
+    reset_cluster_state(state);
+    search->cluster_reset(state);
+    counters = {};
+    ++cluster_index;
+  }
+  void add(const std::string& name) { add_block(block(name)); }
+  void add_block(int b) {
+    state.cluster_members[state.num_cluster_members++] = b;
+    add_to_cluster(*run, b, cluster_index, counters);
+  }
+  void close_cluster() { search->cluster_closed(state); }
+
+  int inputs_left() const { return options.inputs_per_cluster - counters.inputs_used; }
+  int clocks_left() const { return options.clocks_per_cluster - counters.clocks_used; }
+
+  Netlist netlist;
+  ClusterOptions options;
+  std::vector<int> is_clock;
+  std::ostringstream out, err;
+  Console console;
+  ClusterState state;
+  std::unique_ptr<CandidateSearch> search;
+  std::unique_ptr<ClusterRun> run;
+  ClusterCounters counters;
+  int cluster_index = -1;
+};
+
+} // namespace ploxen::test

@@ -1,0 +1,133 @@
+// The indexed candidate searches against the literal ones: on random netlists and random option
+// sets, the whole clustering run must come out the same, block for block and byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "cluster/clustering_driver.h"
+#include "cluster/indexed_search.h"
+#include "literal_search.h"
+#include "netlist_builder.h"
+#include "random_netlist.h"
+#include "support/test_support.h"
+
+namespace ploxen::test {
+namespace {
+
+struct RunOutcome {
+  int status = 0;
+  std::string out;
+  std::vector<int> cluster_of_block;
+  std::vector<int> clusters_spanned;
+  std::map<std::string, std::string> files;
+};
+
+template <class Search>
+RunOutcome run_with(Netlist netlist, const ClusterOptions& options,
+                    const std::vector<int>& is_clock) {
+  ScratchDir dir;
+  std::filesystem::create_directory("outp");
+  std::ostringstream out, err;
+  Console console{out, err};
+  RunOutcome outcome;
+  Search search(netlist, is_clock);
+  try {
+    outcome.cluster_of_block = run_clustering(netlist, options, is_clock, console, search);
+  } catch (const RunError& error) {
+    outcome.status = error.status();
+  }
+  outcome.out = out.str();
+  for (const Net& net : netlist.nets)
+    outcome.clusters_spanned.push_back(net.clusters_spanned);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+    if (!entry.is_regular_file())
+      continue;
+    outcome.files[std::filesystem::relative(entry.path(), dir.path()).string()] =
+        read_file(entry.path());
+  }
+  return outcome;
+}
+
+std::string describe(const ClusterOptions& o) {
+  std::ostringstream s;
+  s << "K=" << o.lut_size << " N=" << o.cluster_size << " I=" << o.inputs_per_cluster
+    << " Q=" << o.clocks_per_cluster << " global=" << o.global_clocks << " hill=" << o.hill_climbing
+    << " timing=" << o.timing_driven << " seed=" << o.cluster_seed << " alpha=" << o.alpha
+    << " beta=" << o.beta << " recompute=" << o.recompute_timing_after
+    << " unrelated=" << o.allow_unrelated_clustering << " early=" << o.allow_early_exit
+    << " connection=" << o.connection_driven << " power=" << o.power_driven;
+  return s.str();
+}
+
+void expect_same_run(const Netlist& netlist, const ClusterOptions& options,
+                     const std::string& label) {
+  std::vector<int> is_clock = clock_nets(netlist, options.lut_size);
+  RunOutcome literal = run_with<LiteralCandidateSearch>(netlist, options, is_clock);
+  RunOutcome indexed = run_with<IndexedCandidateSearch>(netlist, options, is_clock);
+  SCOPED_TRACE(label + " " + describe(options));
+  // Every random netlist is valid input, so every run must get through its consistency check.
+  EXPECT_EQ(literal.status, 0) << literal.out;
+  EXPECT_EQ(literal.status, indexed.status);
+  EXPECT_EQ(literal.cluster_of_block, indexed.cluster_of_block);
+  EXPECT_EQ(literal.clusters_spanned, indexed.clusters_spanned);
+  EXPECT_EQ(literal.out, indexed.out);
+  EXPECT_EQ(literal.files, indexed.files);
+}
+
+// Random shapes cover every LUT size, multi-clock netlists, wide nets and self-feeding LUTs;
+// random options cover every mode, limits at both extremes and frequent timing updates.
+TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralOnRandomNetlists) {
+  for (unsigned seed = 1; seed <= 1000; ++seed) {
+    std::mt19937 rng(seed);
+    RandomNetlistShape shape = random_shape(rng);
+    Netlist netlist = random_netlist(shape, rng);
+    ClusterOptions options = random_options(shape.lut_size, rng);
+    expect_same_run(netlist, options, "seed " + std::to_string(seed));
+    if (HasFailure())
+      break;
+  }
+}
+
+// Larger netlists with a few very wide nets, so that whole clusters are chosen by full scans and
+// the ranking structures are rebuilt mid-cluster.
+TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWithWideNets) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(1000 + seed);
+    RandomNetlistShape shape = random_shape(rng);
+    shape.num_logic = 150 + seed * 5;
+    shape.wide_net_share = 0.4;
+    Netlist netlist = random_netlist(shape, rng);
+    ClusterOptions options = random_options(shape.lut_size, rng);
+    expect_same_run(netlist, options, "wide seed " + std::to_string(seed));
+    if (HasFailure())
+      break;
+  }
+}
+
+// Tight input limits and large clusters, so that most clusters end in a long hill climb that
+// attracts more and more blocks as it goes.
+TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWhileClimbing) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(5000 + seed);
+    RandomNetlistShape shape = random_shape(rng);
+    shape.num_inputs = 1 + seed % 3;
+    shape.num_outputs = 0;
+    shape.num_logic = 10 + seed % 40;
+    Netlist netlist = random_netlist(shape, rng);
+    ClusterOptions options = random_options(shape.lut_size, rng);
+    options.cluster_size = 4 + seed % 8;
+    options.inputs_per_cluster = shape.lut_size + seed % 2;
+    options.clocks_per_cluster = 1 + seed % 2;
+    options.hill_climbing = true;
+    options.allow_unrelated_clustering = true;
+    expect_same_run(netlist, options, "climb seed " + std::to_string(seed));
+    if (HasFailure())
+      break;
+  }
+}
+
+} // namespace
+} // namespace ploxen::test

@@ -1,0 +1,56 @@
+// The candidate searches and the gain recomputation exactly as the clustering rules state them:
+// linked lists of unclustered blocks unlinked as searches meet clustered ones, full rescans of
+// the attracted blocks, `gain` recomputed for every attracted block after every addition. Slow,
+// and the reference the indexed searches are held against.
+#pragma once
+
+#include <vector>
+
+#include "cluster/candidate_search.h"
+#include "netlist/netlist.h"
+
+namespace ploxen::test {
+
+class LiteralCandidateSearch final : public CandidateSearch {
+public:
+  LiteralCandidateSearch(const Netlist& netlist, const std::vector<int>& is_clock)
+      : netlist_(netlist), is_clock_(is_clock) {}
+
+  void start(const ClusterState& state) override;
+  void block_marked(const ClusterState&, int, int) override {}
+  void block_attracted_again(const ClusterState&, int, int) override {}
+  void partials_changed(const ClusterState&, int) override {}
+  void all_partials_changed(const ClusterState&) override {}
+  void recompute_gains(ClusterState& state) override;
+  void block_clustered(const ClusterState&, int, bool) override {}
+  void cluster_closed(const ClusterState&) override {}
+  void cluster_reset(const ClusterState&) override {}
+  void net_entered_first_cluster(const ClusterState&, int) override {}
+
+  int get_highest_gain_block(const ClusterState& state, int inputs_left, int clocks_left,
+                             FitTest test, bool use_gain) override;
+  int get_block_by_num_ext_inputs(const ClusterState& state, int ext_inputs, int clocks_left,
+                                  bool keep_lists) override;
+  int get_highest_density_unclustered_block(const ClusterState& state, int inputs_left,
+                                            int clocks_left) override;
+
+  // Blocks still linked in list `ext_inputs`, from its head.
+  std::vector<int> list_contents(int ext_inputs) const;
+
+private:
+  struct Node {
+    int block_index;
+    Node* next;
+  };
+  struct Head {
+    Node* next = nullptr;
+  };
+
+  const Netlist& netlist_;
+  const std::vector<int>& is_clock_;
+  int lut_size_ = 0;
+  std::vector<Head> unclustered_list_head_;
+  std::vector<Node> memory_pool_;
+};
+
+} // namespace ploxen::test
