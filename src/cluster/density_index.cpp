@@ -2,20 +2,21 @@
 
 namespace ploxen {
 
+// The score is a single-precision value, so every step of the sum is rounded to float.
 float density_score(const Netlist& netlist, int block, int lut_size) {
   const Block& b = netlist.blocks[block];
-  double score = 0.0;
+  float score = 0.0f;
   for (int i = 0; i <= lut_size; ++i) {
     if (b.nets[i] == OPEN)
       continue;
     const Net& net = netlist.nets[b.nets[i]];
     if (net.num_pins <= 3 && net.clusters_spanned == 0) {
-      score += 3.0 * net.density;
+      score = static_cast<float>(static_cast<double>(score) + 3.0 * net.density);
     } else {
-      score += net.density;
+      score = static_cast<float>(static_cast<double>(score) + net.density);
     }
   }
-  return static_cast<float>(score);
+  return score;
 }
 
 void DensityIndex::rank(const Netlist& netlist, const ClusterState& state, int block,
