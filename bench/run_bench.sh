@@ -1,0 +1,219 @@
+#!/usr/bin/env bash
+# Usage: bench/run_bench.sh [-c CONFIGS] [-s | -S | -g] [-t SECONDS] [-w DIR] [-p] [NETLIST...]
+#
+# Builds a Release ploxen in build-release, then times it on the netlists of ../shared/benchmarks
+# and on two large netlists generated with its scale.py (b17x6_k4, six chained copies of b17_k4,
+# about 104,000 LUTs; b19x13_k4, thirteen of b19_k4, about 1,010,000 LUTs). For every netlist and
+# configuration it prints one table row: LUTs, nets, largest fanout, exit status, wall time and
+# peak memory of ploxen (GNU time), next to the time and peak memory of reading the same file
+# with `berkeley-abc -c "read_blif FILE"` (empty columns when berkeley-abc is not installed).
+#
+#   NETLIST      names without .blif, shell patterns allowed ('b1?_k4', '*_k6'); default: all
+#   -c CONFIGS   configurations to run, letters of ABCD (default ABCD):
+#                  A  -cluster_size 10 -inputs_per_cluster 22 (K=4)        on the _k4 netlists
+#                  B  A with -timing_driven off                             on the _k4 netlists
+#                  C  A with -recompute_timing_after 100                   on the _k4 netlists
+#                  D  -lut_size 6 -cluster_size 8 -inputs_per_cluster 27   on the _k6 netlists
+#                every configuration adds -activity_in/-activity_out when the netlist has a .act
+#   -s           skip both generated netlists       -S  skip only the 1,000,000-LUT one
+#   -g           only the generated netlists
+#   -t SECONDS   stop a run after this long, shown as status "timeout" (default 3600)
+#   -w DIR       scratch directory outside the repository (default ${TMPDIR:-/tmp}/ploxen-bench);
+#                generated netlists and their counts are kept there for later runs, and the
+#                output of each run is in DIR/logs/NETLIST.CONFIG.log
+#   -p           also print the per-stage breakdown (build-release/bench/stage_bench, settings
+#                of A or D) for every netlist
+#
+# Needs cmake, a C++ compiler, python3 and GNU time (/usr/bin/time); installs nothing.
+# Example: bench/run_bench.sh -c A -S 'b1*_k4'
+set -euo pipefail
+
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+benchmarks=$(cd "${PLOXEN_BENCHMARKS:-$repo/../shared/benchmarks}" 2>/dev/null && pwd) || true
+configs=ABCD
+generated=(b17x6_k4 b19x13_k4)
+skip_generated=none
+time_limit=3600
+work=${TMPDIR:-/tmp}/ploxen-bench
+stages=no
+
+usage() { sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; exit "${1:-0}"; }
+
+while getopts "c:sSgt:w:ph" option; do
+  case $option in
+    c) configs=$OPTARG ;;
+    s) skip_generated=all ;;
+    S) skip_generated=big ;;
+    g) skip_generated=shared ;;
+    t) time_limit=$OPTARG ;;
+    w) work=$OPTARG ;;
+    p) stages=yes ;;
+    h) usage 0 ;;
+    *) usage 2 >&2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+patterns=("$@")
+[[ ${#patterns[@]} -gt 0 ]] || patterns=('*')
+
+[[ -x /usr/bin/time ]] || { echo "run_bench.sh: GNU time (/usr/bin/time) is needed" >&2; exit 1; }
+[[ -d $benchmarks ]] || { echo "run_bench.sh: no benchmark netlists in $benchmarks" >&2; exit 1; }
+have_abc=yes
+command -v berkeley-abc >/dev/null || have_abc=no
+
+# ---- build ---------------------------------------------------------------------------------
+cmake -S "$repo" -B "$repo/build-release" -DCMAKE_BUILD_TYPE=Release -DPLOXEN_TESTS=OFF \
+  -DPLOXEN_BENCH=ON >/dev/null
+targets=(ploxen)
+[[ $stages == no ]] || targets+=(stage_bench)
+cmake --build "$repo/build-release" -j"$(nproc)" --target "${targets[@]}" >/dev/null
+ploxen=$repo/build-release/ploxen
+stage_bench=$repo/build-release/bench/stage_bench
+
+mkdir -p "$work/netlists" "$work/logs" "$work/run/outp"
+
+# ---- netlists ------------------------------------------------------------------------------
+matches() {
+  local name=$1 pattern
+  for pattern in "${patterns[@]}"; do
+    # shellcheck disable=SC2053  # the pattern is meant to match as a glob
+    [[ $name == $pattern ]] && return 0
+  done
+  return 1
+}
+
+generate() {
+  local name=$1 file=$work/netlists/$1.blif
+  [[ -s $file ]] && return 0
+  echo "generating $name ..." >&2
+  case $name in
+    b17x6_k4) python3 "$benchmarks/scale.py" -n 6 "$benchmarks/b17_k4.blif" -o "$file" ;;
+    b19x13_k4) python3 "$benchmarks/scale.py" -n 13 "$benchmarks/b19_k4.blif" -o "$file" ;;
+  esac >&2
+}
+
+# Prints "NAME PATH" for every netlist selected, shared ones first, smallest first.
+netlists() {
+  local file name
+  if [[ $skip_generated != shared ]]; then
+    while read -r _ file; do
+      name=$(basename "$file" .blif)
+      matches "$name" && echo "$name $file"
+    done < <(stat -c '%s %n' "$benchmarks"/*.blif | sort -n)
+  fi
+  for name in "${generated[@]}"; do
+    [[ $skip_generated == all ]] && continue
+    [[ $skip_generated == big && $name == b19x13_k4 ]] && continue
+    matches "$name" || continue
+    generate "$name"
+    echo "$name $work/netlists/$name.blif"
+  done
+}
+
+# "LUTs nets largest-fanout" of a netlist, from the shared checker (cached: it takes a while on
+# the largest files).
+counts() {
+  local name=$1 file=$2 cache=$work/netlists/$1.counts
+  if [[ ! -s $cache || $cache -ot $file ]]; then
+    python3 "$benchmarks/check_blif.py" -q "$file" |
+      sed -n 's/.* luts=\([0-9]*\) .* nets=\([0-9]*\) .* maxfanout=\([0-9]*\) .*/\1 \2 \3/p' >"$cache"
+  fi
+  cat "$cache"
+}
+
+# ---- measuring -----------------------------------------------------------------------------
+# Runs a command under GNU time; prints "STATUS SECONDS PEAK_MIB". Its output goes to $log.
+measure() {
+  local log=$1 timing=$work/time.txt status
+  shift
+  set +e
+  /usr/bin/time -f '%e %M' -o "$timing" timeout "$time_limit" "$@" >"$log" 2>&1
+  status=$?
+  set -e
+  [[ $status == 124 ]] && status=timeout
+  tail -n 1 "$timing" | awk -v s="$status" '{ printf "%s %.2f %.1f\n", s, $1, $2 / 1024 }'
+}
+
+abc_read() {
+  local file=$1
+  if [[ $have_abc == yes ]]; then
+    (cd "$work/run" && measure "$work/logs/abc.log" berkeley-abc -c "read_blif $file") |
+      cut -d' ' -f2-
+  else
+    echo "- -"
+  fi
+}
+
+config_options() {
+  case $1 in
+    A) echo "-cluster_size 10 -inputs_per_cluster 22" ;;
+    B) echo "-cluster_size 10 -inputs_per_cluster 22 -timing_driven off" ;;
+    C) echo "-cluster_size 10 -inputs_per_cluster 22 -recompute_timing_after 100" ;;
+    D) echo "-lut_size 6 -cluster_size 8 -inputs_per_cluster 27" ;;
+  esac
+}
+
+applies() {
+  local config=$1 name=$2
+  case $config in
+    A | B | C) [[ $name == *_k4 ]] ;;
+    D) [[ $name == *_k6 ]] ;;
+    *) return 1 ;;
+  esac
+}
+
+# Runs ploxen in $work/run (which has outp/) on a short relative name: the metric file names are
+# built from the netlist's name and must stay short.
+run_ploxen() {
+  local name=$1 file=$2 config=$3 activity=() options
+  read -r -a options <<<"$(config_options "$config")"
+  ln -sf "$file" "$work/run/$name.blif"
+  if [[ -f ${file%.blif}.act ]]; then
+    ln -sf "${file%.blif}.act" "$work/run/$name.act"
+    activity=(-activity_in "$name.act" -activity_out "$name.ac2")
+  fi
+  (cd "$work/run" &&
+    measure "$work/logs/$name.$config.log" "$ploxen" "$name.blif" "$name.net" "${options[@]}" \
+      "${activity[@]}")
+  rm -f "$work/run/$name.net" "$work/run/$name.ac2" "$work/run/outp/"* "$work/run/"*.echo
+}
+
+print_stages() {
+  local name=$1 file=$2 options
+  if [[ $name == *_k6 ]]; then
+    options=(-lut_size 6 -cluster_size 8 -inputs_per_cluster 27)
+  else
+    options=(-cluster_size 10 -inputs_per_cluster 22)
+  fi
+  [[ -f ${file%.blif}.act ]] && options+=(-activity_in "$name.act")
+  echo
+  echo "Stages of $name (${options[*]}):"
+  (cd "$work/run" && "$stage_bench" "$name.blif" "${options[@]}") || true
+  rm -f "$work/run/"stage_bench* "$work/run/outp/"* "$work/run/"*.echo
+}
+
+# ---- table ---------------------------------------------------------------------------------
+# The generated netlists are made first, so that nothing else runs while a run is timed.
+mapfile -t selected < <(netlists)
+[[ $have_abc == yes ]] || echo "note: berkeley-abc is not installed; the ABC columns stay empty."
+row='%-16s %9s %9s %8s  %-3s %-7s %9s %9s %9s %9s\n'
+# shellcheck disable=SC2059  # the format is shared by every row
+printf "$row" netlist LUTs nets fanout cfg status "time s" "peak MiB" "ABC s" "ABC MiB"
+for entry in "${selected[@]}"; do
+  read -r name file <<<"$entry"
+  read -r luts nets fanout <<<"$(counts "$name" "$file")"
+  abc=""
+  for ((i = 0; i < ${#configs}; i++)); do
+    config=${configs:i:1}
+    applies "$config" "$name" || continue
+    [[ -n $abc ]] || abc=$(abc_read "$file")
+    read -r status seconds peak <<<"$(run_ploxen "$name" "$file" "$config")"
+    # shellcheck disable=SC2059,SC2086
+    printf "$row" "$name" "$luts" "$nets" "$fanout" "$config" "$status" "$seconds" "$peak" $abc
+  done
+  if [[ $stages == yes ]]; then
+    ln -sf "$file" "$work/run/$name.blif"
+    [[ -f ${file%.blif}.act ]] && ln -sf "${file%.blif}.act" "$work/run/$name.act"
+    print_stages "$name" "$file"
+  fi
+done

@@ -1,0 +1,232 @@
+// stage_bench: times the library's stages one by one on a netlist and prints the breakdown.
+//
+//   stage_bench NETLIST.blif [-lut_size K] [-activity_in FILE.act] [-cluster_size N]
+//               [-inputs_per_cluster I] [-timing_driven on|off] [-skip_clustering]
+//
+// Run it in a scratch directory: like the program it writes input.echo, the two critical-path
+// reports and the metric files under outp/ (created if missing), plus stage_bench.* outputs.
+// Stages: reading (with the activity file), echo, packing with compression and clock marking,
+// net metrics, one timing analysis with nothing clustered and one with every logic block
+// clustered (blocks in index order, N per cluster) each followed by its critical-path report,
+// the unclustered writers, and finally the whole clustering run (which repeats metrics, timing
+// and writing inside it) on a fresh copy of the packed netlist.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "activity/activity_writer.h"
+#include "activity/net_metrics.h"
+#include "cluster/clustering.h"
+#include "netlist/blif_reader.h"
+#include "netlist/console.h"
+#include "netlist/echo.h"
+#include "netlist/file_io.h"
+#include "netlist/packing.h"
+#include "output/netlist_writer.h"
+#include "timing/timing_analysis.h"
+
+namespace {
+
+using namespace ploxen;
+
+struct BenchOptions {
+  std::string blif_file;
+  std::string activity_file;
+  int lut_size = 4;
+  int cluster_size = 10;
+  int inputs_per_cluster = 22;
+  bool timing_driven = true;
+  bool skip_clustering = false;
+};
+
+// The stages print a lot; the benchmark keeps only its own table.
+class DiscardBuffer : public std::streambuf {
+protected:
+  int overflow(int c) override { return c; }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+[[noreturn]] void usage() {
+  std::fputs("usage: stage_bench NETLIST.blif [-lut_size K] [-activity_in FILE.act]\n"
+             "                   [-cluster_size N] [-inputs_per_cluster I]\n"
+             "                   [-timing_driven on|off] [-skip_clustering]\n",
+             stderr);
+  std::exit(2);
+}
+
+BenchOptions parse_options(int argc, char** argv) {
+  if (argc < 2)
+    usage();
+  BenchOptions options;
+  options.blif_file = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    std::string option = argv[i];
+    if (option == "-skip_clustering") {
+      options.skip_clustering = true;
+      continue;
+    }
+    if (i + 1 >= argc)
+      usage();
+    std::string value = argv[++i];
+    if (option == "-lut_size") {
+      options.lut_size = std::atoi(value.c_str());
+    } else if (option == "-activity_in") {
+      options.activity_file = value;
+    } else if (option == "-cluster_size") {
+      options.cluster_size = std::atoi(value.c_str());
+    } else if (option == "-inputs_per_cluster") {
+      options.inputs_per_cluster = std::atoi(value.c_str());
+    } else if (option == "-timing_driven") {
+      options.timing_driven = value == "on";
+    } else {
+      usage();
+    }
+  }
+  return options;
+}
+
+double peak_rss_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+class StageTimer {
+public:
+  void run(const char* name, const std::function<void()>& stage) {
+    auto start = std::chrono::steady_clock::now();
+    stage();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    total_ += seconds;
+    std::printf("%-34s %10.3f %12.1f\n", name, seconds, peak_rss_mib());
+    std::fflush(stdout);
+  }
+  double total() const { return total_; }
+
+private:
+  double total_ = 0;
+};
+
+// Pads are -2 and logic blocks -1 (not clustered) or their cluster.
+std::vector<int> cluster_of_block_with(const Netlist& netlist, int cluster_size, bool clustered) {
+  std::vector<int> cluster_of_block(netlist.num_blocks());
+  int logic_seen = 0;
+  for (int b = 0; b < netlist.num_blocks(); ++b) {
+    if (is_pad(netlist.blocks[b].type)) {
+      cluster_of_block[b] = -2;
+    } else {
+      cluster_of_block[b] = clustered ? logic_seen / cluster_size : -1;
+      ++logic_seen;
+    }
+  }
+  return cluster_of_block;
+}
+
+void timing_pass(const Netlist& netlist, const BenchOptions& options,
+                 const std::vector<int>& is_clock, bool clustered, Console& console) {
+  TimingAnalysis timing(netlist, options.lut_size, is_clock, console);
+  std::vector<int> cluster_of_block =
+      cluster_of_block_with(netlist, options.cluster_size, clustered);
+  int num_logic = netlist.num_logic_blocks();
+  int num_clusters = clustered ? (num_logic + options.cluster_size - 1) / options.cluster_size : 0;
+  TimingDelays delays;
+  int end = timing.calculate_timing_information(delays, num_clusters, clustered ? num_logic : 0,
+                                                cluster_of_block);
+  timing.report_critical_path(delays, end, options.cluster_size, true, cluster_of_block);
+  timing.free_path_length_memory();
+}
+
+void write_unclustered(Netlist& netlist, const BenchOptions& options,
+                       const std::vector<int>& is_clock, Console& console) {
+  ClusterArchitecture arch;
+  arch.lut_size = options.lut_size;
+  arch.inputs_per_cluster = options.lut_size;
+  output_clustering(netlist, nullptr, arch, is_clock, "stage_bench.net", console);
+  if (!options.activity_file.empty())
+    output_activities(netlist, options.lut_size, true, is_clock, "stage_bench.ac2", console);
+  output_functions(netlist, options.lut_size, "stage_bench.fun", console);
+}
+
+ClusterOptions cluster_options(const BenchOptions& options) {
+  ClusterOptions cluster;
+  cluster.blif_file = options.blif_file;
+  cluster.cluster_size = options.cluster_size;
+  cluster.inputs_per_cluster = options.inputs_per_cluster;
+  cluster.lut_size = options.lut_size;
+  cluster.net_file = "stage_bench_clustered.net";
+  cluster.timing_driven = options.timing_driven;
+  // The command line's defaults: power-driven, so alpha and beta are fixed.
+  cluster.alpha = 0.2f;
+  cluster.beta = 0.8f;
+  if (!options.timing_driven)
+    cluster.cluster_seed = SEED_MAX_INPUTS;
+  if (!options.activity_file.empty())
+    cluster.activity_out = "stage_bench_clustered.ac2";
+  cluster.function_out = "stage_bench_clustered.fun";
+  return cluster;
+}
+
+void run_stages(const BenchOptions& options, Console& console) {
+  StageTimer timer;
+  Netlist netlist;
+  std::vector<int> is_clock;
+  const int k = options.lut_size;
+  std::printf("%-34s %10s %12s\n", "stage", "seconds", "peak MiB");
+  timer.run("read netlist and activity", [&] {
+    netlist = read_blif_and_activity(options.blif_file, options.activity_file, k, console);
+  });
+  timer.run("echo", [&] { echo_input(netlist, options.blif_file, k, "input.echo", console); });
+  timer.run("pack, compress, mark clocks", [&] {
+    pack_luts_and_ffs(netlist, k);
+    compress_netlist(netlist, k);
+    is_clock = alloc_and_load_is_clock(netlist, true, k, console);
+    for (Net& net : netlist.nets)
+      net.is_intercluster = 0;
+  });
+  std::printf("  (%d logic blocks, %d nets after packing)\n", netlist.num_logic_blocks(),
+              netlist.num_nets());
+  Netlist packed = netlist;
+  timer.run("net metrics", [&] {
+    OutputFile distances("stage_bench.out", console), limits("stage_bench.out1", console);
+    pre_calc_met(netlist, k, distances, limits);
+    distances.close();
+    limits.close();
+  });
+  timer.run("timing, nothing clustered",
+            [&] { timing_pass(netlist, options, is_clock, false, console); });
+  timer.run("timing, all clustered",
+            [&] { timing_pass(netlist, options, is_clock, true, console); });
+  timer.run("unclustered writers", [&] { write_unclustered(netlist, options, is_clock, console); });
+  if (!options.skip_clustering) {
+    std::filesystem::create_directories("outp");
+    timer.run("clustering (whole do_clustering)",
+              [&] { do_clustering(packed, cluster_options(options), is_clock, console); });
+  }
+  std::printf("%-34s %10.3f\n", "total", timer.total());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  BenchOptions options = parse_options(argc, argv);
+  DiscardBuffer discard;
+  std::ostream quiet(&discard);
+  ploxen::Console console{quiet, quiet};
+  try {
+    run_stages(options, console);
+  } catch (const ploxen::RunError& error) {
+    std::printf("the run ended with status %d (rerun the program itself to see why)\n",
+                error.status());
+    return error.status();
+  }
+  return 0;
+}
