@@ -79,13 +79,12 @@ void TimingAnalysis::compute_criticalities(float largest_slack,
       const TimingInput input = timing_inputs_[i];
       PinTiming& pin = pin_timing_[input.slot];
       const ScalingTerms driver = scaling_value_[input.driver];
-      const float h = largest_slack > kTolerance
-                          ? static_cast<float>(1.0 - static_cast<double>(pin.slack) / largest_slack)
-                          : 1.0f;
-      pin.forward_criticality =
-          static_cast<float>(static_cast<double>(h) + driver.paths + driver.distance);
-      pin.backward_criticality =
-          static_cast<float>(static_cast<double>(h) + own.paths + own.distance);
+      // The slack term is part of the arithmetic that produces a criticality, not a stored
+      // value: it stays in double until the sum is stored.
+      const double h =
+          largest_slack > kTolerance ? 1.0 - static_cast<double>(pin.slack) / largest_slack : 1.0;
+      pin.forward_criticality = static_cast<float>(h + driver.paths + driver.distance);
+      pin.backward_criticality = static_cast<float>(h + own.paths + own.distance);
       if (unclustered && pin.backward_criticality > criticality_[b]) {
         criticality_[b] = pin.backward_criticality;
       }
