@@ -148,6 +148,11 @@ TEST(ClusteringEquivalence, LazyHighFanoutNetsMatchLiteral) {
     ClusterOptions options = random_options(shape.lut_size, rng);
     if (seed % 4 == 0)
       options.global_clocks = false;
+    // Criticalities that change after every block write lazy sinks out between additions.
+    if (seed % 7 == 0) {
+      options.timing_driven = true;
+      options.recompute_timing_after = 1;
+    }
     expect_same_run(netlist, options, "lazy seed " + std::to_string(seed), 1 + int(seed % 4));
     if (HasFailure())
       break;
