@@ -1,5 +1,6 @@
 #include "cluster/add_to_cluster.h"
 
+#include "cluster/attraction.h"
 #include "cluster/gains.h"
 
 namespace ploxen {
@@ -10,7 +11,10 @@ void add_to_cluster(ClusterRun& run, int block, int cluster_index, ClusterCounte
   int lut_size = state.lut_size;
   bool global_clocks = run.options.global_clocks;
 
+  // A lazy block is written out while it still is one, so that its values stay what they were.
+  materialize_if_lazy(run, block);
   state.cluster_of_block[block] = cluster_index;
+  count_unclustered(state, run.netlist, block, -1);
   ++counters.blocks_in_cluster;
   run.search.block_clustered(state, block, false);
 

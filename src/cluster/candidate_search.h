@@ -6,6 +6,8 @@
 // clustering reports every change that can move an answer through the notifications below.
 #pragma once
 
+#include <climits>
+
 #include "cluster/cluster_state.h"
 #include "cluster/feasibility.h"
 
@@ -21,6 +23,12 @@ public:
   // A block has just entered `marked_blocks`, attracted by `net` entering the cluster (its first
   // partial values are set).
   virtual void block_marked(const ClusterState& state, int block, int net) = 0;
+  // A lazy sink of the lazy net has been written out (its values, `mark_order` and `gain` set).
+  virtual void block_materialized(const ClusterState& state, int block, int net) = 0;
+  // `state.lazy` names a net just entered lazily; its lazy sinks take part in the searches.
+  virtual void net_entered_lazily(const ClusterState& state) = 0;
+  // Nets with more unclustered sinks than this may be entered lazily (see attraction.h).
+  virtual int high_fanout_threshold() const = 0;
   // One more net of a marked block has entered the cluster (its partial values are updated).
   virtual void block_attracted_again(const ClusterState& state, int block, int net) = 0;
   // Connection or timing attraction of a marked block has changed.

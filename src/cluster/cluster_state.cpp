@@ -52,6 +52,7 @@ void init_block_arrays(const Netlist& netlist, ClusterState& state) {
   state.connectiongain.assign(num_blocks, 0);
   state.lengthgain.assign(num_blocks, 0.0f);
   state.powergain.assign(num_blocks, 0.0f);
+  state.mark_order.assign(num_blocks, 0);
   for (int b = 0; b < num_blocks; ++b) {
     if (!is_logic_block(netlist.blocks[b].type))
       continue;
@@ -94,6 +95,33 @@ void init_net_arrays(const Netlist& netlist, const ClusterOptions& options, Clus
   state.num_cluster_members = 0;
 }
 
+// Pin indices of every logic block on its nets, and the unclustered count of every net, over the
+// pins that attraction visits: all but the driver of a net that feeds its own driver (the driver
+// is met among the sinks then).
+void init_attracted_pins(const Netlist& netlist, const ClusterOptions& options,
+                         ClusterState& state) {
+  int pins_per_block = options.lut_size + 2;
+  state.attracted_pin.assign(static_cast<size_t>(netlist.num_blocks()) * pins_per_block, -1);
+  state.unclustered_on_net.assign(netlist.num_nets(), 0);
+  for (int n = 0; n < netlist.num_nets(); ++n) {
+    std::span<const int> pins = netlist.pins(n);
+    size_t first = state.net_output_feeds_driving_block_input[n] ? 1 : 0;
+    for (size_t k = first; k < pins.size(); ++k) {
+      int u = pins[k];
+      if (state.cluster_of_block[u] != OPEN)
+        continue; // pads are never attracted
+      ++state.unclustered_on_net[n];
+      const Block& block = netlist.blocks[u];
+      for (int i = k == 0 ? 0 : 1; i < pins_per_block; ++i) {
+        if (block.nets[i] == n) {
+          state.attracted_pin[static_cast<size_t>(u) * pins_per_block + i] = int(k);
+          break;
+        }
+      }
+    }
+  }
+}
+
 } // namespace
 
 int num_ext_inputs(const Netlist& netlist, int block, int lut_size, Console& console) {
@@ -116,6 +144,7 @@ ClusterState alloc_and_init_clustering(const Netlist& netlist, const ClusterOpti
   init_block_arrays(netlist, state);
   check_first_clusterable_block(netlist, state, console);
   init_net_arrays(netlist, options, state);
+  init_attracted_pins(netlist, options, state);
   // Only now that the logic blocks are known to follow the pads: num_ext_inputs ends the run on
   // anything else.
   for (int b = state.first_clusterable_block; b < netlist.num_blocks(); ++b) {
@@ -140,6 +169,14 @@ void reset_cluster_state(ClusterState& state) {
   }
   state.marked_nets.clear();
   state.cluster_clock_nets.clear();
+  state.net_entries = 0;
+  state.lazy.net = OPEN;
+  state.num_lazy_marked = 0;
+  // Leftovers stay only while they still hold values no reset has cleared.
+  std::erase_if(state.leftover_blocks, [&](int b) {
+    return state.is_marked(b) || state.cluster_of_block[b] != OPEN ||
+           (state.connectiongain[b] == 0 && state.lengthgain[b] == 0.0f);
+  });
   std::fill(state.cluster_members.begin(), state.cluster_members.end(), OPEN);
   state.num_cluster_members = 0;
 }

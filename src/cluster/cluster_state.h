@@ -29,6 +29,17 @@ struct GainRule {
   float avg_dens = 0.0f;
 };
 
+// The one high-fanout net of the cluster under construction whose sinks are attracted without
+// being visited. Such a sink ("lazy") holds the values a first attraction by this net gives; it
+// gets them written out ("materialized") as soon as anything else touches it.
+struct LazyNet {
+  int net = OPEN;
+  double weight = 0.0; // the power weight the net brings to each sink
+  int entry = 0;       // its place in the cluster's sequence of attracting net entries
+  float gain = 0.0f;   // `gain` of every lazy sink
+  uint32_t epoch = 0;  // counts the nets taken lazily over the run
+};
+
 struct ClusterState {
   int lut_size = 0;
   int first_clusterable_block = OPEN;
@@ -43,11 +54,18 @@ struct ClusterState {
   std::vector<int> connectiongain;
   std::vector<float> lengthgain;
   std::vector<float> powergain;
+  // Where the literal list of attracted blocks would hold the block: (entry of the net that first
+  // attracted it in this cluster, the block's pin index on that net).
+  std::vector<long long> mark_order;
+  // Per block and pin position: the pin index of the block on that pin's net, counting the net's
+  // pins from the first one that attraction visits.
+  std::vector<int> attracted_pin;
 
   // Per net, for the cluster under construction.
   std::vector<int> num_pins_of_net_in_cluster;
   std::vector<uint8_t> net_output_in_cluster;
   std::vector<uint8_t> net_output_feeds_driving_block_input; // fixed for the run
+  std::vector<int> unclustered_on_net; // unclustered logic blocks among the pins attraction visits
 
   // The cluster under construction.
   std::vector<int> marked_nets;   // nets with a pin in the cluster, in order of their first pin
@@ -55,9 +73,16 @@ struct ClusterState {
   std::vector<int> cluster_clock_nets; // the marked nets that are clock nets
   std::vector<int> cluster_members;    // cluster_size entries, OPEN where empty
   int num_cluster_members = 0;
+  int net_entries = 0; // attracting nets that have entered the cluster
+  LazyNet lazy;
+  int num_lazy_marked = 0; // lazy sinks, attracted but absent from `marked_blocks`
+  // Unattracted blocks that were given connection or timing attraction anyway; an attraction
+  // must take these values into account.
+  std::vector<int> leftover_blocks;
 
   int num_blocks() const { return static_cast<int>(cluster_of_block.size()); }
-  int num_marked_blocks() const { return static_cast<int>(marked_blocks.size()); }
+  // Counts the lazy sinks too: they are attracted as much as the blocks in `marked_blocks`.
+  int num_marked_blocks() const { return static_cast<int>(marked_blocks.size()) + num_lazy_marked; }
   bool is_marked(int block) const { return sharinggain[block] != NOT_ATTRACTED; }
   bool is_unclustered(int block) const { return cluster_of_block[block] == OPEN; }
 };

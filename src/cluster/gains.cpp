@@ -1,14 +1,10 @@
 #include "cluster/gains.h"
 
+#include "cluster/attraction.h"
+
 namespace ploxen {
 
 namespace {
-
-void note_change(ClusterRun& run, int block) {
-  // Only marked blocks have their `gain` recomputed, so only their changes matter.
-  if (run.state.is_marked(block))
-    run.search.partials_changed(run.state, block);
-}
 
 // A net feeding back into its own driver lists the driver among its sinks too; starting after
 // the driver keeps it from being counted twice.
@@ -18,7 +14,7 @@ int first_attracted_pin(const ClusterState& state, int net) {
 
 // The net enters the cluster: shared-net, power and hill attraction flow to every unclustered
 // block on it, once per cluster.
-void attract_blocks_on_entering_net(ClusterRun& run, int net) {
+void attract_blocks_on_entering_net(ClusterRun& run, int net, int pin) {
   ClusterState& state = run.state;
   Net& record = run.netlist.nets[net];
   ++record.clusters_spanned;
@@ -29,23 +25,37 @@ void attract_blocks_on_entering_net(ClusterRun& run, int net) {
   double weight = record.density;
   if (record.num_pins <= 3 && record.clusters_spanned == 1)
     weight = 3.0 * record.density;
+  int entry = ++state.net_entries;
+  if (should_enter_lazily(run, net, pin, weight)) {
+    enter_lazily(run, net, weight, entry);
+    return;
+  }
   std::span<const int> pins = run.netlist.pins(net);
+  bool any_lazy = state.lazy.net != OPEN;
   for (size_t k = first_attracted_pin(state, net); k < pins.size(); ++k) {
     int u = pins[k];
     if (!state.is_unclustered(u))
       continue;
-    if (state.sharinggain[u] == NOT_ATTRACTED) {
-      state.marked_blocks.push_back(u);
-      state.powergain[u] = static_cast<float>(weight);
-      state.sharinggain[u] = 1;
-      state.hillgain[u] = 1 - state.num_ext_inputs[u];
-      run.search.block_marked(state, u, net);
+    if (state.is_marked(u) || (any_lazy && materialize_if_lazy(run, u))) {
+      attract_again(run, u, net, weight);
     } else {
-      state.powergain[u] = static_cast<float>(state.powergain[u] + weight);
-      ++state.sharinggain[u];
-      ++state.hillgain[u];
-      run.search.block_attracted_again(state, u, net);
+      mark_block(run, u, net, weight, entry, int(k));
     }
+  }
+}
+
+// Connection and timing attraction of a block: a lazy block is written out first, and an
+// unattracted one is remembered, since a later attraction must keep its value.
+void prepare_other_attraction(ClusterRun& run, int block) {
+  if (run.state.lazy.net != OPEN)
+    materialize_if_lazy(run, block);
+}
+
+void after_other_attraction(ClusterRun& run, int block) {
+  if (run.state.is_marked(block)) {
+    run.search.partials_changed(run.state, block);
+  } else {
+    note_leftover(run.state, block);
   }
 }
 
@@ -57,8 +67,9 @@ void add_connection_gain(ClusterRun& run, int net, int pin) {
   if (pin != 0) {
     int driver = pins[0];
     if (state.is_unclustered(driver)) {
+      prepare_other_attraction(run, driver);
       ++state.connectiongain[driver];
-      note_change(run, driver);
+      after_other_attraction(run, driver);
     }
     return;
   }
@@ -66,15 +77,17 @@ void add_connection_gain(ClusterRun& run, int net, int pin) {
     int u = pins[k];
     if (!state.is_unclustered(u))
       continue;
+    prepare_other_attraction(run, u);
     ++state.connectiongain[u];
-    note_change(run, u);
+    after_other_attraction(run, u);
   }
 }
 
 void raise_length_gain(ClusterRun& run, int block, float criticality) {
   if (criticality > run.state.lengthgain[block]) {
+    prepare_other_attraction(run, block);
     run.state.lengthgain[block] = criticality;
-    note_change(run, block);
+    after_other_attraction(run, block);
   }
 }
 
@@ -91,7 +104,7 @@ void mark_and_update_partial_gain(ClusterRun& run, int net, bool is_global_net, 
   }
   if (!is_global_net) {
     if (entering)
-      attract_blocks_on_entering_net(run, net);
+      attract_blocks_on_entering_net(run, net, pin);
     if (run.options.connection_driven && run.is_clock[net] == 0) {
       add_connection_gain(run, net, pin);
     } else if (run.options.timing_driven) {
@@ -145,29 +158,8 @@ void recompute_length_gain_values(ClusterRun& run) {
 }
 
 float combined_gain(const ClusterState& state, int block) {
-  const GainRule& rule = state.rule;
-  double alpha = rule.alpha;
-  double sharing = state.sharinggain[block];
-  double powergain = state.powergain[block];
-  double avg_dens = rule.avg_dens;
-  // Without any switching activity the power term has no scale; it then adds nothing.
-  auto power_term = [&](double weight) {
-    return avg_dens != 0.0 ? weight * powergain / avg_dens : 0.0;
-  };
-  double gain;
-  if (rule.connection_driven) {
-    gain = alpha * state.connectiongain[block] + (1.0 - alpha) * sharing;
-  } else if (rule.timing_driven && !rule.power_driven) {
-    gain = alpha * state.lengthgain[block] + rule.gain_for_each_net_shared * sharing;
-  } else if (rule.timing_driven) {
-    gain = alpha * state.lengthgain[block] + rule.gain_for_each_net_shared * sharing +
-           power_term(rule.power_gain_for_each_net_shared);
-  } else if (rule.power_driven) {
-    gain = (1.0 - rule.beta) * sharing + power_term(rule.beta);
-  } else {
-    gain = sharing;
-  }
-  return static_cast<float>(gain);
+  return combine_gain(state.rule, state.sharinggain[block], state.connectiongain[block],
+                      state.lengthgain[block], state.powergain[block]);
 }
 
 } // namespace ploxen

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "cluster/attraction.h"
 #include "cluster/cluster_check.h"
 #include "cluster/gains.h"
 
@@ -55,9 +56,11 @@ void add_pins(ClusterRun& run, int block, int& clocks_left) {
 }
 
 // Only membership is undone; the counts and attraction the block brought stay until the reset.
-void take_back_last(ClusterState& state, int& added) {
+void take_back_last(ClusterRun& run, int& added) {
+  ClusterState& state = run.state;
   int block = state.cluster_members[state.num_cluster_members - 1];
   state.cluster_of_block[block] = OPEN;
+  count_unclustered(state, run.netlist, block, +1);
   --state.num_cluster_members;
   state.cluster_members[state.num_cluster_members] = OPEN;
   --added;
@@ -98,12 +101,18 @@ int hill_climbing(ClusterRun& run, HillClimbState& hill, int inputs_left, int cl
     int fewest = fewest_inputs_block(run, clocks_left);
     if (attracted == OPEN && fewest == OPEN)
       break;
+    // The choice reads `hillgain`, which a lazy block holds only once written out.
+    if (attracted != OPEN)
+      materialize_if_lazy(run, attracted);
+    if (fewest != OPEN)
+      materialize_if_lazy(run, fewest);
     int block = choose_block(state, attracted, fewest);
 
     balance(start + added) = balance(start - 1 + added) + state.hillgain[block];
     hill.block_added[start + added] = block;
     state.cluster_members[state.num_cluster_members++] = block;
     state.cluster_of_block[block] = cluster_index;
+    count_unclustered(state, run.netlist, block, -1);
     run.search.block_clustered(state, block, true);
     ++added;
     add_pins(run, block, clocks_left);
@@ -117,12 +126,12 @@ int hill_climbing(ClusterRun& run, HillClimbState& hill, int inputs_left, int cl
 
   if (added > 0 && balance(start - 1 + added) < 0) {
     do {
-      take_back_last(state, added);
+      take_back_last(run, added);
     } while (added >= 1 && balance(start - 1 + added) < 0);
   }
   // The balance only estimates the inputs; the recount decides what the cluster may keep.
   while (added >= 1 && cluster_inputs(run, hill) > run.options.inputs_per_cluster) {
-    take_back_last(state, added);
+    take_back_last(run, added);
   }
   return added;
 }

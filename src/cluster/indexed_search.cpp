@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "cluster/attraction.h"
 #include "cluster/gains.h"
 
 namespace ploxen {
@@ -16,13 +17,18 @@ constexpr int HILLGAIN_SEARCH_START = -9999;
 } // namespace
 
 IndexedCandidateSearch::IndexedCandidateSearch(const Netlist& netlist,
-                                               const std::vector<int>& is_clock)
-    : netlist_(netlist), is_clock_(is_clock) {}
+                                               const std::vector<int>& is_clock,
+                                               int high_fanout_threshold)
+    : netlist_(netlist), is_clock_(is_clock), high_fanout_threshold_(high_fanout_threshold) {}
 
 void IndexedCandidateSearch::start(const ClusterState& state) {
   lut_size_ = state.lut_size;
   int num_blocks = state.num_blocks();
-  mark_position_.assign(num_blocks, -1);
+  net_sinks_.clear();
+  net_sinks_.resize(netlist_.num_nets());
+  unattracted_built_ = false;
+  cluster_epoch_ = 1; // 0 would match the cursors never set
+  current_cluster_ = OPEN;
   inputs_needed_.assign(num_blocks, 0);
   base_inputs_needed_.assign(num_blocks, 0);
   for (int b = state.first_clusterable_block; b < num_blocks; ++b) {
@@ -56,7 +62,6 @@ void IndexedCandidateSearch::note_dirty(int block) {
 // is one of the block's inputs or its output. An unmarked unclustered block has none of its nets
 // in the cluster, so it needs its base count.
 void IndexedCandidateSearch::block_marked(const ClusterState& state, int block, int net) {
-  mark_position_[block] = state.num_marked_blocks() - 1;
   inputs_needed_[block] = base_inputs_needed_[block] - (is_clock_[net] ? 0 : 1);
   note_dirty(block);
   if (hill_ranked_)
@@ -67,6 +72,15 @@ void IndexedCandidateSearch::block_attracted_again(const ClusterState& state, in
   if (!is_clock_[net])
     --inputs_needed_[block];
   note_dirty(block);
+  if (hill_ranked_)
+    rank_by_hillgain(state, block, true);
+}
+
+// Written out with the values it held as a lazy sink: the lazy net is its only net inside.
+void IndexedCandidateSearch::block_materialized(const ClusterState& state, int block, int net) {
+  inputs_needed_[block] = base_inputs_needed_[block] - (is_clock_[net] ? 0 : 1);
+  note_dirty(block);
+  rank_by_gain(state, block, true);
   if (hill_ranked_)
     rank_by_hillgain(state, block, true);
 }
@@ -92,7 +106,8 @@ void IndexedCandidateSearch::recompute_gains(ClusterState& state) {
   dirty_blocks_.clear();
 }
 
-void IndexedCandidateSearch::block_clustered(const ClusterState&, int block, bool tentative) {
+void IndexedCandidateSearch::block_clustered(const ClusterState& state, int block, bool tentative) {
+  current_cluster_ = state.cluster_of_block[block];
   ++gain_stamp_[block];
   ++hill_stamp_[block];
   if (!tentative)
@@ -105,6 +120,7 @@ void IndexedCandidateSearch::cluster_closed(const ClusterState& state) {
 }
 
 void IndexedCandidateSearch::cluster_reset(const ClusterState&) {
+  ++cluster_epoch_;
   // Blocks that hill climbing changed keep stale `gain` values until the reset clears them.
   for (int block : dirty_blocks_)
     dirty_[block] = 0;
@@ -140,15 +156,16 @@ void IndexedCandidateSearch::rank_by_gain(const ClusterState& state, int block, 
   if (!(gain > GAIN_SEARCH_START))
     return; // can never win, NaN included
   int needed = state.is_marked(block) ? inputs_needed_[block] : base_inputs_needed_[block];
-  int position = gain_full_scan_ ? block : mark_position_[block];
+  long long position = gain_full_scan_ ? block : state.mark_order[block];
   by_gain_.add(needed + 1, {gain, position, block, stamp}, ordered);
 }
 
 void IndexedCandidateSearch::rebuild_gain_ranking(const ClusterState& state) {
-  // The full scan ranks by block index and lets unattracted blocks take part.
+  // The full scan ranks by block index; the unattracted blocks that it lets take part are
+  // found apart (best_unattracted), as are the lazy sinks.
   by_gain_.clear();
   gain_full_scan_ = true;
-  for (int b = state.first_clusterable_block; b < state.num_blocks(); ++b) {
+  for (int b : state.marked_blocks) {
     if (state.is_unclustered(b))
       rank_by_gain(state, b, false);
   }
@@ -170,6 +187,27 @@ int IndexedCandidateSearch::best_by_gain(const ClusterState& state, int inputs_l
     return entry.stamp == gain_stamp_[entry.block] && state.is_unclustered(entry.block);
   };
   const RankedEntry<float>* best = best_fitting(by_gain_, state, last_bucket, clocks_left, live);
+  RankedEntry<float> lazy_entry;
+  if (state.lazy.net != OPEN) {
+    // A lazy sink needs one input less than it has external ones, unless the net is a clock.
+    int max_ext_inputs = inputs_left + (is_clock_[state.lazy.net] ? 0 : 1);
+    auto [key, block] = best_lazy(state, max_ext_inputs, clocks_left, full, false);
+    if (block != OPEN) {
+      long long position = full ? key : attraction_order(state.lazy.entry, int(key));
+      lazy_entry = {state.lazy.gain, position, block, 0};
+      best = better_entry<float>(best, &lazy_entry);
+    }
+  }
+  RankedEntry<float> unattracted_entry;
+  // Unattracted blocks, all of `gain` 0, compete only in the full scan and only when nothing
+  // attracted that fits does better.
+  if (full && (best == nullptr || !(best->value > 0.0f))) {
+    int block = best_unattracted(state, inputs_left, clocks_left);
+    if (block != OPEN) {
+      unattracted_entry = {0.0f, block, block, 0};
+      best = better_entry<float>(best, &unattracted_entry);
+    }
+  }
   return best == nullptr ? OPEN : best->block;
 }
 
@@ -178,7 +216,7 @@ void IndexedCandidateSearch::rank_by_hillgain(const ClusterState& state, int blo
   int hillgain = state.hillgain[block];
   if (hillgain <= HILLGAIN_SEARCH_START)
     return;
-  int position = hill_full_scan_ ? block : mark_position_[block];
+  long long position = hill_full_scan_ ? block : state.mark_order[block];
   by_hillgain_.add(0, {hillgain, position, block, stamp}, ordered);
 }
 
@@ -204,7 +242,96 @@ int IndexedCandidateSearch::best_by_hillgain(const ClusterState& state, int cloc
     return entry.stamp == hill_stamp_[entry.block] && state.is_unclustered(entry.block);
   };
   const RankedEntry<int>* best = best_fitting(by_hillgain_, state, 0, clocks_left, live);
+  RankedEntry<int> lazy_entry;
+  if (state.lazy.net != OPEN) {
+    auto [key, block] = best_lazy(state, lut_size_, clocks_left, full, true);
+    if (block != OPEN) {
+      long long position = full ? key : attraction_order(state.lazy.entry, int(key));
+      lazy_entry = {1 - state.num_ext_inputs[block], position, block, 0};
+      best = better_entry<int>(best, &lazy_entry);
+    }
+  }
   return best == nullptr ? OPEN : best->block;
+}
+
+IndexedCandidateSearch::NetSinks& IndexedCandidateSearch::lazy_sinks(const ClusterState& state,
+                                                                     bool by_index) {
+  int net = state.lazy.net;
+  std::unique_ptr<NetSinks>& sinks = net_sinks_[net];
+  bool build_pin = sinks == nullptr;
+  if (build_pin)
+    sinks = std::make_unique<NetSinks>();
+  if (!build_pin && (!by_index || sinks->by_index_built))
+    return *sinks;
+  std::vector<ClockedGroups::Item> items;
+  std::span<const int> pins = netlist_.pins(net);
+  for (size_t k = state.net_output_feeds_driving_block_input[net] ? 1 : 0; k < pins.size(); ++k) {
+    int u = pins[k];
+    if (state.cluster_of_block[u] != PAD_CLUSTER)
+      items.push_back({static_cast<long long>(k), u});
+  }
+  if (build_pin)
+    sinks->by_pin.build(items, state, clock_of_);
+  if (by_index) {
+    for (ClockedGroups::Item& item : items)
+      item.key = item.block;
+    sinks->by_index.build(items, state, clock_of_);
+    sinks->by_index_built = true;
+  }
+  return *sinks;
+}
+
+std::pair<long long, int> IndexedCandidateSearch::best_lazy(const ClusterState& state,
+                                                            int max_ext_inputs, int clocks_left,
+                                                            bool full, bool first_group_wins) {
+  NetSinks& sinks = lazy_sinks(state, full);
+  ClockedGroups& groups = full ? sinks.by_index : sinks.by_pin;
+  int current = current_cluster_;
+  auto judge = [&](int block) {
+    int cluster = state.cluster_of_block[block];
+    if (cluster == OPEN)
+      return state.is_marked(block) ? Candidacy::not_now : Candidacy::candidate;
+    return cluster == current ? Candidacy::not_now : Candidacy::never;
+  };
+  std::pair<long long, int> best{0, OPEN};
+  for (int e = 0; e <= std::min(max_ext_inputs, lut_size_); ++e) {
+    auto found = groups.first(state, e, clocks_left, state.lazy.epoch, judge);
+    if (found.second == OPEN)
+      continue;
+    if (first_group_wins)
+      return found;
+    if (best.second == OPEN || found.first < best.first)
+      best = found;
+  }
+  return best;
+}
+
+int IndexedCandidateSearch::best_unattracted(const ClusterState& state, int inputs_left,
+                                             int clocks_left) {
+  if (!unattracted_built_) {
+    std::vector<ClockedGroups::Item> items;
+    for (int b = state.first_clusterable_block; b < state.num_blocks(); ++b)
+      items.push_back({b, b});
+    unattracted_.build(items, state, clock_of_);
+    unattracted_built_ = true;
+  }
+  int current = current_cluster_;
+  auto judge = [&](int block) {
+    int cluster = state.cluster_of_block[block];
+    if (cluster == OPEN) {
+      bool attracted = state.is_marked(block) || is_lazy(state, netlist_, block);
+      return attracted ? Candidacy::not_now : Candidacy::candidate;
+    }
+    return cluster == current ? Candidacy::not_now : Candidacy::never;
+  };
+  // An unattracted block needs all its external inputs.
+  int best = OPEN;
+  for (int e = 0; e <= std::min(inputs_left, lut_size_); ++e) {
+    int block = unattracted_.first(state, e, clocks_left, cluster_epoch_, judge).second;
+    if (block != OPEN && (best == OPEN || block < best))
+      best = block;
+  }
+  return best;
 }
 
 int IndexedCandidateSearch::get_highest_gain_block(const ClusterState& state, int inputs_left,

@@ -7,13 +7,22 @@
 // net (so that with no clock left only the blocks on the cluster's clocks are). `gain` is
 // recomputed only for blocks whose partial values changed since the last addition, which gives
 // the same values since it is a function of them alone.
+//
+// The lazy sinks of a net entered lazily (attraction.h) share one `gain`, and their `hillgain`
+// depends only on their external inputs, so they are kept per net in groups by external inputs
+// in pin order (the order of first attraction) and in block order (the full scan's); the best of
+// them is the first candidate of the fitting groups. In the full scan the unattracted blocks,
+// all of `gain` 0, are found the same way in block order.
 #pragma once
+
+#include <memory>
 
 #include <cstdint>
 #include <vector>
 
 #include "cluster/candidate_search.h"
 #include "cluster/density_index.h"
+#include "cluster/ordered_groups.h"
 #include "cluster/ranked_heap.h"
 #include "cluster/unclustered_lists.h"
 #include "netlist/netlist.h"
@@ -22,11 +31,16 @@ namespace ploxen {
 
 class IndexedCandidateSearch final : public CandidateSearch {
 public:
-  IndexedCandidateSearch(const Netlist& netlist, const std::vector<int>& is_clock);
+  // Nets with more than `high_fanout_threshold` unclustered sinks may be entered lazily.
+  IndexedCandidateSearch(const Netlist& netlist, const std::vector<int>& is_clock,
+                         int high_fanout_threshold = 64);
 
   void start(const ClusterState& state) override;
   void block_marked(const ClusterState& state, int block, int net) override;
   void block_attracted_again(const ClusterState& state, int block, int net) override;
+  void block_materialized(const ClusterState& state, int block, int net) override;
+  void net_entered_lazily(const ClusterState&) override {}
+  int high_fanout_threshold() const override { return high_fanout_threshold_; }
   void partials_changed(const ClusterState& state, int block) override;
   void all_partials_changed(const ClusterState& state) override;
   void recompute_gains(ClusterState& state) override;
@@ -57,6 +71,20 @@ private:
   void rebuild_hillgain_ranking(const ClusterState& state, bool full);
   int best_by_hillgain(const ClusterState& state, int clocks_left);
 
+  // The sink groups of a net, built when the net is first entered lazily.
+  struct NetSinks {
+    ClockedGroups by_pin;
+    ClockedGroups by_index;
+    bool by_index_built = false;
+  };
+  NetSinks& lazy_sinks(const ClusterState& state, bool by_index);
+  // Best lazy sink with at most `max_ext_inputs` external inputs; by_value: the first group
+  // with a candidate wins (fewer inputs rank higher), else the lowest key over all groups.
+  std::pair<long long, int> best_lazy(const ClusterState& state, int max_ext_inputs,
+                                      int clocks_left, bool full, bool first_group_wins);
+  // Lowest-indexed unattracted block that fits, for the full scan.
+  int best_unattracted(const ClusterState& state, int inputs_left, int clocks_left);
+
   int literal_density_search(const ClusterState& state, int ext_inputs, int clocks_left) const;
 
   // Best entry over the given buckets among the blocks whose clock fits.
@@ -68,8 +96,8 @@ private:
   const std::vector<int>& is_clock_;
   int lut_size_ = 0;
 
-  std::vector<int> clock_of_;      // clock net of every logic block, OPEN for none
-  std::vector<int> mark_position_; // position in marked_blocks, for the list scan's order
+  std::vector<int> clock_of_; // clock net of every logic block, OPEN for none
+  int high_fanout_threshold_;
   // Inputs a block would add to the cluster (see new_inputs_needed), kept up to date for the
   // marked blocks as their nets enter; `base_inputs_needed_` is the value before any does.
   std::vector<int> inputs_needed_;
@@ -85,6 +113,12 @@ private:
   std::vector<uint32_t> hill_stamp_;
   bool hill_ranked_ = false;
   bool hill_full_scan_ = false;
+
+  std::vector<std::unique_ptr<NetSinks>> net_sinks_; // per net
+  ClockedGroups unattracted_;                        // every logic block, by index
+  bool unattracted_built_ = false;
+  uint32_t cluster_epoch_ = 0;
+  int current_cluster_ = OPEN;
 
   UnclusteredLists lists_;
   DensityIndex density_;

@@ -16,7 +16,7 @@ namespace ploxen {
 
 template <class Value> struct RankedEntry {
   Value value;
-  int position; // where the literal scan would meet the block
+  long long position; // where the literal scan would meet the block
   int block;
   uint32_t stamp;
 };

@@ -25,15 +25,15 @@ struct RunOutcome {
   std::map<std::string, std::string> files;
 };
 
-template <class Search>
+template <class Search, class... SearchArgs>
 RunOutcome run_with(Netlist netlist, const ClusterOptions& options,
-                    const std::vector<int>& is_clock) {
+                    const std::vector<int>& is_clock, SearchArgs... search_args) {
   ScratchDir dir;
   std::filesystem::create_directory("outp");
   std::ostringstream out, err;
   Console console{out, err};
   RunOutcome outcome;
-  Search search(netlist, is_clock);
+  Search search(netlist, is_clock, search_args...);
   try {
     outcome.cluster_of_block = run_clustering(netlist, options, is_clock, console, search);
   } catch (const RunError& error) {
@@ -62,12 +62,16 @@ std::string describe(const ClusterOptions& o) {
   return s.str();
 }
 
+// `high_fanout_threshold`: nets with more unclustered sinks are entered lazily by the indexed
+// form; low values make that happen on small netlists.
 void expect_same_run(const Netlist& netlist, const ClusterOptions& options,
-                     const std::string& label) {
+                     const std::string& label, int high_fanout_threshold = 64) {
   std::vector<int> is_clock = clock_nets(netlist, options.lut_size);
   RunOutcome literal = run_with<LiteralCandidateSearch>(netlist, options, is_clock);
-  RunOutcome indexed = run_with<IndexedCandidateSearch>(netlist, options, is_clock);
-  SCOPED_TRACE(label + " " + describe(options));
+  RunOutcome indexed =
+      run_with<IndexedCandidateSearch>(netlist, options, is_clock, high_fanout_threshold);
+  SCOPED_TRACE(label + " " + describe(options) +
+               " threshold=" + std::to_string(high_fanout_threshold));
   // Every random netlist is valid input, so every run must get through its consistency check.
   EXPECT_EQ(literal.status, 0) << literal.out;
   EXPECT_EQ(literal.status, indexed.status);
@@ -124,6 +128,58 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWhileClimbing) {
     options.hill_climbing = true;
     options.allow_unrelated_clustering = true;
     expect_same_run(netlist, options, "climb seed " + std::to_string(seed));
+    if (HasFailure())
+      break;
+  }
+}
+
+// High-fanout nets entered lazily: thresholds of 1 to 4 make most nets of a small netlist lazy,
+// so that lazy nets overlap, replace one another, carry clocks (global clocks off), feed their
+// own drivers, and meet every mode and the full-scan switch.
+TEST(ClusteringEquivalence, LazyHighFanoutNetsMatchLiteral) {
+  for (unsigned seed = 1; seed <= 1500; ++seed) {
+    std::mt19937 rng(20000 + seed);
+    RandomNetlistShape shape = random_shape(rng);
+    if (seed % 3 == 0)
+      shape.wide_net_share = 0.5;
+    if (seed % 5 == 0)
+      shape.self_feed_share = 0.3;
+    Netlist netlist = random_netlist(shape, rng);
+    ClusterOptions options = random_options(shape.lut_size, rng);
+    if (seed % 4 == 0)
+      options.global_clocks = false;
+    // Criticalities that change after every block write lazy sinks out between additions.
+    if (seed % 7 == 0) {
+      options.timing_driven = true;
+      options.recompute_timing_after = 1;
+    }
+    expect_same_run(netlist, options, "lazy seed " + std::to_string(seed), 1 + int(seed % 4));
+    if (HasFailure())
+      break;
+  }
+}
+
+// A few nets reaching most blocks keep the scan over the whole block array on for many clusters
+// while they are lazy, and long climbs rank lazy sinks by `hillgain`.
+TEST(ClusteringEquivalence, LazyNetsMatchLiteralInFullScansAndClimbs) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(30000 + seed);
+    RandomNetlistShape shape = random_shape(rng);
+    shape.num_logic = 60 + seed % 120;
+    shape.wide_net_share = 0.6;
+    shape.num_inputs = 1 + seed % 4;
+    Netlist netlist = random_netlist(shape, rng);
+    ClusterOptions options = random_options(shape.lut_size, rng);
+    if (seed % 2 == 0) {
+      options.cluster_size = 4 + seed % 8;
+      options.inputs_per_cluster = shape.lut_size + seed % 3;
+      options.hill_climbing = true;
+      options.allow_unrelated_clustering = true;
+    }
+    if (seed % 3 == 0)
+      options.global_clocks = false;
+    expect_same_run(netlist, options, "lazy wide seed " + std::to_string(seed),
+                    2 + int(seed % 3) * 4);
     if (HasFailure())
       break;
   }

@@ -19,6 +19,10 @@ public:
   void start(const ClusterState& state) override;
   void block_marked(const ClusterState&, int, int) override {}
   void block_attracted_again(const ClusterState&, int, int) override {}
+  void block_materialized(const ClusterState&, int, int) override {}
+  void net_entered_lazily(const ClusterState&) override {}
+  // Every net is walked in full, as the rules state it.
+  int high_fanout_threshold() const override { return INT_MAX; }
   void partials_changed(const ClusterState&, int) override {}
   void all_partials_changed(const ClusterState&) override {}
   void recompute_gains(ClusterState& state) override;
