@@ -47,6 +47,11 @@ struct OptionError {
   std::string message;
 };
 
+// Test logs show the options of a case instead of its bytes.
+void PrintTo(const OptionError& error, std::ostream* os) {
+  for (const std::string& option : error.options) *os << option << ' ';
+}
+
 class OptionErrors : public ::testing::TestWithParam<OptionError> {};
 
 TEST_P(OptionErrors, EndTheRunBeforeReading) {
