@@ -36,8 +36,7 @@ int TimingAnalysis::report_critical_path(const TimingDelays& delays, int critica
     path_blocks_.push_back(b);
     if (report) {
       file.printf("Block #%5d \tName:%14s \tArrival Time=%7.2f \tCluster=%5d\n", b,
-                  block.name.c_str(), static_cast<double>(block_timing_[b].arrival_time),
-                  cluster_of_block[b]);
+                  block.name.c_str(), static_cast<double>(arrival_time(b)), cluster_of_block[b]);
     }
     if (cluster_of_block[b] == kUnclustered)
       result = 0;
@@ -99,7 +98,7 @@ int TimingAnalysis::choose_path_input(int b, int& net, float& criticality) const
     const int q = get_net_pin_number(b, k);
     if (q < 0)
       continue;
-    const float c = pin_timing_[pin_slot(x, q)].forward_criticality;
+    const float c = get_net_pin_forward_criticality(x, q);
     if (c > best) {
       best = c;
       chosen = x;

@@ -1,5 +1,6 @@
-// One complete analysis: the passes, then slacks, criticalities, the blocks sorted by
-// criticality, and a row of the critical-length report.
+// One complete analysis: the passes, then slacks, criticalities and a row of the critical-length
+// report. The order by criticality is left to be sorted when seed selection first asks for it.
+#include <algorithm>
 #include <cmath>
 
 #include "timing/timing_analysis.h"
@@ -15,80 +16,107 @@ constexpr double kTolerance = 1e-6;
 int TimingAnalysis::calculate_timing_information(const TimingDelays& delays, int num_clusters,
                                                  int num_blocks_clustered,
                                                  std::span<const int> cluster_of_block) {
-  reset_pass_state();
-  const ForwardResult forward = forward_pass(delays, cluster_of_block);
+  if (overdiscovered_) {
+    fail(console_.out,
+         "ERROR in distance_from_sources, a block has been discoveredmore times than its "
+         "number of inputs warrants\n");
+  }
+  refresh_connection_locality(cluster_of_block);
+  const ForwardResult forward = forward_pass(delays);
   const int sink_sum = sink_arrival_sum();
-  const int backward_paths = backward_pass(delays, cluster_of_block, forward.critical_delay);
-  const SlackResult slacks = compute_slacks();
-  compute_scaling_terms(forward.max_paths, backward_paths, forward.critical_delay);
-  compute_criticalities(slacks.largest, cluster_of_block);
-  heapsort(critindexarray_, criticality_);
+  const int backward_paths = backward_pass(delays, forward.critical_delay);
+  const SlackResult slacks = summarize_slacks();
+  basis_ = {true, slacks.largest, static_cast<double>(forward.max_paths) + backward_paths,
+            forward.critical_delay};
+  compute_criticalities(cluster_of_block);
+  forget_critical_order();
   indexofcrit_ = 0;
   write_length_row(num_clusters, num_blocks_clustered, forward, slacks.num_smallest, sink_sum);
   return forward.critical_block;
 }
 
-// Tiny and negative slacks are rounding noise on a critical connection, so they count as zero.
-TimingAnalysis::SlackResult TimingAnalysis::compute_slacks() {
+// The count of smallest slacks depends on the order the slacks are met in: block order. Every
+// slack is zero, at least the tolerance, or not a number, so once the smallest has reached zero
+// nothing can replace it, and what is left is to count the zeros.
+TimingAnalysis::SlackResult TimingAnalysis::summarize_slacks() {
   SlackResult result;
-  for (int b = 0; b < netlist_.num_blocks(); ++b) {
-    const double required = block_timing_[b].required_time;
-    for (int i = timing_input_begin_[b]; i < timing_input_begin_[b + 1]; ++i) {
-      PinTiming& pin = pin_timing_[timing_inputs_[i].slot];
-      float slack = static_cast<float>(required - pin.arrival_time);
-      if (slack < kTolerance)
-        slack = 0.0f;
-      pin.slack = slack;
-      if (std::fabs(static_cast<double>(slack) - result.smallest) < kTolerance) {
-        ++result.num_smallest;
-      } else if (slack < result.smallest) {
-        result.smallest = slack;
-        result.num_smallest = 1;
-      }
-      if (slack > result.largest)
-        result.largest = slack;
+  const size_t count = input_slack_.size();
+  size_t i = 0;
+  for (; i < count && result.smallest != 0.0f; ++i) {
+    const float slack = input_slack_[i];
+    const bool tie = std::fabs(static_cast<double>(slack) - result.smallest) < kTolerance;
+    result.num_smallest += tie;
+    if (!tie && slack < result.smallest) {
+      result.smallest = slack;
+      result.num_smallest = 1;
     }
+    result.largest = std::max(result.largest, slack);
   }
+  int zeros = 0;
+  for (; i < count; ++i) {
+    const float slack = input_slack_[i];
+    zeros += slack == 0.0f;
+    result.largest = std::max(result.largest, slack);
+  }
+  result.num_smallest += zeros;
   return result;
 }
 
 // Small terms that separate equally critical connections: up to 0.01 from the path counts and up
 // to 0.0001 from how late the block is. With zero delays the distance term is 0/0 (not a number),
 // which then fails every comparison it meets.
-void TimingAnalysis::compute_scaling_terms(int forward_paths, int backward_paths,
-                                           float critical_delay) {
-  const size_t num_blocks = block_timing_.size();
-  scaling_value_.resize(num_blocks);
-  const double total_paths = static_cast<double>(forward_paths) + backward_paths;
-  for (size_t b = 0; b < num_blocks; ++b) {
-    const BlockTiming& timing = block_timing_[b];
-    const double paths =
-        static_cast<double>(timing.num_paths_from_sources) + timing.num_paths_to_sinks;
-    scaling_value_[b].paths = static_cast<float>(paths * 0.01 / total_paths);
-    scaling_value_[b].distance =
-        static_cast<float>(static_cast<double>(timing.arrival_time) * 0.0001 / critical_delay);
-  }
+TimingAnalysis::ScalingTerms TimingAnalysis::scaling_of(int block) const {
+  const int p = position_of_block_[block];
+  const double paths =
+      static_cast<double>(arrival_[p].num_paths_from_sources) + required_[p].num_paths_to_sinks;
+  return {static_cast<float>(paths * 0.01 / basis_.total_paths),
+          static_cast<float>(static_cast<double>(arrival_[p].arrival_time) * 0.0001 /
+                             basis_.critical_delay)};
 }
 
-void TimingAnalysis::compute_criticalities(float largest_slack,
-                                           std::span<const int> cluster_of_block) {
+// A connection's criticality is 1 on a zero-slack connection and falls linearly to 0 at the
+// largest slack. This term is part of the arithmetic that produces a criticality, not a stored
+// value: it stays in double until the sum is stored.
+double TimingAnalysis::share_of_largest_slack(float slack) const {
+  if (!(basis_.largest_slack > kTolerance))
+    return 1.0;
+  return 1.0 - static_cast<double>(slack) / basis_.largest_slack;
+}
+
+// The criticality of a connection with the scaling terms of one of its ends.
+float TimingAnalysis::criticality_through(int input, int block) const {
+  const double share = share_of_largest_slack(input_slack_[input]);
+  const ScalingTerms terms = scaling_of(block);
+  return static_cast<float>(share + terms.paths + terms.distance);
+}
+
+float TimingAnalysis::get_net_pin_forward_criticality(int net, int pin) const {
+  const int input = input_of_slot_[pin_slot(net, pin)];
+  return input < 0 || !basis_.ready ? -1.0f : criticality_through(input, input_driver_[input]);
+}
+
+float TimingAnalysis::get_net_pin_backward_criticality(int net, int pin) const {
+  const int input = input_of_slot_[pin_slot(net, pin)];
+  return input < 0 || !basis_.ready ? -1.0f : criticality_through(input, owner_of_input(input));
+}
+
+// An unclustered block takes the largest backward criticality of its inputs (never one that is
+// not a number); clustered blocks and pads keep -1. A connection's backward criticality grows
+// with its share of the largest slack, which shrinks as its slack grows, and every step of both
+// rounds monotonically; so the largest is the one through the input of smallest slack.
+void TimingAnalysis::compute_criticalities(std::span<const int> cluster_of_block) {
   for (int b = 0; b < netlist_.num_blocks(); ++b) {
-    const ScalingTerms own = scaling_value_[b];
-    const bool unclustered = cluster_of_block[b] == -1;
-    for (int i = timing_input_begin_[b]; i < timing_input_begin_[b + 1]; ++i) {
-      const TimingInput input = timing_inputs_[i];
-      PinTiming& pin = pin_timing_[input.slot];
-      const ScalingTerms driver = scaling_value_[input.driver];
-      // The slack term is part of the arithmetic that produces a criticality, not a stored
-      // value: it stays in double until the sum is stored.
-      const double h =
-          largest_slack > kTolerance ? 1.0 - static_cast<double>(pin.slack) / largest_slack : 1.0;
-      pin.forward_criticality = static_cast<float>(h + driver.paths + driver.distance);
-      pin.backward_criticality = static_cast<float>(h + own.paths + own.distance);
-      if (unclustered && pin.backward_criticality > criticality_[b]) {
-        criticality_[b] = pin.backward_criticality;
-      }
+    float block_criticality = -1.0f;
+    const int first = timing_input_begin_[b];
+    if (cluster_of_block[b] == -1 && first < timing_input_begin_[b + 1]) {
+      const float smallest = smallest_slack_[position_of_block_[b]];
+      const double share = share_of_largest_slack(smallest);
+      const ScalingTerms own = scaling_of(b);
+      const float backward = static_cast<float>(share + own.paths + own.distance);
+      if (backward > block_criticality)
+        block_criticality = backward;
     }
+    criticality_[b] = block_criticality;
   }
 }
 
@@ -106,18 +134,6 @@ void TimingAnalysis::write_length_row(int num_clusters, int num_blocks_clustered
                    static_cast<double>(sink_sum) / initial_num_sinks_in_q_,
                    static_cast<double>(forward.delay_sum) /
                        static_cast<double>(forward.connections));
-}
-
-// Successive calls between two analyses hand out successive blocks of the sorted order.
-int TimingAnalysis::get_most_critical_unclustered_block(std::span<const int> cluster_of_block) {
-  for (size_t i = indexofcrit_; i < critindexarray_.size(); ++i) {
-    const int b = critindexarray_[i];
-    if (cluster_of_block[b] == -1) {
-      indexofcrit_ = static_cast<int>(i) + 1;
-      return b;
-    }
-  }
-  return -1;
 }
 
 } // namespace ploxen

@@ -1,13 +1,16 @@
 // Static timing analysis of the partly clustered netlist, and the two critical-path reports.
 //
 // The timing graph is the netlist itself: every sink pin of a net is an edge from the net's
-// driver to the sink block. All state is flat: per-block arrays indexed by block, per-pin arrays
-// indexed like the netlist's pin storage (a net's `first_pin` plus the pin position), so that an
-// analysis is two linear queue-driven walks and allocates nothing once the first one has run.
+// driver to the sink block. Clustering runs hundreds of analyses on one unchanging graph, so
+// everything that depends on the graph alone is settled once, when the analysis is built: the
+// order in which each pass's queue visits the blocks, and flat edge lists laid out in that order.
+// An analysis then streams through those lists; only the delays (which follow the clustering)
+// and the values derived from them are recomputed.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "netlist/console.h"
@@ -43,52 +46,67 @@ public:
   int get_net_pin_number(int block, int pin) const {
     return net_pin_number_[static_cast<size_t>(block) * pin_stride_ + pin];
   }
-  float get_net_pin_forward_criticality(int net, int pin) const {
-    return pin_timing_[pin_slot(net, pin)].forward_criticality;
-  }
-  float get_net_pin_backward_criticality(int net, int pin) const {
-    return pin_timing_[pin_slot(net, pin)].backward_criticality;
-  }
+  // A pin that is no timing input, and any pin before the first analysis, has -1.
+  float get_net_pin_forward_criticality(int net, int pin) const;
+  float get_net_pin_backward_criticality(int net, int pin) const;
   int get_most_critical_unclustered_block(std::span<const int> cluster_of_block);
 
   // Closes the report files (a failed write ends the run).
   void free_path_length_memory();
 
   // What the latest analysis left behind, for inspection.
-  float arrival_time(int block) const { return block_timing_[block].arrival_time; }
-  float required_time(int block) const { return block_timing_[block].required_time; }
+  float arrival_time(int block) const { return arrival_[position_of_block_[block]].arrival_time; }
+  float required_time(int block) const {
+    return required_[position_of_block_[block]].required_time;
+  }
   int num_paths_from_sources(int block) const {
-    return block_timing_[block].num_paths_from_sources;
+    return arrival_[position_of_block_[block]].num_paths_from_sources;
   }
-  int num_paths_to_sinks(int block) const { return block_timing_[block].num_paths_to_sinks; }
+  int num_paths_to_sinks(int block) const {
+    return required_[position_of_block_[block]].num_paths_to_sinks;
+  }
   float criticality(int block) const { return criticality_[block]; }
-  float pin_arrival_time(int net, int pin) const {
-    return pin_timing_[pin_slot(net, pin)].arrival_time;
+  float pin_arrival_time(int net, int pin) const { return pin_arrival_time_[pin_slot(net, pin)]; }
+  float pin_slack(int net, int pin) const {
+    const int input = input_of_slot_[pin_slot(net, pin)];
+    return input < 0 ? -1.0f : input_slack_[input];
   }
-  float pin_slack(int net, int pin) const { return pin_timing_[pin_slot(net, pin)].slack; }
-  std::span<const int> critindexarray() const { return critindexarray_; }
+  // The blocks by decreasing criticality (sorted on demand).
+  std::span<const int> critindexarray();
   bool is_source(int block) const { return block_is_in_initial_source_q_[block] != 0; }
   bool is_sink(int block) const { return block_is_in_initial_sink_q_[block] != 0; }
   int block_in_count(int block) const { return block_in_count_[block]; }
   int block_out_count(int block) const { return block_out_count_[block]; }
 
 private:
-  // Everything a pass touches at a block, together, since the passes visit blocks in no
-  // orderly sequence.
-  struct BlockTiming {
+  // What the forward pass reads and writes at a block, and what the backward pass does: kept
+  // apart and small, since the far end of an edge is met in no orderly sequence. The backward
+  // record holds a copy of the arrival time for the path-count tie test.
+  struct ArrivalState {
+    float arrival_time = -1.0f;
+    int num_paths_from_sources = 1;
+  };
+  struct RequiredState {
     float arrival_time = -1.0f;
     float required_time = 10000.0f;
-    int num_paths_from_sources = 1;
     int num_paths_to_sinks = 1;
-    int in_remaining = 0;  // fan-in not yet seen by the forward pass
-    int out_remaining = 0; // fan-out not yet seen by the backward pass
   };
-  // One sink pin of a net; the driver's slot (position 0) is never written.
-  struct PinTiming {
-    float arrival_time = 0.0f;
-    float slack = -1.0f;
-    float forward_criticality = -1.0f;
-    float backward_criticality = -1.0f;
+  // A block whose turn has come in a pass, with the edges it relaxes: [previous end, end) of the
+  // pass's edge list.
+  struct ForwardStep {
+    int block;      // the driver, by position
+    int first_slot; // pin-storage slot of its first sink
+    int edges_end;
+    bool launches; // a source: its arrivals start from zero
+  };
+  struct BackwardStep {
+    int block; // the sink, by position
+    int edges_end;
+    int first_input; // its first timing input; the step's edges are its timing inputs in order
+    bool is_sink;    // an initial sink: it stands for one path of its own
+    // Its required time is final by its turn, and the arrival at each of its input pins is the
+    // one its driver's forward step wrote, so its slacks are taken right there.
+    bool settles_slacks;
   };
   struct ForwardResult {
     float critical_delay = 0.0f; // T
@@ -97,24 +115,29 @@ private:
     int64_t connections = 0;     // c
     int max_paths = 0;           // F
   };
-  // A timing input of a block: the connection's driver and its place in pin storage.
-  struct TimingInput {
-    int driver;
-    int slot;
-  };
-  // The pin-storage range of the sinks a block passes its arrival time on to.
-  struct Fanout {
-    int begin = 0;
-    int end = 0;
-  };
   struct ScalingTerms {
     float paths;    // path-count term
     float distance; // arrival-time term
+  };
+  // What the latest analysis leaves for the criticalities, which are worked out when asked for.
+  struct CriticalityBasis {
+    bool ready = false;          // no analysis yet
+    float largest_slack = 0.0f;  // E
+    double total_paths = 0.0;    // F + R
+    float critical_delay = 0.0f; // T
   };
   struct SlackResult {
     float smallest = 10000.0f; // D
     int num_smallest = 0;      // n_D
     float largest = 0.0f;      // E
+  };
+  // Seed selection usually reads only the first few places of the order; see critical_order.cpp.
+  struct CriticalOrder {
+    std::vector<int> index;                     // critindexarray
+    size_t known = 0;                           // places of `index` settled so far
+    bool sorted = true;                         // all of `index` is settled
+    std::vector<std::pair<float, int>> largest; // workspace: the largest values, with blocks
+    std::vector<std::pair<float, int>> heap;    // workspace of the sort
   };
 
   size_t pin_slot(int net, int pin) const {
@@ -122,34 +145,48 @@ private:
   }
   // Positions in `nets` of a block's timing inputs, as [first, last]; empty for an input pad.
   void timing_input_positions(const Block& block, int& first, int& last) const;
-  // Two blocks of one cluster are joined by local routing; pads (-2) share a value, so a
-  // pad-to-pad connection is local too, while an unclustered block (-1) is local to nothing.
-  static double net_delay(const TimingDelays& delays, std::span<const int> cluster_of_block,
-                          int driver, int sink) {
-    const int driver_cluster = cluster_of_block[driver];
-    const bool local = driver_cluster == cluster_of_block[sink] && driver_cluster != -1;
-    return local ? delays.intra_cluster_net_delay : delays.inter_cluster_net_delay;
-  }
 
+  // Building (timing_graph.cpp, sweep_orders.cpp, connection_locality.cpp).
   void write_length_header();
   void load_net_pin_numbers();
   void load_sources_and_sinks();
   void load_fan_counts();
+  bool propagates(int block) const;
   void load_timing_inputs();
-  void load_fanouts();
+  void load_forward_sweep();
+  void place_blocks(const std::vector<int>& queue, const std::vector<uint8_t>& queued);
+  void load_backward_sweep();
+  void mark_settled_steps(const std::vector<int>& turn_of_block);
+  std::vector<int> driver_writing_slots() const;
+  void name_blocks_by_position();
+  void load_position_records();
+  void load_connection_lists();
+  void pad_for_look_ahead();
+  void release_spare_capacity();
+  int owner_of_input(int input) const;
+  void group_by_block(const std::vector<int>& near, std::vector<int>& begin,
+                      std::vector<int>& grouped) const;
+  template <class Step> int owner_of_edge(const std::vector<Step>& steps, int edge) const;
 
-  void reset_pass_state();
-  ForwardResult forward_pass(const TimingDelays& delays, std::span<const int> cluster_of_block);
-  void relax_forward(int driver, int sink, float arrival, ForwardResult& result);
+  // One analysis (connection_locality.cpp, timing_passes.cpp, criticality.cpp).
+  void refresh_connection_locality(std::span<const int> cluster_of_block);
+  void refresh_connections_of(int block, std::span<const int> cluster_of_block);
+  ForwardResult forward_pass(const TimingDelays& delays);
   int sink_arrival_sum() const;
-  int backward_pass(const TimingDelays& delays, std::span<const int> cluster_of_block,
-                    float critical_delay);
-  void relax_backward(int driver, int sink, float required, int& max_paths);
-  SlackResult compute_slacks();
-  void compute_scaling_terms(int forward_paths, int backward_paths, float critical_delay);
-  void compute_criticalities(float largest_slack, std::span<const int> cluster_of_block);
+  int backward_pass(const TimingDelays& delays, float critical_delay);
+  float take_slacks(int first_input, int end_input, float required_time);
+  SlackResult summarize_slacks();
+  void compute_criticalities(std::span<const int> cluster_of_block);
+  ScalingTerms scaling_of(int block) const;
+  double share_of_largest_slack(float slack) const;
+  float criticality_through(int input, int block) const;
   void write_length_row(int num_clusters, int num_blocks_clustered, const ForwardResult& forward,
                         int num_smallest_slack, int sink_sum);
+
+  // The order by criticality (critical_order.cpp).
+  void forget_critical_order();
+  bool settle_critical_order(size_t place);
+  size_t settle_places_by_value(size_t wanted);
 
   int choose_path_input(int block, int& net, float& criticality) const;
   void clear_path_marks();
@@ -162,31 +199,69 @@ private:
   OutputFile length_f_;
 
   size_t pin_stride_; // entries of `net_pin_number_` per block (pins 0 .. K)
-  std::vector<BlockTiming> block_timing_;
   std::vector<int> net_pin_number_;
-  std::vector<PinTiming> pin_timing_;
-  // Each block's timing inputs, in pin order, as one flat list: block b owns
-  // [timing_input_begin_[b], timing_input_begin_[b + 1]).
-  std::vector<int> timing_input_begin_;
-  std::vector<TimingInput> timing_inputs_;
-  std::vector<Fanout> fanout_;
-
-  std::vector<float> criticality_;
-  std::vector<int> critindexarray_;
-  std::vector<int> block_has_distance_q_;
-  std::vector<int> block_has_req_arr_time_q_;
   std::vector<uint8_t> block_is_in_initial_source_q_;
   std::vector<uint8_t> block_is_in_initial_sink_q_;
-  std::vector<uint8_t> block_is_in_distance_q_;
-  std::vector<uint8_t> block_is_in_req_arr_time_q_;
   std::vector<int> block_in_count_;
   std::vector<int> block_out_count_;
+  std::vector<int> initial_sinks_; // in block order
   int initial_num_sources_in_q_ = 0;
   int initial_num_sinks_in_q_ = 0;
+
+  // Every block's timing inputs, in block order and pin order within a block: block b owns
+  // [timing_input_begin_[b], timing_input_begin_[b + 1]). The slacks and criticalities are kept
+  // per timing input, in this order, which is the order the slack count needs.
+  std::vector<int> timing_input_begin_;
+  std::vector<int> input_driver_;
+  std::vector<int> input_slot_;
+  std::vector<int> input_of_slot_; // per pin slot: the timing input written there, or -1
+  std::vector<float> input_slack_;
+
+  // Blocks are placed in the forward queue's order, then the blocks it never reaches in block
+  // order; the passes keep their per-block values by position.
+  std::vector<int> position_of_block_;
+  std::vector<int> block_at_position_;
+
+  // The two passes in queue order. A forward step's sinks are its output net's sink pins, which
+  // lie side by side in pin storage; a backward step's edges are its block's timing inputs.
+  // Set to fail when the forward queue would meet a block more often than its fan-in allows.
+  // The passes fetch the far end of an edge this many edges ahead, and both edge lists end with
+  // as many spare entries (position 0) for it.
+  static constexpr int kLookAhead = 24;
+  bool overdiscovered_ = false;
+  std::vector<ForwardStep> forward_steps_;
+  std::vector<int> forward_sinks_; // by position
+  std::vector<BackwardStep> backward_steps_;
+  std::vector<int> backward_drivers_; // by position
+  // Blocks whose slacks wait for the end of the backward pass, in block order.
+  std::vector<int> unsettled_blocks_;
+
+  // Per edge of each pass, 1 when the connection lies inside one cluster. `cluster_seen_` is the
+  // clustering they describe; the lists reach every edge at a block: its own step's edges, and
+  // the edges where it is the far end. A backward edge's byte also tells whether its driver
+  // launches (kLaunchBit) and whether it is an initial sink (kSinkBit).
+  static constexpr uint8_t kLocalBit = 1;
+  static constexpr uint8_t kLaunchBit = 2;
+  static constexpr uint8_t kSinkBit = 4;
+  std::vector<uint8_t> forward_local_;
+  std::vector<uint8_t> backward_code_;
+  std::vector<int> cluster_seen_;
+  std::vector<int> forward_step_of_block_;  // -1 for a block without a forward step
+  std::vector<int> backward_step_of_block_; // -1 for a block without a backward step
+  std::vector<int> forward_in_begin_;       // per block, into `forward_in_`
+  std::vector<int> forward_in_;             // forward edges into a block
+  std::vector<int> backward_out_begin_;     // per block, into `backward_out_`
+  std::vector<int> backward_out_;           // backward edges from a driver
+
+  std::vector<ArrivalState> arrival_;   // by position
+  std::vector<RequiredState> required_; // by position
+  std::vector<float> smallest_slack_;   // by position: the smallest slack of a block's inputs
+  std::vector<float> pin_arrival_time_; // per pin slot
+  std::vector<float> criticality_;
+  CriticalOrder order_;
   int indexofcrit_ = 0;
 
-  // Allocated by the first analysis and overwritten by every later one.
-  std::vector<ScalingTerms> scaling_value_;
+  CriticalityBasis basis_;
   int previous_cluster_ = -1; // cluster number of the latest critical-length row
 
   // The critical-path walk marks the blocks it has visited, so that a loop ends it.
@@ -195,7 +270,9 @@ private:
 };
 
 // Fills `index` with 0..n-1 (n = index.size()) ordered by non-increasing `value`, with the heap's
-// order among ties.
+// order among ties. The second form keeps its working heap in `workspace`.
 void heapsort(std::span<int> index, std::span<const float> value);
+void heapsort(std::span<int> index, std::span<const float> value,
+              std::vector<std::pair<float, int>>& workspace);
 
 } // namespace ploxen

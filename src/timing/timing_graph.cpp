@@ -1,5 +1,7 @@
 // Building the timing graph: per-block and per-pin records, sources and sinks, fan-in and fan-out
-// counts, the block-pin to net-position map, and the two report files.
+// counts, the block-pin to net-position map, the timing inputs, and the two report files.
+#include <algorithm>
+
 #include "timing/timing_analysis.h"
 
 namespace ploxen {
@@ -21,17 +23,14 @@ TimingAnalysis::TimingAnalysis(const Netlist& netlist, int lut_size,
   write_length_header();
 
   const size_t num_blocks = netlist.blocks.size();
-  block_timing_.assign(num_blocks, BlockTiming{});
   criticality_.assign(num_blocks, -1.0f);
-  critindexarray_.resize(num_blocks);
+  order_.index.resize(num_blocks);
   for (size_t i = 0; i < num_blocks; ++i)
-    critindexarray_[i] = static_cast<int>(i);
-  block_has_distance_q_.assign(num_blocks, -1);
-  block_has_req_arr_time_q_.assign(num_blocks, -1);
+    order_.index[i] = static_cast<int>(i);
+  order_.known = num_blocks;
+  order_.heap.reserve(num_blocks + 1);
   block_is_in_initial_source_q_.assign(num_blocks, 0);
   block_is_in_initial_sink_q_.assign(num_blocks, 0);
-  block_is_in_distance_q_.assign(num_blocks, 0);
-  block_is_in_req_arr_time_q_.assign(num_blocks, 0);
   block_in_count_.assign(num_blocks, 0);
   block_out_count_.assign(num_blocks, 0);
   block_is_on_path_.assign(num_blocks, 0);
@@ -39,11 +38,52 @@ TimingAnalysis::TimingAnalysis(const Netlist& netlist, int lut_size,
 
   net_pin_number_.assign(num_blocks * pin_stride_, -1);
   load_net_pin_numbers();
-  pin_timing_.assign(netlist.pin_storage.size(), PinTiming{});
+  pin_arrival_time_.assign(netlist.pin_storage.size(), 0.0f);
   load_sources_and_sinks();
   load_fan_counts();
   load_timing_inputs();
-  load_fanouts();
+  load_forward_sweep();
+  load_backward_sweep();
+  name_blocks_by_position();
+  load_position_records();
+  load_connection_lists();
+  pad_for_look_ahead();
+  release_spare_capacity();
+}
+
+// Large netlists keep their per-block records far beyond the caches, and the far end of an edge
+// is anywhere among them, so the passes ask for it a few edges early.
+void TimingAnalysis::pad_for_look_ahead() {
+  forward_sinks_.insert(forward_sinks_.end(), kLookAhead, 0);
+  backward_drivers_.insert(backward_drivers_.end(), kLookAhead, 0);
+}
+
+// The lists built by appending keep only what they hold.
+void TimingAnalysis::release_spare_capacity() {
+  for (std::vector<int>* list : {&initial_sinks_, &input_driver_, &input_slot_, &forward_sinks_,
+                                 &backward_drivers_, &unsettled_blocks_})
+    list->shrink_to_fit();
+  forward_steps_.shrink_to_fit();
+  backward_steps_.shrink_to_fit();
+}
+
+// The block an input belongs to; looked up only when a criticality is asked for.
+int TimingAnalysis::owner_of_input(int input) const {
+  const auto next = std::upper_bound(timing_input_begin_.begin(), timing_input_begin_.end(), input);
+  return static_cast<int>(next - timing_input_begin_.begin()) - 1;
+}
+
+// Before the first analysis every block holds its allocation values; a source arrives at 0.
+void TimingAnalysis::load_position_records() {
+  const size_t num_positions = block_at_position_.size();
+  arrival_.assign(num_positions, ArrivalState{});
+  required_.assign(num_positions, RequiredState{});
+  smallest_slack_.assign(num_positions, 0.0f);
+  for (size_t p = 0; p < num_positions; ++p) {
+    const int b = block_at_position_[p];
+    if (block_is_in_initial_source_q_[b])
+      arrival_[p].arrival_time = 0.0f;
+  }
 }
 
 void TimingAnalysis::write_length_header() {
@@ -92,13 +132,13 @@ void TimingAnalysis::load_sources_and_sinks() {
     const bool sink =
         block.type == OUTPAD || is_flip_flop(block.type) || (block.type != INPAD && drives_clock);
     if (source) {
-      block_has_distance_q_[initial_num_sources_in_q_++] = i;
+      ++initial_num_sources_in_q_;
       block_is_in_initial_source_q_[i] = 1;
-      block_timing_[i].arrival_time = 0.0f;
     }
     if (sink) {
-      block_has_req_arr_time_q_[initial_num_sinks_in_q_++] = i;
+      ++initial_num_sinks_in_q_;
       block_is_in_initial_sink_q_[i] = 1;
+      initial_sinks_.push_back(i);
     }
   }
 }
@@ -108,7 +148,6 @@ void TimingAnalysis::load_sources_and_sinks() {
 void TimingAnalysis::load_fan_counts() {
   for (int i = 0; i < netlist_.num_blocks(); ++i) {
     const Block& block = netlist_.blocks[i];
-    const int out = block.nets[0];
     switch (block.type) {
     case OUTPAD:
       block_in_count_[i] = 1;
@@ -127,20 +166,27 @@ void TimingAnalysis::load_fan_counts() {
       block_in_count_[i] = 0;
       break;
     }
-    if (block.type == OUTPAD || out == OPEN || is_clock_[out] != 0) {
+    if (!propagates(i)) {
       block_out_count_[i] = 0;
     } else if (block.type == INPAD) {
       block_out_count_[i] = 1;
     } else {
-      block_out_count_[i] = netlist_.nets[out].num_pins - 1;
+      block_out_count_[i] = netlist_.nets[block.nets[0]].num_pins - 1;
     }
   }
 }
 
-// A net without a driver has no pin numbers, so it never becomes a timing input.
+// Output pads and clock generators pass nothing on.
+bool TimingAnalysis::propagates(int b) const {
+  const Block& block = netlist_.blocks[b];
+  const int out = block.nets[0];
+  return block.type != OUTPAD && out != OPEN && is_clock_[out] == 0;
+}
+
+// A net without a driver has no pin numbers, so it never becomes a timing input. A net on two
+// input pins of one block gives both the same (last) position, so both inputs share one slot.
 void TimingAnalysis::load_timing_inputs() {
   timing_input_begin_.assign(netlist_.blocks.size() + 1, 0);
-  timing_inputs_.clear();
   for (int b = 0; b < netlist_.num_blocks(); ++b) {
     const Block& block = netlist_.blocks[b];
     int first, last;
@@ -152,26 +198,15 @@ void TimingAnalysis::load_timing_inputs() {
       const int q = get_net_pin_number(b, k);
       if (q < 0)
         continue;
-      timing_inputs_.push_back({netlist_.driver(x), static_cast<int>(pin_slot(x, q))});
+      input_driver_.push_back(netlist_.driver(x));
+      input_slot_.push_back(static_cast<int>(pin_slot(x, q)));
     }
-    timing_input_begin_[b + 1] = static_cast<int>(timing_inputs_.size());
+    timing_input_begin_[b + 1] = static_cast<int>(input_driver_.size());
   }
-}
-
-// Output pads, clock generators and blocks whose output has no sink pass nothing on.
-void TimingAnalysis::load_fanouts() {
-  fanout_.assign(netlist_.blocks.size(), Fanout{});
-  for (int b = 0; b < netlist_.num_blocks(); ++b) {
-    const Block& block = netlist_.blocks[b];
-    const int out = block.nets[0];
-    if (block.type == OUTPAD || out == OPEN || is_clock_[out] != 0)
-      continue;
-    const Net& net = netlist_.nets[out];
-    if (net.num_pins <= 1)
-      continue;
-    fanout_[b] = {static_cast<int>(net.first_pin) + 1,
-                  static_cast<int>(net.first_pin) + net.num_pins};
-  }
+  input_of_slot_.assign(netlist_.pin_storage.size(), -1);
+  for (size_t i = 0; i < input_slot_.size(); ++i)
+    input_of_slot_[input_slot_[i]] = static_cast<int>(i);
+  input_slack_.assign(input_slot_.size(), -1.0f);
 }
 
 void TimingAnalysis::timing_input_positions(const Block& block, int& first, int& last) const {
@@ -190,22 +225,39 @@ void TimingAnalysis::timing_input_positions(const Block& block, int& first, int&
 void TimingAnalysis::free_path_length_memory() {
   critical_report_f_.close();
   length_f_.close();
-  std::vector<BlockTiming>().swap(block_timing_);
   std::vector<int>().swap(net_pin_number_);
-  std::vector<PinTiming>().swap(pin_timing_);
-  std::vector<float>().swap(criticality_);
-  std::vector<int>().swap(critindexarray_);
-  std::vector<int>().swap(block_has_distance_q_);
-  std::vector<int>().swap(block_has_req_arr_time_q_);
   std::vector<uint8_t>().swap(block_is_in_initial_source_q_);
   std::vector<uint8_t>().swap(block_is_in_initial_sink_q_);
-  std::vector<uint8_t>().swap(block_is_in_distance_q_);
-  std::vector<uint8_t>().swap(block_is_in_req_arr_time_q_);
   std::vector<int>().swap(block_in_count_);
   std::vector<int>().swap(block_out_count_);
+  std::vector<int>().swap(initial_sinks_);
   std::vector<int>().swap(timing_input_begin_);
-  std::vector<TimingInput>().swap(timing_inputs_);
-  std::vector<Fanout>().swap(fanout_);
+  std::vector<int>().swap(input_driver_);
+  std::vector<int>().swap(input_slot_);
+  std::vector<int>().swap(input_of_slot_);
+  std::vector<float>().swap(input_slack_);
+  std::vector<float>().swap(smallest_slack_);
+  std::vector<ForwardStep>().swap(forward_steps_);
+  std::vector<int>().swap(forward_sinks_);
+  std::vector<BackwardStep>().swap(backward_steps_);
+  std::vector<int>().swap(backward_drivers_);
+  std::vector<int>().swap(position_of_block_);
+  std::vector<int>().swap(block_at_position_);
+  std::vector<int>().swap(unsettled_blocks_);
+  std::vector<ArrivalState>().swap(arrival_);
+  std::vector<RequiredState>().swap(required_);
+  std::vector<uint8_t>().swap(forward_local_);
+  std::vector<uint8_t>().swap(backward_code_);
+  std::vector<int>().swap(cluster_seen_);
+  std::vector<int>().swap(forward_step_of_block_);
+  std::vector<int>().swap(backward_step_of_block_);
+  std::vector<int>().swap(forward_in_begin_);
+  std::vector<int>().swap(forward_in_);
+  std::vector<int>().swap(backward_out_begin_);
+  std::vector<int>().swap(backward_out_);
+  std::vector<float>().swap(pin_arrival_time_);
+  std::vector<float>().swap(criticality_);
+  order_ = CriticalOrder{};
   std::vector<uint8_t>().swap(block_is_on_path_);
   std::vector<int>().swap(path_blocks_);
 }

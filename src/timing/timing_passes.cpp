@@ -1,10 +1,21 @@
-// The two queue-driven passes of an analysis: arrival times from the sources forward, required
-// times from the sinks backward. Each block enters a pass's queue at most once, and each
-// connection is visited once per pass, so a combinational loop is simply never entered.
+// The two passes of an analysis: arrival times from the sources forward, required times from the
+// sinks backward, each a sweep over the edge list recorded in its queue's order. The arithmetic,
+// and the order of every comparison against the tolerance, are those of the queue walk.
+//
+// The sweeps run hundreds of times over hundreds of thousands of edges, and what bounds them is
+// the work per edge, so whatever can be is worked out once per step, and the updates are written
+// without jumps (branch_free.h).
+//
+// A per-step value is kept as the float it is and widened where it is compared: GCC 12 at -O2
+// and above has been seen to keep the unrounded double of a pair of such values, built in one
+// go, in place of the widened floats.
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
+#include "timing/branch_free.h"
+#include "timing/single_precision_sum.h"
 #include "timing/timing_analysis.h"
 
 namespace ploxen {
@@ -12,12 +23,23 @@ namespace ploxen {
 namespace {
 
 constexpr double kTolerance = 1e-6;
+// For a float s, s < 1e-6 exactly when s < this float, the first one above 1e-6.
+constexpr float kToleranceAsFloat =
+    std::bit_cast<float>(std::bit_cast<uint32_t>(static_cast<float>(kTolerance)) + 1);
+static_assert(static_cast<double>(kToleranceAsFloat) > kTolerance);
+static_assert(static_cast<double>(static_cast<float>(kTolerance)) < kTolerance);
 
 // Path counts only feed a small tie-breaking term, so on deep reconvergent logic they stop at the
-// largest int rather than wrap to a negative count.
+// largest int rather than wrap to a negative count. Counts are never negative.
 int saturating_add(int a, int b) {
-  const int64_t sum = static_cast<int64_t>(a) + b;
-  return sum > INT_MAX ? INT_MAX : static_cast<int>(sum);
+  const uint32_t sum = static_cast<uint32_t>(a) + static_cast<uint32_t>(b);
+  return sum > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(sum);
+}
+
+// A connection's candidate arrival within the tolerance of the sink's current one adds the
+// driver's paths; a later one replaces them.
+int merged_paths(bool tie, bool later, int count, int paths) {
+  return choose(tie, saturating_add(count, paths), choose(later, paths, count));
 }
 
 // Truncation toward zero, with the processor's "integer indefinite" for a value no int holds
@@ -28,128 +50,166 @@ int truncate_to_int(double value) {
   return static_cast<int>(value);
 }
 
+// A connection's net delay, by its locality flag.
+struct NetDelays {
+  double of[2];
+  explicit NetDelays(const TimingDelays& delays)
+      : of{delays.inter_cluster_net_delay, delays.intra_cluster_net_delay} {}
+};
+
 } // namespace
 
-void TimingAnalysis::reset_pass_state() {
-  for (size_t b = 0; b < block_timing_.size(); ++b) {
-    BlockTiming& timing = block_timing_[b];
-    timing.arrival_time = 0.0f;
-    timing.num_paths_from_sources = 1;
-    timing.num_paths_to_sinks = 1;
-    timing.in_remaining = block_in_count_[b];
-    timing.out_remaining = block_out_count_[b];
-  }
-  block_is_in_distance_q_ = block_is_in_initial_source_q_;
-  block_is_in_req_arr_time_q_ = block_is_in_initial_sink_q_;
-  std::fill(criticality_.begin(), criticality_.end(), -1.0f);
-}
-
-TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& delays,
-                                                           std::span<const int> cluster_of_block) {
-  ForwardResult result;
+// Path counts are compared against the sink's arrival time before this connection.
+//
+// A step's driver is settled before its turn (a source launches at 0 whatever reaches it, and
+// any other block is queued only once all its inputs have been seen, so nothing reaches it
+// later, not even from itself): its candidate arrival depends only on whether the connection is
+// local, and is worked out once per step.
+TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& delays) {
+  for (ArrivalState& state : arrival_)
+    state = {0.0f, 1};
   const double bd = delays.block_delay;
-  int tail = initial_num_sources_in_q_;
-  for (int head = 0; head < tail; ++head) {
-    const int u = block_has_distance_q_[head];
-    const Fanout fanout = fanout_[u];
-    const bool launches = block_is_in_initial_source_q_[u] != 0;
-    for (int slot = fanout.begin; slot < fanout.end; ++slot) {
-      const int v = netlist_.pin_storage[slot];
-      const double d = net_delay(delays, cluster_of_block, u, v);
-      result.delay_sum = static_cast<float>(static_cast<double>(result.delay_sum) + (bd + d));
-      const float arrival = launches ? static_cast<float>(bd + d)
-                                     : static_cast<float>(d + block_timing_[u].arrival_time + bd);
-      relax_forward(u, v, arrival, result);
-      pin_timing_[slot].arrival_time = arrival;
-      if (arrival > block_timing_[v].arrival_time)
-        block_timing_[v].arrival_time = arrival;
-      if (std::fabs(static_cast<double>(arrival) - result.critical_delay) >= kTolerance &&
-          arrival > result.critical_delay) {
+  const NetDelays net_delay(delays);
+  const double connection_delay[2] = {bd + net_delay.of[0], bd + net_delay.of[1]};
+  SinglePrecisionSum delay_sum(connection_delay[0], connection_delay[1]);
+  ForwardResult result;
+  const int* sinks = forward_sinks_.data();
+  const uint8_t* local = forward_local_.data();
+  ArrivalState* state = arrival_.data();
+  int edge = 0;
+  for (const ForwardStep& step : forward_steps_) {
+    float arrival_of[2];
+    int paths = 1;
+    if (step.launches) {
+      arrival_of[0] = static_cast<float>(connection_delay[0]);
+      arrival_of[1] = static_cast<float>(connection_delay[1]);
+    } else {
+      const ArrivalState from = state[step.block];
+      arrival_of[0] = static_cast<float>(net_delay.of[0] + from.arrival_time + bd);
+      arrival_of[1] = static_cast<float>(net_delay.of[1] + from.arrival_time + bd);
+      paths = from.num_paths_from_sources;
+    }
+    float* pin_arrival = &pin_arrival_time_[step.first_slot];
+    for (; edge < step.edges_end; ++edge, ++pin_arrival) {
+      __builtin_prefetch(&state[sinks[edge + kLookAhead]]);
+      const int is_local = local[edge];
+      delay_sum.add(is_local);
+      const float arrival = arrival_of[is_local];
+      ArrivalState& to = state[sinks[edge]];
+      const float before = to.arrival_time;
+      const double arrival_wide = arrival;
+      const bool tie = std::fabs(before - arrival_wide) < kTolerance;
+      to.num_paths_from_sources =
+          merged_paths(tie, arrival > before, to.num_paths_from_sources, paths);
+      result.max_paths = std::max(result.max_paths, to.num_paths_from_sources);
+      to.arrival_time = std::max(before, arrival);
+      *pin_arrival = arrival;
+      if (arrival > result.critical_delay &&
+          std::fabs(arrival_wide - result.critical_delay) >= kTolerance) {
         result.critical_delay = arrival;
-        result.critical_block = v;
+        result.critical_block = sinks[edge];
       }
-      const int remaining = --block_timing_[v].in_remaining;
-      if (remaining == 0 && !block_is_in_distance_q_[v]) {
-        block_is_in_distance_q_[v] = 1;
-        block_has_distance_q_[tail++] = v;
-      } else if (remaining < 0) {
-        fail(console_.out,
-             "ERROR in distance_from_sources, a block has been discoveredmore times than its "
-             "number of inputs warrants\n");
-      }
-      ++result.connections;
     }
   }
+  result.critical_block = block_at_position_[result.critical_block];
+  result.delay_sum = delay_sum.value();
+  result.connections = edge;
   return result;
-}
-
-// Path counts against the sink's arrival time before this connection: an arrival within the
-// tolerance adds the driver's paths, a later one replaces them.
-void TimingAnalysis::relax_forward(int driver, int sink, float arrival, ForwardResult& result) {
-  BlockTiming& to = block_timing_[sink];
-  const int paths =
-      block_is_in_initial_source_q_[driver] != 0 ? 1 : block_timing_[driver].num_paths_from_sources;
-  const double gap = static_cast<double>(to.arrival_time) - arrival;
-  if (std::fabs(gap) < kTolerance) {
-    to.num_paths_from_sources = saturating_add(to.num_paths_from_sources, paths);
-  } else if (arrival > to.arrival_time) {
-    to.num_paths_from_sources = paths;
-  }
-  if (to.num_paths_from_sources > result.max_paths)
-    result.max_paths = to.num_paths_from_sources;
 }
 
 // An integer accumulation: every step truncates toward zero.
 int TimingAnalysis::sink_arrival_sum() const {
   int sum = 0;
-  for (int i = 0; i < initial_num_sinks_in_q_; ++i) {
-    const int sink = block_has_req_arr_time_q_[i];
-    sum = truncate_to_int(static_cast<double>(sum) + block_timing_[sink].arrival_time);
-  }
+  for (int sink : initial_sinks_)
+    sum = truncate_to_int(static_cast<double>(sum) + arrival_time(sink));
   return sum;
 }
 
-int TimingAnalysis::backward_pass(const TimingDelays& delays, std::span<const int> cluster_of_block,
-                                  float critical_delay) {
-  for (BlockTiming& timing : block_timing_)
-    timing.required_time = critical_delay;
-  int max_paths = 0;
+// The tie test compares with the driver's arrival time, not its required time: that is the rule
+// the path-count term has always been computed with. A sink keeps the critical delay as its
+// required time: its cap on the new required time is infinite.
+//
+// As in the forward pass, a step's block is normally settled before its turn (a sink never
+// changes, and any other block is queued only once all its fan-out has been seen), so its
+// required time through a connection is worked out once per step for either kind of connection;
+// only an edge from the block to itself (a netlist whose pin lists disagree with its blocks)
+// changes it during its turn, and then it is worked out again.
+//
+// Where the block's required time is final by its turn, its slacks are taken at once: each
+// driver's record is at hand, and the arrival at the pin is worked out again from it exactly as
+// its forward step did, which is far cheaper than fetching it from the pin's slot. The slacks of
+// the other blocks are taken again after the pass.
+int TimingAnalysis::backward_pass(const TimingDelays& delays, float critical_delay) {
+  for (size_t p = 0; p < required_.size(); ++p)
+    required_[p] = {arrival_[p].arrival_time, critical_delay, 1};
   const double bd = delays.block_delay;
-  int tail = initial_num_sinks_in_q_;
-  for (int head = 0; head < tail; ++head) {
-    const int v = block_has_req_arr_time_q_[head];
-    for (int i = timing_input_begin_[v]; i < timing_input_begin_[v + 1]; ++i) {
-      const int u = timing_inputs_[i].driver;
-      const double d = net_delay(delays, cluster_of_block, u, v);
-      const float required = static_cast<float>(block_timing_[v].required_time - d - bd);
-      --block_timing_[u].out_remaining;
-      relax_backward(u, v, required, max_paths);
-      if (!block_is_in_initial_sink_q_[u] && required < block_timing_[u].required_time) {
-        block_timing_[u].required_time = required;
+  const NetDelays net_delay(delays);
+  constexpr float kNoCap = std::numeric_limits<float>::infinity();
+  int max_paths = 0;
+  const int* drivers = backward_drivers_.data();
+  const uint8_t* code = backward_code_.data();
+  RequiredState* state = required_.data();
+  float* slack = input_slack_.data();
+  int edge = 0;
+  for (const BackwardStep& step : backward_steps_) {
+    float required_of[2];
+    float cap_of[(kLocalBit | kSinkBit) + 1]; // by the edge code's locality and sink bits
+    int paths;
+    float own_required;
+    auto settle = [&] {
+      const RequiredState to = state[step.block];
+      for (int is_local = 0; is_local < 2; ++is_local) {
+        required_of[is_local] = static_cast<float>(to.required_time - net_delay.of[is_local] - bd);
+        cap_of[is_local] = required_of[is_local];
+        cap_of[is_local | kSinkBit] = kNoCap;
       }
-      if (block_timing_[u].out_remaining == 0 && !block_is_in_req_arr_time_q_[u]) {
-        block_is_in_req_arr_time_q_[u] = 1;
-        block_has_req_arr_time_q_[tail++] = u;
-      }
+      paths = step.is_sink ? 1 : to.num_paths_to_sinks;
+      own_required = to.required_time;
+    };
+    settle();
+    float smallest_slack = std::numeric_limits<float>::infinity();
+    for (int input = step.first_input; edge < step.edges_end; ++edge, ++input) {
+      __builtin_prefetch(&state[drivers[edge + kLookAhead]]);
+      const int u = drivers[edge];
+      const int edge_code = code[edge];
+      const int is_local = edge_code & kLocalBit;
+      RequiredState& from = state[u];
+      const float driver_arrival = from.arrival_time;
+      const float required = required_of[is_local];
+      const bool tie = std::fabs(driver_arrival - static_cast<double>(required)) < kTolerance;
+      const bool tighter = required < from.required_time;
+      from.num_paths_to_sinks = merged_paths(tie, tighter, from.num_paths_to_sinks, paths);
+      max_paths = std::max(max_paths, from.num_paths_to_sinks);
+      from.required_time = std::min(from.required_time, cap_of[edge_code & (kLocalBit | kSinkBit)]);
+      if (u == step.block)
+        settle();
+      // A launching driver's arrivals start from zero, as bd + d; d + 0 + bd rounds the same.
+      const float launched_from = zero_if(edge_code & kLaunchBit, driver_arrival);
+      const float pin_arrival = static_cast<float>(net_delay.of[is_local] + launched_from + bd);
+      const float input_slack = static_cast<float>(static_cast<double>(own_required) - pin_arrival);
+      slack[input] = zero_if(input_slack < kToleranceAsFloat, input_slack);
+      smallest_slack = std::min(smallest_slack, slack[input]);
     }
+    smallest_slack_[step.block] = smallest_slack;
+  }
+  for (const int b : unsettled_blocks_) {
+    smallest_slack_[position_of_block_[b]] =
+        take_slacks(timing_input_begin_[b], timing_input_begin_[b + 1], required_time(b));
   }
   return max_paths;
 }
 
-// The tie test compares with the driver's arrival time, not its required time: that is the rule
-// the path-count term has always been computed with.
-void TimingAnalysis::relax_backward(int driver, int sink, float required, int& max_paths) {
-  BlockTiming& from = block_timing_[driver];
-  const int paths =
-      block_is_in_initial_sink_q_[sink] != 0 ? 1 : block_timing_[sink].num_paths_to_sinks;
-  const double gap = static_cast<double>(from.arrival_time) - required;
-  if (std::fabs(gap) < kTolerance) {
-    from.num_paths_to_sinks = saturating_add(from.num_paths_to_sinks, paths);
-  } else if (required < from.required_time) {
-    from.num_paths_to_sinks = paths;
+// Tiny and negative slacks are rounding noise on a critical connection, so they count as zero.
+// Returns the smallest of them (a slack that is not a number is passed over).
+float TimingAnalysis::take_slacks(int first_input, int end_input, float required_time) {
+  const double required = required_time;
+  float smallest = std::numeric_limits<float>::infinity();
+  for (int input = first_input; input < end_input; ++input) {
+    const float slack = static_cast<float>(required - pin_arrival_time_[input_slot_[input]]);
+    input_slack_[input] = zero_if(slack < kToleranceAsFloat, slack);
+    smallest = std::min(smallest, input_slack_[input]);
   }
-  if (from.num_paths_to_sinks > max_paths)
-    max_paths = from.num_paths_to_sinks;
+  return smallest;
 }
 
 } // namespace ploxen

@@ -2,11 +2,8 @@
 // values are worked out by hand.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
-#include <random>
 
 #include "timing/timing_fixture.h"
 
@@ -46,8 +43,8 @@ TEST(TimingAnalysis, PadLutPadPathIsFullyCritical) {
   EXPECT_NEAR(t.criticality(2), 1.00755, 1e-6);
   EXPECT_EQ(t.criticality(0), -1.0f); // pads keep -1
   EXPECT_EQ(t.criticality(1), -1.0f);
-  EXPECT_EQ(std::vector<int>(t.critindexarray().begin(), t.critindexarray().end()),
-            (std::vector<int>{2, 1, 0}));
+  const std::span<const int> order = run.timing->critindexarray();
+  EXPECT_EQ(std::vector<int>(order.begin(), order.end()), (std::vector<int>{2, 1, 0}));
 }
 
 // 0 a, 1 p, 2 out:c, 3 out:p, 4 LUT b(a), 5 LUT c(b).
@@ -246,10 +243,11 @@ TEST(TimingAnalysis, PathCountsSaturateOnDeepReconvergence) {
   b.input("s0");
   b.output("s40");
   for (int i = 1; i <= 40; ++i) {
-    const std::string prev = "s" + std::to_string(i - 1), n = std::to_string(i);
-    b.lut("x" + n, {prev});
-    b.lut("y" + n, {prev});
-    b.lut("s" + n, {"x" + n, "y" + n});
+    const std::string prev = strprintf("s%d", i - 1), x = strprintf("x%d", i),
+                      y = strprintf("y%d", i);
+    b.lut(x, {prev});
+    b.lut(y, {prev});
+    b.lut(strprintf("s%d", i), {x, y});
   }
   TimingRun run(b);
   EXPECT_EQ(run.analyse(), 1);
@@ -274,8 +272,8 @@ TEST(TimingAnalysis, ZeroDelaysGiveNotANumberWithoutHarm) {
   EXPECT_TRUE(std::isnan(run.forward("b", 1)));
   for (int block = 0; block < 3; ++block)
     EXPECT_EQ(t.criticality(block), -1.0f);
-  EXPECT_EQ(std::vector<int>(t.critindexarray().begin(), t.critindexarray().end()),
-            (std::vector<int>{2, 1, 0}));
+  const std::span<const int> order = run.timing->critindexarray();
+  EXPECT_EQ(std::vector<int>(order.begin(), order.end()), (std::vector<int>{2, 1, 0}));
   EXPECT_EQ(run.timing->get_most_critical_unclustered_block(run.cluster_of_block), 2);
 }
 
@@ -318,113 +316,6 @@ TEST(TimingAnalysis, OverdiscoveredBlockEndsTheRun) {
             "ERROR in distance_from_sources, a block has been discoveredmore times than its number "
             "of inputs warrants\n");
   EXPECT_EQ(err.str(), "");
-}
-
-// Random netlists with loops, self-loops, repeated inputs, flip-flops and clocks on odd pins.
-NetlistBuilder random_netlist(std::mt19937& rng) {
-  NetlistBuilder b;
-  const int inputs = 1 + rng() % 4, luts = 1 + rng() % 25, outputs = 1 + rng() % 4;
-  std::vector<std::string> names;
-  for (int i = 0; i < inputs; ++i)
-    names.push_back("i" + std::to_string(i));
-  names.push_back("clk");
-  for (int i = 0; i < luts; ++i)
-    names.push_back("n" + std::to_string(i));
-  auto any = [&] { return names[rng() % names.size()]; };
-  for (int i = 0; i < inputs; ++i)
-    b.input(names[i]);
-  b.input("clk");
-  for (int i = 0; i < outputs; ++i)
-    b.output(any());
-  for (int i = 0; i < luts; ++i) {
-    const std::string out = "n" + std::to_string(i);
-    std::vector<std::string> in;
-    const int k = rng() % 5;
-    for (int j = 0; j < k; ++j)
-      in.push_back(any());
-    switch (rng() % 4) {
-    case 0:
-      b.latch(in.empty() ? any() : in[0], out, rng() % 3 ? "clk" : any());
-      break;
-    case 1:
-      b.lut_and_latch(out, in, "clk");
-      break;
-    default:
-      b.lut(out, in);
-      break;
-    }
-  }
-  return b;
-}
-
-struct Snapshot {
-  std::vector<float> floats;
-  std::vector<int> ints;
-  bool operator==(const Snapshot& other) const {
-    if (ints != other.ints || floats.size() != other.floats.size())
-      return false;
-    for (size_t i = 0; i < floats.size(); ++i) {
-      if (std::memcmp(&floats[i], &other.floats[i], sizeof(float)) != 0)
-        return false;
-    }
-    return true;
-  }
-};
-
-Snapshot snapshot(const TimingRun& run, int end) {
-  Snapshot s;
-  const TimingAnalysis& t = *run.timing;
-  s.ints.push_back(end);
-  for (int b = 0; b < run.netlist.num_blocks(); ++b) {
-    s.floats.insert(s.floats.end(), {t.arrival_time(b), t.required_time(b), t.criticality(b)});
-    s.ints.insert(s.ints.end(), {t.num_paths_from_sources(b), t.num_paths_to_sinks(b)});
-  }
-  for (int n = 0; n < run.netlist.num_nets(); ++n) {
-    for (int p = 1; p < run.netlist.nets[n].num_pins; ++p) {
-      s.floats.insert(s.floats.end(), {t.pin_arrival_time(n, p), t.pin_slack(n, p),
-                                       t.get_net_pin_forward_criticality(n, p),
-                                       t.get_net_pin_backward_criticality(n, p)});
-    }
-  }
-  s.ints.insert(s.ints.end(), t.critindexarray().begin(), t.critindexarray().end());
-  return s;
-}
-
-// Every analysis starts from its own reset: repeating one under the same clustering, even after
-// an analysis under another, gives the same result bit for bit, and odd graphs never hang.
-TEST(TimingAnalysis, RandomOddGraphsAnalyseRepeatablyAndSortCompletely) {
-  std::mt19937 rng(12345);
-  for (int round = 0; round < 300; ++round) {
-    TimingRun run(random_netlist(rng));
-    const int blocks = run.netlist.num_blocks();
-    std::vector<int> clustered = run.cluster_of_block;
-    for (int b = 0; b < blocks; ++b) {
-      if (clustered[b] == -1 && rng() % 2)
-        clustered[b] = static_cast<int>(rng() % 3);
-    }
-    const TimingDelays delays = round % 5 == 0 ? TimingDelays{0, 0, 0} : TimingDelays{};
-    try {
-      const Snapshot first = snapshot(run, run.analyse(delays));
-      std::swap(run.cluster_of_block, clustered);
-      run.analyse(delays, 2, 3);
-      std::swap(run.cluster_of_block, clustered);
-      const Snapshot again = snapshot(run, run.analyse(delays, 3, 4));
-      EXPECT_TRUE(first == again) << "round " << round;
-    } catch (const RunError&) {
-      // A block queued twice would be a fault of the walk, not of the graph.
-      FAIL() << "round " << round << ": " << run.out.str();
-    }
-    std::vector<int> order(run.timing->critindexarray().begin(),
-                           run.timing->critindexarray().end());
-    for (size_t i = 1; i < order.size(); ++i) {
-      EXPECT_GE(run.timing->criticality(order[i - 1]), run.timing->criticality(order[i]));
-    }
-    std::sort(order.begin(), order.end());
-    for (int b = 0; b < blocks; ++b)
-      ASSERT_EQ(order[b], b);
-    for (int end = 0; end < blocks; ++end)
-      run.report(end, end % 4 == 0);
-  }
 }
 
 } // namespace

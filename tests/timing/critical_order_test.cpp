@@ -5,48 +5,11 @@
 #include <cmath>
 #include <random>
 
+#include "timing/literal_timing.h"
 #include "timing/timing_fixture.h"
 
 namespace ploxen::test {
 namespace {
-
-// The heap exactly as its rules are written: 1-based positions holding 1-based element numbers.
-std::vector<int> literal_heapsort(const std::vector<float>& value) {
-  const int n = static_cast<int>(value.size());
-  std::vector<int> index(n);
-  if (n <= 0)
-    return index;
-  std::vector<int> h(n + 1);
-  auto val = [&](int e) { return value[e - 1]; };
-  h[1] = 1;
-  for (int i = 2; i <= n; ++i) {
-    h[i] = i;
-    int j = i;
-    while (j > 1 && val(h[j / 2]) > val(h[j])) {
-      std::swap(h[j / 2], h[j]);
-      j /= 2;
-    }
-  }
-  for (int size = n; size >= 1; --size) {
-    const int e = h[1];
-    h[1] = h[size];
-    const int heap = size - 1;
-    int j = 1;
-    for (;;) {
-      int child = 2 * j;
-      if (child > heap)
-        break;
-      if (child + 1 <= heap && val(h[child]) > val(h[child + 1]))
-        ++child;
-      if (!(val(h[child]) <= val(h[j])))
-        break;
-      std::swap(h[child], h[j]);
-      j = child;
-    }
-    index[size - 1] = e - 1;
-  }
-  return index;
-}
 
 std::vector<int> product_heapsort(const std::vector<float>& value) {
   std::vector<int> index(value.size(), -7);
@@ -61,15 +24,18 @@ TEST(Heapsort, TiesFollowTheHeapRules) {
   EXPECT_EQ(product_heapsort({}), (std::vector<int>{}));
 }
 
+// Few distinct values make long runs of ties; a value that is not a number breaks the heap's
+// order, which the sort must then follow rule by rule.
 TEST(Heapsort, MatchesTheLiteralHeapOnRandomArraysWithManyTies) {
   std::mt19937 rng(2024);
   for (int round = 0; round < 2000; ++round) {
-    const int n = static_cast<int>(rng() % 120);
+    const int n = static_cast<int>(round < 1960 ? rng() % 120 : 1000 + rng() % 5000);
     const int levels = 1 + static_cast<int>(rng() % 5);
+    const bool with_nan = round % 3 == 0;
     std::vector<float> value(n);
     for (float& v : value) {
-      const unsigned pick = rng() % 50;
-      v = pick == 0 ? std::nanf("") : static_cast<float>(rng() % levels) * 0.25f - 1.0f;
+      const bool nan = with_nan && rng() % 50 == 0;
+      v = nan ? std::nanf("") : static_cast<float>(rng() % levels) * 0.25f - 1.0f;
     }
     ASSERT_EQ(product_heapsort(value), literal_heapsort(value)) << "round " << round;
   }

@@ -1,0 +1,117 @@
+// Whether each connection of a pass joins two blocks of one cluster, which decides its net delay.
+// Between two analyses only a few blocks change cluster, so the flags are kept from one analysis
+// to the next and only the connections of blocks whose cluster changed are looked at again; the
+// passes then read the flags in the order they walk their edges.
+#include <algorithm>
+
+#include "timing/timing_analysis.h"
+
+namespace ploxen {
+
+namespace {
+
+// Blocks of one cluster are joined by local routing; pads (-2) share a value, so a pad-to-pad
+// connection is local too, while an unclustered block (-1) is local to nothing.
+uint8_t is_local(int driver_cluster, int sink_cluster) {
+  return driver_cluster == sink_cluster && driver_cluster != -1;
+}
+
+void set_local(uint8_t& code, uint8_t local) {
+  code = static_cast<uint8_t>((code & ~1u) | local);
+}
+
+// No block is ever in this cluster, so the first analysis looks at every connection.
+constexpr int kNeverSeen = -3;
+
+} // namespace
+
+// Groups the edges by the block at their near end, keeping edge order in a group.
+void TimingAnalysis::group_by_block(const std::vector<int>& near, std::vector<int>& begin,
+                                    std::vector<int>& grouped) const {
+  const int num_blocks = netlist_.num_blocks();
+  begin.assign(static_cast<size_t>(num_blocks) + 1, 0);
+  for (int b : near)
+    ++begin[b + 1];
+  for (int b = 0; b < num_blocks; ++b)
+    begin[b + 1] += begin[b];
+  grouped.resize(near.size());
+  std::vector<int> next(begin.begin(), begin.end() - 1);
+  for (size_t e = 0; e < near.size(); ++e)
+    grouped[next[near[e]]++] = static_cast<int>(e);
+}
+
+void TimingAnalysis::load_connection_lists() {
+  const int num_blocks = netlist_.num_blocks();
+  forward_step_of_block_.assign(num_blocks, -1);
+  for (size_t s = 0; s < forward_steps_.size(); ++s)
+    forward_step_of_block_[block_at_position_[forward_steps_[s].block]] = static_cast<int>(s);
+  std::vector<int> near(forward_sinks_.size());
+  for (size_t e = 0; e < forward_sinks_.size(); ++e)
+    near[e] = block_at_position_[forward_sinks_[e]];
+  group_by_block(near, forward_in_begin_, forward_in_);
+
+  backward_step_of_block_.assign(num_blocks, -1);
+  for (size_t s = 0; s < backward_steps_.size(); ++s)
+    backward_step_of_block_[block_at_position_[backward_steps_[s].block]] = static_cast<int>(s);
+  near.resize(backward_drivers_.size());
+  for (size_t e = 0; e < backward_drivers_.size(); ++e)
+    near[e] = block_at_position_[backward_drivers_[e]];
+  group_by_block(near, backward_out_begin_, backward_out_);
+
+  forward_local_.assign(forward_sinks_.size(), 0);
+  backward_code_.assign(backward_drivers_.size(), 0);
+  for (size_t e = 0; e < backward_drivers_.size(); ++e) {
+    const int u = near[e];
+    backward_code_[e] = static_cast<uint8_t>((block_is_in_initial_source_q_[u] ? kLaunchBit : 0) |
+                                             (block_is_in_initial_sink_q_[u] ? kSinkBit : 0));
+  }
+  cluster_seen_.assign(num_blocks, kNeverSeen);
+}
+
+void TimingAnalysis::refresh_connection_locality(std::span<const int> cluster_of_block) {
+  for (int b = 0; b < netlist_.num_blocks(); ++b) {
+    if (cluster_of_block[b] != cluster_seen_[b]) {
+      cluster_seen_[b] = cluster_of_block[b];
+      refresh_connections_of(b, cluster_of_block);
+    }
+  }
+}
+
+// The block whose turn an edge of a pass belongs to: the driver of a forward edge, the sink of a
+// backward one. Looked up only for the few edges at blocks that changed cluster.
+template <class Step>
+int TimingAnalysis::owner_of_edge(const std::vector<Step>& steps, int edge) const {
+  const auto step = std::upper_bound(steps.begin(), steps.end(), edge,
+                                     [](int e, const Step& s) { return e < s.edges_end; });
+  return block_at_position_[step->block];
+}
+
+// Every connection at the block, as driver and as sink, in both passes.
+void TimingAnalysis::refresh_connections_of(int b, std::span<const int> cluster_of_block) {
+  const int cluster = cluster_of_block[b];
+  if (const int s = forward_step_of_block_[b]; s >= 0) {
+    for (int e = s == 0 ? 0 : forward_steps_[s - 1].edges_end; e < forward_steps_[s].edges_end;
+         ++e) {
+      const int v = block_at_position_[forward_sinks_[e]];
+      forward_local_[e] = is_local(cluster, cluster_of_block[v]);
+    }
+  }
+  for (int i = forward_in_begin_[b]; i < forward_in_begin_[b + 1]; ++i) {
+    const int e = forward_in_[i];
+    forward_local_[e] = is_local(cluster_of_block[owner_of_edge(forward_steps_, e)], cluster);
+  }
+  if (const int s = backward_step_of_block_[b]; s >= 0) {
+    for (int e = s == 0 ? 0 : backward_steps_[s - 1].edges_end; e < backward_steps_[s].edges_end;
+         ++e) {
+      const int u = block_at_position_[backward_drivers_[e]];
+      set_local(backward_code_[e], is_local(cluster_of_block[u], cluster));
+    }
+  }
+  for (int i = backward_out_begin_[b]; i < backward_out_begin_[b + 1]; ++i) {
+    const int e = backward_out_[i];
+    set_local(backward_code_[e],
+              is_local(cluster, cluster_of_block[owner_of_edge(backward_steps_, e)]));
+  }
+}
+
+} // namespace ploxen
