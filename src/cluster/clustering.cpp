@@ -14,6 +14,7 @@
 #include "cluster/indexed_search.h"
 #include "cluster/netlist_checks.h"
 #include "netlist/file_io.h"
+#include "netlist/progress.h"
 #include "output/netlist_writer.h"
 
 namespace ploxen {
@@ -89,6 +90,7 @@ private:
     state_.cluster_members[state_.num_cluster_members++] = block;
     add_to_cluster(run_, block, cluster_index, counters_);
     ++num_blocks_clustered_;
+    progress_.update(num_blocks_clustered_);
   }
 
   int next_block() {
@@ -155,6 +157,7 @@ private:
   bool critical_path_minimized_ = false;
   int hill_count_ = 0; // blocks kept by the latest climb
   int critical_path_end_ = 0;
+  Progress progress_{run_.console, "Clustering", run_.netlist.num_logic_blocks()};
 };
 
 void write_outputs(Netlist& netlist, const ClusterOptions& options, const ClusterMap& clusters,
@@ -181,7 +184,10 @@ std::vector<int> run_clustering(Netlist& netlist, const ClusterOptions& options,
   std::string metric_base = metric_file_base(options.blif_file);
   OutputFile fp(metric_base + ".out", console);
   OutputFile fp1(metric_base + ".out1", console);
-  pre_calc_met(netlist, options.lut_size, fp, fp1);
+  {
+    Progress progress(console, "Net metrics", 1);
+    pre_calc_met(netlist, options.lut_size, fp, fp1);
+  }
 
   std::optional<TimingAnalysis> timing;
   if (options.timing_driven)

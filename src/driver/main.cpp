@@ -4,6 +4,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "driver/run.h"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv, argv + argc);
   ploxen::Console console{std::cout, std::cerr};
+  console.show_progress = ::isatty(STDERR_FILENO) == 1;
   int status;
   try {
     status = ploxen::run_ploxen(args, console);

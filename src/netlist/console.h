@@ -14,6 +14,8 @@ namespace ploxen {
 struct Console {
   std::ostream& out;  // standard output: progress, statistics, warnings and most errors
   std::ostream& err;  // standard error: the few messages the system sends there
+  // Long stages show an updating progress line on `err`; only when it is a terminal.
+  bool show_progress = false;
 };
 
 class RunError : public std::runtime_error {
