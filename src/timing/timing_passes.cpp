@@ -73,6 +73,7 @@ TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& d
   const double connection_delay[2] = {bd + net_delay.of[0], bd + net_delay.of[1]};
   SinglePrecisionSum delay_sum(connection_delay[0], connection_delay[1]);
   ForwardResult result;
+  int critical_position = -1; // none yet: the critical block stays block 0
   const int* sinks = forward_sinks_.data();
   const uint8_t* local = forward_local_.data();
   ArrivalState* state = arrival_.data();
@@ -107,11 +108,12 @@ TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& d
       if (arrival > result.critical_delay &&
           std::fabs(arrival_wide - result.critical_delay) >= kTolerance) {
         result.critical_delay = arrival;
-        result.critical_block = sinks[edge];
+        critical_position = sinks[edge];
       }
     }
   }
-  result.critical_block = block_at_position_[result.critical_block];
+  if (critical_position >= 0)
+    result.critical_block = block_at_position_[critical_position];
   result.delay_sum = delay_sum.value();
   result.connections = edge;
   return result;

@@ -17,22 +17,28 @@ std::string numbered(const char* prefix, int i) {
 
 NetlistBuilder random_netlist(std::mt19937& rng, const RandomNetlistShape& shape) {
   NetlistBuilder b(shape.lut_size);
-  const int inputs = 1 + rng() % 4, outputs = 1 + rng() % 4;
+  // Now and then no input pads at all, so that block 0 is no source.
+  const bool pads_in = rng() % 8 != 0;
+  const int inputs = pads_in ? 1 + rng() % 4 : 0, outputs = 1 + rng() % 4;
   const int luts = 1 + static_cast<int>(rng() % shape.max_luts);
   std::vector<std::string> names;
   for (int i = 0; i < inputs; ++i)
     names.push_back(numbered("i", i));
-  names.push_back("clk");
+  if (pads_in)
+    names.push_back("clk");
   for (int i = 0; i < luts; ++i)
     names.push_back(numbered("n", i));
+  const int first_lut = static_cast<int>(names.size()) - luts;
   // Mostly earlier signals, so that large netlists have long paths rather than only loops.
   auto any = [&](int i) {
-    const int limit = rng() % 8 == 0 ? static_cast<int>(names.size()) : inputs + 1 + i;
+    const int limit =
+        rng() % 8 == 0 || first_lut + i == 0 ? static_cast<int>(names.size()) : first_lut + i;
     return names[rng() % limit];
   };
   for (int i = 0; i < inputs; ++i)
     b.input(names[i]);
-  b.input("clk");
+  if (pads_in)
+    b.input("clk");
   for (int i = 0; i < outputs; ++i)
     b.output(names[rng() % names.size()]);
   for (int i = 0; i < luts; ++i) {
@@ -43,10 +49,10 @@ NetlistBuilder random_netlist(std::mt19937& rng, const RandomNetlistShape& shape
       in.push_back(any(i));
     switch (rng() % 5) {
     case 0:
-      b.latch(in.empty() ? any(i) : in[0], out, rng() % 3 ? "clk" : any(i));
+      b.latch(in.empty() ? any(i) : in[0], out, pads_in && rng() % 3 ? "clk" : any(i));
       break;
     case 1:
-      b.lut_and_latch(out, in, "clk");
+      b.lut_and_latch(out, in, pads_in ? "clk" : any(i));
       break;
     default:
       b.lut(out, in);
