@@ -12,7 +12,7 @@ namespace ploxen {
 enum ClusterSeed : int { SEED_POWER = 0, SEED_TIMING = 1, SEED_MAX_INPUTS = 2 };
 
 struct ClusterOptions {
-  std::string blif_file;  // names the metric files
+  std::string blif_file; // names the metric files
   int cluster_size = 1;
   int inputs_per_cluster = 4;
   int clocks_per_cluster = 1;
@@ -40,4 +40,4 @@ struct ClusterOptions {
 void do_clustering(Netlist& netlist, const ClusterOptions& options,
                    const std::vector<int>& is_clock, Console& console);
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     std::abort();
   }
   std::cout.flush();
-  if (!std::cout) return 1;  // standard output could not be written
+  if (!std::cout)
+    return 1; // standard output could not be written
   return status;
 }

@@ -15,17 +15,22 @@ namespace {
 // after ignored). Values outside 32 bits are refused like text that holds no number.
 bool scan_int(const std::string& text, int& value) {
   size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+    ++i;
   bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
+  if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+    return false;
   int64_t magnitude = 0;
   for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
     magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > int64_t{INT32_MAX} + 1) return false;
+    if (magnitude > int64_t{INT32_MAX} + 1)
+      return false;
   }
   int64_t signed_value = negative ? -magnitude : magnitude;
-  if (signed_value > INT32_MAX || signed_value < INT32_MIN) return false;
+  if (signed_value > INT32_MAX || signed_value < INT32_MIN)
+    return false;
   value = static_cast<int>(signed_value);
   return true;
 }
@@ -35,24 +40,26 @@ bool scan_float(const std::string& text, float& value) {
   const char* start = text.c_str();
   char* end = nullptr;
   float parsed = std::strtof(start, &end);
-  if (end == start) return false;
+  if (end == start)
+    return false;
   value = parsed;
   return true;
 }
 
 class CommandLineParser {
- public:
+public:
   CommandLineParser(const std::vector<std::string>& args, Console& console)
       : args_(args), console_(console) {}
 
   Options parse() {
     options_.blif_file = args_[1];
     options_.net_file = args_[2];
-    for (index_ = 3; index_ < args_.size(); ++index_) parse_option(args_[index_]);
+    for (index_ = 3; index_ < args_.size(); ++index_)
+      parse_option(args_[index_]);
     return options_;
   }
 
- private:
+private:
   [[noreturn]] void error(const std::string& message) { fail(console_.out, message); }
 
   bool has_value() const { return index_ + 1 < args_.size(); }
@@ -73,15 +80,19 @@ class CommandLineParser {
   }
 
   bool on_off_value(const std::string& option) {
-    if (!has_value()) error("Error:  " + option + " option requires a string parameter.");
+    if (!has_value())
+      error("Error:  " + option + " option requires a string parameter.");
     const std::string& value = take_value();
-    if (value == "on") return true;
-    if (value == "off") return false;
+    if (value == "on")
+      return true;
+    if (value == "off")
+      return false;
     error("Error:  " + option + " must be on or off.");
   }
 
   std::string file_value(const std::string& option) {
-    if (!has_value()) error("Error: " + option + " option requires a string parameter.");
+    if (!has_value())
+      error("Error: " + option + " option requires a string parameter.");
     return take_value();
   }
 
@@ -95,7 +106,8 @@ class CommandLineParser {
 };
 
 void CommandLineParser::parse_cluster_seed() {
-  if (!has_value()) error("Error:  -cluster_seed option requires a string parameter.");
+  if (!has_value())
+    error("Error:  -cluster_seed option requires a string parameter.");
   const std::string& value = take_value();
   if (value == "timing") {
     options_.cluster.cluster_seed = SEED_TIMING;
@@ -116,7 +128,8 @@ void CommandLineParser::parse_option(const std::string& option) {
       error(strprintf("Error:  lut_size must be between 2 and MAXLUT (%d).\n", MAXLUT));
   } else if (option == "-cluster_size") {
     c.cluster_size = int_value(option);
-    if (c.cluster_size < 1) error("Error:  cluster_size must be greater than 0.");
+    if (c.cluster_size < 1)
+      error("Error:  cluster_size must be greater than 0.");
   } else if (option == "-inputs_per_cluster") {
     c.inputs_per_cluster = int_value(option);
     options_.inputs_per_cluster_given = true;
@@ -134,13 +147,16 @@ void CommandLineParser::parse_option(const std::string& option) {
     parse_cluster_seed();
   } else if (option == "-alpha") {
     c.alpha = float_value(option);
-    if (!(c.alpha >= 0.0f && c.alpha <= 1.0f)) error("Error:  alpha must be between 0 and 1.");
+    if (!(c.alpha >= 0.0f && c.alpha <= 1.0f))
+      error("Error:  alpha must be between 0 and 1.");
   } else if (option == "-beta") {
     float beta = float_value(option);
-    if (!(beta >= 0.0f)) error("Error:  beta must be positive");
+    if (!(beta >= 0.0f))
+      error("Error:  beta must be positive");
   } else if (option == "-recompute_timing_after") {
     c.recompute_timing_after = int_value(option);
-    if (c.recompute_timing_after < 1) error("Error:  recompute_timing_after must be >= 1");
+    if (c.recompute_timing_after < 1)
+      error("Error:  recompute_timing_after must be >= 1");
   } else if (option == "-block_delay") {
     c.block_delay = float_value(option);
   } else if (option == "-intra_cluster_net_delay") {
@@ -172,23 +188,27 @@ void apply_option_rules(Options& options, Console& console) {
   ClusterOptions& c = options.cluster;
   if (!options.inputs_per_cluster_given) {
     int64_t product = int64_t{c.cluster_size} * c.lut_size;
-    if (product > INT32_MAX) fail(console.out, "Error:  cluster_size is too large.\n");
+    if (product > INT32_MAX)
+      fail(console.out, "Error:  cluster_size is too large.\n");
     c.inputs_per_cluster = static_cast<int>(product);
   }
-  if (!c.timing_driven && c.cluster_seed == SEED_TIMING) c.cluster_seed = SEED_MAX_INPUTS;
+  if (!c.timing_driven && c.cluster_seed == SEED_TIMING)
+    c.cluster_seed = SEED_MAX_INPUTS;
   if (c.power_driven) {
     c.alpha = 0.2f;
     c.beta = 0.8f;
   } else {
     c.beta = 0.0f;
-    if (c.cluster_seed == SEED_POWER) c.cluster_seed = c.timing_driven ? SEED_TIMING : SEED_MAX_INPUTS;
+    if (c.cluster_seed == SEED_POWER)
+      c.cluster_seed = c.timing_driven ? SEED_TIMING : SEED_MAX_INPUTS;
   }
 }
 
 void check_option_combinations(const Options& options, Console& console) {
   const ClusterOptions& c = options.cluster;
   auto reject = [&](const char* first_line, const char* second_line) {
-    fail(console.out, std::string(first_line) + "\n" + (second_line ? std::string(second_line) + "\n" : ""));
+    fail(console.out,
+         std::string(first_line) + "\n" + (second_line ? std::string(second_line) + "\n" : ""));
   };
   if (!options.activity_in.empty() && c.activity_out.empty())
     reject("Error: you have specified an input activity file, but", "no output activity file.");
@@ -198,16 +218,16 @@ void check_option_combinations(const Options& options, Console& console) {
     reject("Error: you have specified the same name for the input and", "output activity files.");
   int64_t most_inputs = int64_t{c.cluster_size} * c.lut_size;
   if (c.inputs_per_cluster < c.lut_size || c.inputs_per_cluster > most_inputs)
-    reject("Error:  Number of input pins must be between lut_size and cluster_size * lut_size.", nullptr);
+    reject("Error:  Number of input pins must be between lut_size and cluster_size * lut_size.",
+           nullptr);
   if (c.clocks_per_cluster < 1 || c.clocks_per_cluster > c.cluster_size)
     reject("Error:  Number of clock pins must be between 1 and cluster_size.", nullptr);
-  if (options.no_clustering &&
-      (c.inputs_per_cluster != c.lut_size || c.cluster_size != 1 || c.clocks_per_cluster != 1 ||
-       c.muxes_to_cluster_output_pins))
+  if (options.no_clustering && (c.inputs_per_cluster != c.lut_size || c.cluster_size != 1 ||
+                                c.clocks_per_cluster != 1 || c.muxes_to_cluster_output_pins))
     reject("Error:  Cluster attributes cannot be specified with ", "-no_clustering enabled.");
 }
 
-}  // namespace
+} // namespace
 
 Options parse_command_line(const std::vector<std::string>& args, Console& console) {
   Options options = CommandLineParser(args, console).parse();
@@ -265,7 +285,8 @@ void print_selected_options(const Options& options, Console& console) {
       print(out, "\tClustering Seed Found Via: %s\n", "Max Density");
     print(out, "\tHill Climbing During Clustering: %s\n", c.hill_climbing ? "Enabled" : "Disabled");
     print(out, "\tAllow Unrelated Blocks to be Clustered: %s\n",
-          c.allow_unrelated_clustering ? "Yes" : " No (Yes after critical path is fully minimized)");
+          c.allow_unrelated_clustering ? "Yes"
+                                       : " No (Yes after critical path is fully minimized)");
     print(out, "\tConnection Driven Clustering: %s\n", c.connection_driven ? "On" : "Off");
     print(out, "\tPower Driven Clustering: %s\n", c.power_driven ? "On" : "Off");
     if (c.timing_driven) {
@@ -284,4 +305,4 @@ void print_selected_options(const Options& options, Console& console) {
   out << "\n\n";
 }
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -14,7 +14,7 @@ struct Options {
   std::string blif_file;
   std::string net_file;
   std::string activity_in;
-  ClusterOptions cluster;  // every setting the clustering stage receives, including file names
+  ClusterOptions cluster; // every setting the clustering stage receives, including file names
   bool no_clustering = false;
   bool inputs_per_cluster_given = false;
 };
@@ -27,4 +27,4 @@ void print_banner(Console& console);
 void print_usage(Console& console);
 void print_selected_options(const Options& options, Console& console);
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -15,7 +15,8 @@ namespace {
 
 Netlist read_and_pack(const Options& options, Console& console) {
   const int lut_size = options.cluster.lut_size;
-  Netlist netlist = read_blif_and_activity(options.blif_file, options.activity_in, lut_size, console);
+  Netlist netlist =
+      read_blif_and_activity(options.blif_file, options.activity_in, lut_size, console);
   echo_input(netlist, options.blif_file, lut_size, "input.echo", console);
   pack_luts_and_ffs(netlist, lut_size);
   compress_netlist(netlist, lut_size);
@@ -26,8 +27,8 @@ void write_unclustered(Netlist& netlist, const Options& options, const std::vect
                        Console& console) {
   const ClusterOptions& c = options.cluster;
   unclustered_stats(netlist, c.lut_size, console);
-  ClusterArchitecture arch{c.cluster_size,   c.inputs_per_cluster, c.clocks_per_cluster,
-                           c.lut_size,       c.global_clocks,      c.muxes_to_cluster_output_pins};
+  ClusterArchitecture arch{c.cluster_size, c.inputs_per_cluster, c.clocks_per_cluster,
+                           c.lut_size,     c.global_clocks,      c.muxes_to_cluster_output_pins};
   output_clustering(netlist, nullptr, arch, is_clock, options.net_file, console);
   output_activities(netlist, c.lut_size, c.global_clocks, is_clock, c.activity_out, console);
   output_functions(netlist, c.lut_size, c.function_out, console);
@@ -36,11 +37,13 @@ void write_unclustered(Netlist& netlist, const Options& options, const std::vect
 void run_stages(const Options& options, Console& console) {
   Netlist netlist = read_and_pack(options, console);
   const ClusterOptions& c = options.cluster;
-  std::vector<int> is_clock = alloc_and_load_is_clock(netlist, c.global_clocks, c.lut_size, console);
+  std::vector<int> is_clock =
+      alloc_and_load_is_clock(netlist, c.global_clocks, c.lut_size, console);
   print(console.out, "\nAfter packing to LUT+FF Logic Blocks:\n");
   print(console.out, "LUT+FF Logic Blocks: %d.  Total Nets: %d.\n", netlist.num_logic_blocks(),
         netlist.num_nets());
-  for (Net& net : netlist.nets) net.is_intercluster = 0;
+  for (Net& net : netlist.nets)
+    net.is_intercluster = 0;
 
   if (options.no_clustering)
     write_unclustered(netlist, options, is_clock, console);
@@ -49,7 +52,7 @@ void run_stages(const Options& options, Console& console) {
   console.out << "\nNetlist conversion complete.\n\n";
 }
 
-}  // namespace
+} // namespace
 
 int run_ploxen(const std::vector<std::string>& args, Console& console) {
   try {
@@ -69,4 +72,4 @@ int run_ploxen(const std::vector<std::string>& args, Console& console) {
   return 0;
 }
 
-}  // namespace ploxen
+} // namespace ploxen

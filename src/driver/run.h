@@ -11,4 +11,4 @@ namespace ploxen {
 // args[0] is the program name. Returns the exit status; never exits the process.
 int run_ploxen(const std::vector<std::string>& args, Console& console);
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -10,7 +10,8 @@ void unclustered_stats(const Netlist& netlist, int lut_size, Console& console) {
   int min_clocks = 2, max_clocks = -1, sum_clocks = 0;
   for (int b = 0; b < netlist.num_blocks(); ++b) {
     const Block& block = netlist.blocks[b];
-    if (!is_logic_block(block.type)) continue;
+    if (!is_logic_block(block.type))
+      continue;
     int inputs = num_input_pins(netlist, b, console);
     int clocks = block.nets[lut_size + 1] != OPEN ? 1 : 0;
     min_inputs = std::min(min_inputs, inputs);
@@ -35,4 +36,4 @@ void unclustered_stats(const Netlist& netlist, int lut_size, Console& console) {
   out << "\n";
 }
 
-}  // namespace ploxen
+} // namespace ploxen

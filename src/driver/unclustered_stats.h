@@ -8,4 +8,4 @@ namespace ploxen {
 
 void unclustered_stats(const Netlist& netlist, int lut_size, Console& console);
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -13,15 +13,17 @@ std::string vformat(const char* format, va_list args) {
   char small[256];
   int length = std::vsnprintf(small, sizeof small, format, copy);
   va_end(copy);
-  if (length < 0) return {};
-  if (static_cast<size_t>(length) < sizeof small) return std::string(small, length);
+  if (length < 0)
+    return {};
+  if (static_cast<size_t>(length) < sizeof small)
+    return std::string(small, length);
   std::string text(static_cast<size_t>(length) + 1, '\0');
   std::vsnprintf(text.data(), text.size(), format, args);
   text.resize(length);
   return text;
 }
 
-}  // namespace
+} // namespace
 
 std::string strprintf(const char* format, ...) {
   va_list args;
@@ -45,4 +47,4 @@ void fail(std::ostream& stream, const std::string& message, int status) {
   throw RunError(status);
 }
 
-}  // namespace ploxen
+} // namespace ploxen

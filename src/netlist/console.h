@@ -12,23 +12,23 @@
 namespace ploxen {
 
 struct Console {
-  std::ostream& out;  // standard output: progress, statistics, warnings and most errors
-  std::ostream& err;  // standard error: the few messages the system sends there
+  std::ostream& out; // standard output: progress, statistics, warnings and most errors
+  std::ostream& err; // standard error: the few messages the system sends there
   // Long stages show an updating progress line on `err`; only when it is a terminal.
   bool show_progress = false;
 };
 
 class RunError : public std::runtime_error {
- public:
+public:
   explicit RunError(int status) : std::runtime_error("run ended"), status_(status) {}
   int status() const { return status_; }
 
- private:
+private:
   int status_;
 };
 
 constexpr int EXIT_ERROR = 1;
-constexpr int EXIT_ACTIVITY_ERROR = 255;  // the activity reader's "exit code -1"
+constexpr int EXIT_ACTIVITY_ERROR = 255; // the activity reader's "exit code -1"
 
 // printf-style formatting into a string; the C formats fix how floats, NaN and infinity print.
 std::string strprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -39,4 +39,4 @@ void print(std::ostream& stream, const char* format, ...) __attribute__((format(
 // Prints the message (already formatted, printed as is) and ends the run with the status.
 [[noreturn]] void fail(std::ostream& stream, const std::string& message, int status = EXIT_ERROR);
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -7,24 +7,29 @@ namespace ploxen {
 
 std::string read_input_file(const std::string& path, Console& console) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));
+  if (file == nullptr)
+    fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));
   std::string contents;
   std::vector<char> chunk(1 << 16);
   size_t got;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) contents.append(chunk.data(), got);
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
+    contents.append(chunk.data(), got);
   std::fclose(file);
   return contents;
 }
 
 OutputFile::OutputFile(const std::string& path, Console& console) : path_(path), console_(console) {
   file_ = std::fopen(path.c_str(), "wb");
-  if (file_ == nullptr) fail(console.out, strprintf("Error opening file %s for w access.\n", path.c_str()));
+  if (file_ == nullptr)
+    fail(console.out, strprintf("Error opening file %s for w access.\n", path.c_str()));
 }
 
 OutputFile::~OutputFile() {
-  if (file_ == nullptr) return;
+  if (file_ == nullptr)
+    return;
   // The run is ending early: keep what was written, as a process exit would.
-  if (!failed_ && !buffer_.empty()) std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  if (!failed_ && !buffer_.empty())
+    std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
   std::fclose(file_);
 }
 
@@ -45,17 +50,21 @@ void OutputFile::printf(const char* format, ...) {
     buffer_.resize(old + length);
   }
   va_end(args);
-  if (buffer_.size() >= kFlushSize) flush_buffer();
+  if (buffer_.size() >= kFlushSize)
+    flush_buffer();
 }
 
 void OutputFile::flush_buffer() {
-  if (buffer_.empty()) return;
-  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) write_failed();
+  if (buffer_.empty())
+    return;
+  if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+    write_failed();
   buffer_.clear();
 }
 
 void OutputFile::close() {
-  if (file_ == nullptr) return;
+  if (file_ == nullptr)
+    return;
   flush_buffer();
   std::FILE* file = file_;
   file_ = nullptr;
@@ -73,4 +82,4 @@ void OutputFile::write_failed() {
   fail(console_.out, strprintf("Error:  could not write file %s.\n", path_.c_str()));
 }
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -17,7 +17,7 @@ std::string read_input_file(const std::string& path, Console& console);
 // or close ends it with "Error:  could not write file %s.\n" (status 1), never silently. If the run
 // ends while the file is open, what was written so far still reaches the file.
 class OutputFile {
- public:
+public:
   OutputFile(const std::string& path, Console& console);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -25,18 +25,20 @@ class OutputFile {
 
   void write(std::string_view text) {
     buffer_.append(text);
-    if (buffer_.size() >= kFlushSize) flush_buffer();
+    if (buffer_.size() >= kFlushSize)
+      flush_buffer();
   }
   void put(char c) {
     buffer_.push_back(c);
-    if (buffer_.size() >= kFlushSize) flush_buffer();
+    if (buffer_.size() >= kFlushSize)
+      flush_buffer();
   }
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Writes out the buffer and closes the file; reports a failure of either.
   void close();
   const std::string& path() const { return path_; }
 
- private:
+private:
   static constexpr size_t kFlushSize = 1 << 16;
   void flush_buffer();
   [[noreturn]] void write_failed();
@@ -48,4 +50,4 @@ class OutputFile {
   bool failed_ = false;
 };
 
-}  // namespace ploxen
+} // namespace ploxen

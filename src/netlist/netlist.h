@@ -28,7 +28,9 @@ enum BlockType : int32_t {
 inline bool is_logic_block(BlockType type) {
   return type == LUT || type == LATCH || type == LUT_AND_LATCH;
 }
-inline bool is_pad(BlockType type) { return type == INPAD || type == OUTPAD; }
+inline bool is_pad(BlockType type) {
+  return type == INPAD || type == OUTPAD;
+}
 
 struct Block {
   std::string name;
@@ -87,7 +89,8 @@ struct Netlist {
   // The truth table of a block, empty when it has none.
   std::string_view function(int block, int lut_size) const {
     const Block& b = blocks[block];
-    if (b.function < 0) return {};
+    if (b.function < 0)
+      return {};
     return std::string_view(function_text).substr(b.function, size_t{1} << lut_size);
   }
 };
@@ -96,4 +99,4 @@ struct Netlist {
 struct Console;
 int num_input_pins(const Netlist& netlist, int block, Console& console);
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -9,8 +9,8 @@ namespace ploxen {
 struct ClusterMap {
   int num_clusters = 0;
   int cluster_size = 0;
-  std::vector<int> contents;   // num_clusters rows of cluster_size entries
-  std::vector<int> occupancy;  // blocks in each cluster
+  std::vector<int> contents;  // num_clusters rows of cluster_size entries
+  std::vector<int> occupancy; // blocks in each cluster
 
   std::span<const int> members(int cluster) const {
     return {contents.data() + static_cast<size_t>(cluster) * cluster_size,
@@ -18,4 +18,4 @@ struct ClusterMap {
   }
 };
 
-}  // namespace ploxen
+} // namespace ploxen

@@ -11,10 +11,10 @@
 namespace ploxen {
 
 struct ClusterArchitecture {
-  int cluster_size = 1;        // N
-  int inputs_per_cluster = 4;  // I
-  int clocks_per_cluster = 1;  // Q
-  int lut_size = 4;            // K
+  int cluster_size = 1;       // N
+  int inputs_per_cluster = 4; // I
+  int clocks_per_cluster = 1; // Q
+  int lut_size = 4;           // K
   bool global_clocks = true;
   bool muxes_to_cluster_output_pins = false;
 };
@@ -26,4 +26,4 @@ void output_clustering(Netlist& netlist, const ClusterMap* clusters,
                        const ClusterArchitecture& arch, const std::vector<int>& is_clock,
                        const std::string& net_file, Console& console);
 
-}  // namespace ploxen
+} // namespace ploxen

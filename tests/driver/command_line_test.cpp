@@ -9,10 +9,9 @@
 namespace ploxen::test {
 namespace {
 
-const std::string kBanner =
-    "\nPloxen Version 4.40\n"
-    "Netlist translator/logic block packer for use with Tarnel\n"
-    "Source completed June 26, 2001; compiled Jul 14 2008.\n\n";
+const std::string kBanner = "\nPloxen Version 4.40\n"
+                            "Netlist translator/logic block packer for use with Tarnel\n"
+                            "Source completed June 26, 2001; compiled Jul 14 2008.\n\n";
 
 TEST(CommandLine, FewerThanTwoFilesPrintsUsage) {
   const std::string usage =
@@ -49,7 +48,8 @@ struct OptionError {
 
 // Test logs show the options of a case instead of its bytes.
 void PrintTo(const OptionError& error, std::ostream* os) {
-  for (const std::string& option : error.options) *os << option << ' ';
+  for (const std::string& option : error.options)
+    *os << option << ' ';
 }
 
 class OptionErrors : public ::testing::TestWithParam<OptionError> {};
@@ -72,12 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         OptionError{{"-lut_size", "8"}, "Error:  lut_size must be between 2 and MAXLUT (7).\n"},
         OptionError{{"-lut_size", "1"}, "Error:  lut_size must be between 2 and MAXLUT (7).\n"},
         OptionError{{"-lut_size"}, "Error:  -lut_size option requires an integer parameter.\n\n"},
-        OptionError{{"-lut_size", "x4"}, "Error:  -lut_size option requires an integer parameter.\n\n"},
+        OptionError{{"-lut_size", "x4"},
+                    "Error:  -lut_size option requires an integer parameter.\n\n"},
         OptionError{{"-cluster_size", "4294967297"},
                     "Error:  -cluster_size option requires an integer parameter.\n\n"},
         OptionError{{"-cluster_size", "0"}, "Error:  cluster_size must be greater than 0."},
         OptionError{{"-cluster_size", "1000000000"}, "Error:  cluster_size is too large.\n"},
-        OptionError{{"-global_clocks"}, "Error:  -global_clocks option requires a string parameter."},
+        OptionError{{"-global_clocks"},
+                    "Error:  -global_clocks option requires a string parameter."},
         OptionError{{"-hill_climbing", "On"}, "Error:  -hill_climbing must be on or off."},
         OptionError{{"-power_driven", "yes"}, "Error:  -power_driven must be on or off."},
         OptionError{{"-muxes_to_cluster_output_pins"},
@@ -90,30 +92,40 @@ INSTANTIATE_TEST_SUITE_P(
         OptionError{{"-alpha", "high"}, "Error:  -alpha option requires a float parameter.\n\n"},
         OptionError{{"-beta", "-1"}, "Error:  beta must be positive"},
         OptionError{{"-beta", "nan"}, "Error:  beta must be positive"},
-        OptionError{{"-block_delay"}, "Error:  -block_delay option requires a float parameter.\n\n"},
-        OptionError{{"-recompute_timing_after", "0"}, "Error:  recompute_timing_after must be >= 1"},
+        OptionError{{"-block_delay"},
+                    "Error:  -block_delay option requires a float parameter.\n\n"},
+        OptionError{{"-recompute_timing_after", "0"},
+                    "Error:  recompute_timing_after must be >= 1"},
         OptionError{{"-activity_in"}, "Error: -activity_in option requires a string parameter."},
         OptionError{{"-function_out"}, "Error: -function_out option requires a string parameter."},
-        OptionError{{"-activity_in", "a.act"},
-                    "Error: you have specified an input activity file, but\nno output activity file.\n"},
-        OptionError{{"-activity_out", "a.ac2"},
-                    "Error: you have specified an output activity file, but\nno input activity file.\n"},
-        OptionError{{"-activity_in", "a", "-activity_out", "a"},
-                    "Error: you have specified the same name for the input and\noutput activity files.\n"},
-        OptionError{{"-inputs_per_cluster", "3"},
-                    "Error:  Number of input pins must be between lut_size and cluster_size * lut_size.\n"},
-        OptionError{{"-cluster_size", "2", "-inputs_per_cluster", "9"},
-                    "Error:  Number of input pins must be between lut_size and cluster_size * lut_size.\n"},
+        OptionError{
+            {"-activity_in", "a.act"},
+            "Error: you have specified an input activity file, but\nno output activity file.\n"},
+        OptionError{
+            {"-activity_out", "a.ac2"},
+            "Error: you have specified an output activity file, but\nno input activity file.\n"},
+        OptionError{
+            {"-activity_in", "a", "-activity_out", "a"},
+            "Error: you have specified the same name for the input and\noutput activity files.\n"},
+        OptionError{
+            {"-inputs_per_cluster", "3"},
+            "Error:  Number of input pins must be between lut_size and cluster_size * lut_size.\n"},
+        OptionError{
+            {"-cluster_size", "2", "-inputs_per_cluster", "9"},
+            "Error:  Number of input pins must be between lut_size and cluster_size * lut_size.\n"},
         OptionError{{"-clocks_per_cluster", "2"},
                     "Error:  Number of clock pins must be between 1 and cluster_size.\n"},
         OptionError{{"-clocks_per_cluster", "0"},
                     "Error:  Number of clock pins must be between 1 and cluster_size.\n"},
-        OptionError{{"-no_clustering", "-cluster_size", "2"},
-                    "Error:  Cluster attributes cannot be specified with \n-no_clustering enabled.\n"},
-        OptionError{{"-muxes_to_cluster_output_pins", "on", "-no_clustering"},
-                    "Error:  Cluster attributes cannot be specified with \n-no_clustering enabled.\n"},
+        OptionError{
+            {"-no_clustering", "-cluster_size", "2"},
+            "Error:  Cluster attributes cannot be specified with \n-no_clustering enabled.\n"},
+        OptionError{
+            {"-muxes_to_cluster_output_pins", "on", "-no_clustering"},
+            "Error:  Cluster attributes cannot be specified with \n-no_clustering enabled.\n"},
         // The first bad option in command-line order ends the run.
-        OptionError{{"-lut_size", "9", "-bogus"}, "Error:  lut_size must be between 2 and MAXLUT (7).\n"}));
+        OptionError{{"-lut_size", "9", "-bogus"},
+                    "Error:  lut_size must be between 2 and MAXLUT (7).\n"}));
 
 // The echo, up to the first stage (reading a missing file ends the run right after it).
 std::string echo_of(const std::vector<std::string>& options) {
@@ -127,59 +139,56 @@ std::string echo_of(const std::vector<std::string>& options) {
   return result.out.substr(kBanner.size(), result.out.size() - kBanner.size() - tail.size());
 }
 
-const std::string kArchDefault =
-    "Selected options:\n\n"
-    "\tLut Size: 4 inputs\n"
-    "\tCluster Size: 1 (LUT+FF) logic block(s) / cluster\n"
-    "\tDistinct Input Pins Per Cluster: 4\n"
-    "\tClock Pins Per Cluster: 1\n"
-    "\tClocks Routed Via Dedicated Resource: Yes\n"
-    "\tEach BLE output connected directly to a cluster output: Yes\n";
+const std::string kArchDefault = "Selected options:\n\n"
+                                 "\tLut Size: 4 inputs\n"
+                                 "\tCluster Size: 1 (LUT+FF) logic block(s) / cluster\n"
+                                 "\tDistinct Input Pins Per Cluster: 4\n"
+                                 "\tClock Pins Per Cluster: 1\n"
+                                 "\tClocks Routed Via Dedicated Resource: Yes\n"
+                                 "\tEach BLE output connected directly to a cluster output: Yes\n";
 
 TEST(SelectedOptions, DefaultsArePowerAndTimingDriven) {
-  EXPECT_EQ(echo_of({}), kArchDefault +
-                             "\tClustering Seed Found Via: Max Density\n"
-                             "\tHill Climbing During Clustering: Enabled\n"
-                             "\tAllow Unrelated Blocks to be Clustered: Yes\n"
-                             "\tConnection Driven Clustering: Off\n"
-                             "\tPower Driven Clustering: On\n"
-                             "\tTiming Driven Clustering: On\n"
-                             "\tTiming Analysis Done Every 32000 blocks\n"
-                             "\tAllow Early Exit:  No\n"
-                             "\tTradeoff Parameter Alpha:   0.20\n"
-                             "\tTradeoff Parameter Beta:   0.80\n"
-                             "\tDelay Through Blocks:   0.10\n"
-                             "\tIntra Cluster Net Delay:   0.10\n"
-                             "\tInter Cluster Net Delay:   1.00\n\n\n");
+  EXPECT_EQ(echo_of({}), kArchDefault + "\tClustering Seed Found Via: Max Density\n"
+                                        "\tHill Climbing During Clustering: Enabled\n"
+                                        "\tAllow Unrelated Blocks to be Clustered: Yes\n"
+                                        "\tConnection Driven Clustering: Off\n"
+                                        "\tPower Driven Clustering: On\n"
+                                        "\tTiming Driven Clustering: On\n"
+                                        "\tTiming Analysis Done Every 32000 blocks\n"
+                                        "\tAllow Early Exit:  No\n"
+                                        "\tTradeoff Parameter Alpha:   0.20\n"
+                                        "\tTradeoff Parameter Beta:   0.80\n"
+                                        "\tDelay Through Blocks:   0.10\n"
+                                        "\tIntra Cluster Net Delay:   0.10\n"
+                                        "\tInter Cluster Net Delay:   1.00\n\n\n");
 }
 
 TEST(SelectedOptions, PowerOffUsesAlphaAndTheCriticalSeed) {
-  EXPECT_EQ(echo_of({"-alpha", "0.5", "-beta", "5", "-power_driven", "off", "-allow_early_exit", "on",
-                     "-allow_unrelated_clustering", "off", "-block_delay", "2.345"}),
-            kArchDefault +
-                "\tClustering Seed Found Via:  Most Critical Block\n"
-                "\tHill Climbing During Clustering: Enabled\n"
-                "\tAllow Unrelated Blocks to be Clustered:  No (Yes after critical path is fully minimized)\n"
-                "\tConnection Driven Clustering: Off\n"
-                "\tPower Driven Clustering: Off\n"
-                "\tTiming Driven Clustering: On\n"
-                "\tTiming Analysis Done Every 32000 blocks\n"
-                "\tAllow Early Exit: Yes\n"
-                "\tTradeoff Parameter Alpha:   0.50\n"
-                "\tTradeoff Parameter Beta:   0.00\n"
-                "\tDelay Through Blocks:   2.35\n"
-                "\tIntra Cluster Net Delay:   0.10\n"
-                "\tInter Cluster Net Delay:   1.00\n\n\n");
+  EXPECT_EQ(echo_of({"-alpha", "0.5", "-beta", "5", "-power_driven", "off", "-allow_early_exit",
+                     "on", "-allow_unrelated_clustering", "off", "-block_delay", "2.345"}),
+            kArchDefault + "\tClustering Seed Found Via:  Most Critical Block\n"
+                           "\tHill Climbing During Clustering: Enabled\n"
+                           "\tAllow Unrelated Blocks to be Clustered:  No (Yes after critical path "
+                           "is fully minimized)\n"
+                           "\tConnection Driven Clustering: Off\n"
+                           "\tPower Driven Clustering: Off\n"
+                           "\tTiming Driven Clustering: On\n"
+                           "\tTiming Analysis Done Every 32000 blocks\n"
+                           "\tAllow Early Exit: Yes\n"
+                           "\tTradeoff Parameter Alpha:   0.50\n"
+                           "\tTradeoff Parameter Beta:   0.00\n"
+                           "\tDelay Through Blocks:   2.35\n"
+                           "\tIntra Cluster Net Delay:   0.10\n"
+                           "\tInter Cluster Net Delay:   1.00\n\n\n");
 }
 
 TEST(SelectedOptions, TimingOffTurnsTheTimingSeedIntoMaxInputs) {
-  const std::string tail =
-      "\tClustering Seed Found Via:  Maximum Inputs Used\n"
-      "\tHill Climbing During Clustering: Disabled\n"
-      "\tAllow Unrelated Blocks to be Clustered: Yes\n"
-      "\tConnection Driven Clustering: On\n"
-      "\tPower Driven Clustering: Off\n"
-      "\tTiming Driven Clustering: Off\n\n\n";
+  const std::string tail = "\tClustering Seed Found Via:  Maximum Inputs Used\n"
+                           "\tHill Climbing During Clustering: Disabled\n"
+                           "\tAllow Unrelated Blocks to be Clustered: Yes\n"
+                           "\tConnection Driven Clustering: On\n"
+                           "\tPower Driven Clustering: Off\n"
+                           "\tTiming Driven Clustering: Off\n\n\n";
   EXPECT_EQ(echo_of({"-power_driven", "off", "-timing_driven", "off", "-hill_climbing", "off",
                      "-connection_driven", "on"}),
             kArchDefault + tail);
@@ -224,5 +233,5 @@ TEST(SelectedOptions, IntegersAreScannedLikePercentD) {
   EXPECT_NE(echo.find("\tTiming Analysis Done Every 12 blocks\n"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace ploxen::test
+} // namespace
+} // namespace ploxen::test

@@ -15,7 +15,9 @@ const char* kNetlist =
     ".model m\n.inputs a b clk\n.outputs q\n.names a b d\n11 1\n.latch d q re clk 0\n.end\n";
 const char* kActivity = "a 0.5\nb 0.5\nclk 2\nq 0.1\nd 0.2\n";
 
-bool dev_full_available() { return file_exists("/dev/full"); }
+bool dev_full_available() {
+  return file_exists("/dev/full");
+}
 
 struct FailingFile {
   std::vector<std::string> args;
@@ -25,7 +27,8 @@ struct FailingFile {
 class WriteFailures : public ::testing::TestWithParam<FailingFile> {};
 
 TEST_P(WriteFailures, EndTheRunWithStatusOne) {
-  if (!dev_full_available()) GTEST_SKIP() << "no /dev/full";
+  if (!dev_full_available())
+    GTEST_SKIP() << "no /dev/full";
   ScratchDir dir;
   write_file("m.blif", kNetlist);
   write_file("m.act", kActivity);
@@ -42,11 +45,13 @@ INSTANTIATE_TEST_SUITE_P(
                       FailingFile{{"m.blif", "m.net", "-no_clustering", "-activity_in", "m.act",
                                    "-activity_out", "/dev/full"},
                                   "/dev/full"},
-                      FailingFile{{"m.blif", "m.net", "-no_clustering", "-function_out", "/dev/full"},
-                                  "/dev/full"}));
+                      FailingFile{
+                          {"m.blif", "m.net", "-no_clustering", "-function_out", "/dev/full"},
+                          "/dev/full"}));
 
 TEST(WriteFailures, StandardOutputThatCannotBeWrittenGivesStatusOne) {
-  if (!dev_full_available()) GTEST_SKIP() << "no /dev/full";
+  if (!dev_full_available())
+    GTEST_SKIP() << "no /dev/full";
   ScratchDir dir;
   write_file("m.blif", kNetlist);
   const std::string command =
@@ -55,10 +60,11 @@ TEST(WriteFailures, StandardOutputThatCannotBeWrittenGivesStatusOne) {
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 1);
   // The same run with a working standard output succeeds.
-  raw = std::system((std::string(PLOXEN_BINARY) + " m.blif m.net -no_clustering > /dev/null").c_str());
+  raw = std::system(
+      (std::string(PLOXEN_BINARY) + " m.blif m.net -no_clustering > /dev/null").c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);
 }
 
-}  // namespace
-}  // namespace ploxen::test
+} // namespace
+} // namespace ploxen::test

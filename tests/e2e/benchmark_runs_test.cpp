@@ -22,14 +22,15 @@ class BenchmarkRuns : public ::testing::TestWithParam<Circuit> {};
 
 TEST_P(BenchmarkRuns, DefaultRunPassesTheConsistencyCheck) {
   const fs::path blif = benchmarks_dir() / (GetParam().name + ".blif");
-  if (!fs::exists(blif)) GTEST_SKIP() << "benchmark netlists not available";
+  if (!fs::exists(blif))
+    GTEST_SKIP() << "benchmark netlists not available";
   ScratchDir dir;
   fs::create_directories("outp");
   // A local link keeps the metric file names free of directory parts.
   fs::create_symlink(blif, GetParam().name + ".blif");
   fs::create_symlink(benchmarks_dir() / (GetParam().name + ".act"), GetParam().name + ".act");
-  std::vector<std::string> args{GetParam().name + ".blif", "out.net", "-activity_in",
-                                GetParam().name + ".act", "-activity_out", "out.ac2"};
+  std::vector<std::string> args{GetParam().name + ".blif", "out.net",       "-activity_in",
+                                GetParam().name + ".act",  "-activity_out", "out.ac2"};
   args.insert(args.end(), GetParam().architecture.begin(), GetParam().architecture.end());
   RunResult result = run_program(args);
   ASSERT_EQ(result.status, 0) << result.out;
@@ -43,7 +44,8 @@ TEST_P(BenchmarkRuns, DefaultRunPassesTheConsistencyCheck) {
 }
 
 const std::vector<std::string> kK4{"-cluster_size", "10", "-inputs_per_cluster", "22"};
-const std::vector<std::string> kK6{"-lut_size", "6", "-cluster_size", "8", "-inputs_per_cluster", "27"};
+const std::vector<std::string> kK6{"-lut_size",           "6", "-cluster_size", "8",
+                                   "-inputs_per_cluster", "27"};
 
 INSTANTIATE_TEST_SUITE_P(Small, BenchmarkRuns,
                          ::testing::Values(Circuit{"b13_k4", kK4}, Circuit{"b12_k4", kK4},
@@ -53,5 +55,5 @@ INSTANTIATE_TEST_SUITE_P(Small, BenchmarkRuns,
                                            Circuit{"b14b15_2clk_k4", kK4}),
                          [](const auto& info) { return info.param.name; });
 
-}  // namespace
-}  // namespace ploxen::test
+} // namespace
+} // namespace ploxen::test

@@ -19,13 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path cases_dir() { return fixture_dir() / "e2e"; }
+fs::path cases_dir() {
+  return fixture_dir() / "e2e";
+}
 
 std::vector<std::string> case_names() {
   std::vector<std::string> names;
-  if (!fs::exists(cases_dir())) return names;
+  if (!fs::exists(cases_dir()))
+    return names;
   for (const auto& entry : fs::directory_iterator(cases_dir()))
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    if (entry.is_directory())
+      names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -33,15 +37,18 @@ std::vector<std::string> case_names() {
 std::vector<std::string> split_words(const std::string& text) {
   std::istringstream in(text);
   std::vector<std::string> words;
-  for (std::string word; in >> word;) words.push_back(word);
+  for (std::string word; in >> word;)
+    words.push_back(word);
   return words;
 }
 
 std::set<std::string> files_under(const fs::path& root) {
   std::set<std::string> files;
-  if (!fs::exists(root)) return files;
+  if (!fs::exists(root))
+    return files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files.insert(fs::relative(entry.path(), root).generic_string());
+    if (entry.is_regular_file())
+      files.insert(fs::relative(entry.path(), root).generic_string());
   return files;
 }
 
@@ -51,7 +58,8 @@ TEST_P(Golden, MatchesEveryByte) {
   const fs::path source = cases_dir() / GetParam();
   ScratchDir dir;
   if (fs::exists(source / "dirs"))
-    for (const std::string& d : split_words(read_file(source / "dirs"))) fs::create_directories(d);
+    for (const std::string& d : split_words(read_file(source / "dirs")))
+      fs::create_directories(d);
   if (fs::exists(source / "input"))
     fs::copy(source / "input", dir.path(), fs::copy_options::recursive);
   const std::set<std::string> inputs = files_under(dir.path());
@@ -59,10 +67,12 @@ TEST_P(Golden, MatchesEveryByte) {
   RunResult result = run_program(split_words(read_file(source / "cmd")));
 
   EXPECT_EQ(result.out, read_file(source / "expected" / "stdout"));
-  EXPECT_EQ(std::to_string(result.status), split_words(read_file(source / "expected" / "status")).at(0));
+  EXPECT_EQ(std::to_string(result.status),
+            split_words(read_file(source / "expected" / "status")).at(0));
   std::set<std::string> written;
   for (const std::string& file : files_under(dir.path()))
-    if (!inputs.count(file)) written.insert(file);
+    if (!inputs.count(file))
+      written.insert(file);
   const fs::path expected_files = source / "expected" / "files";
   EXPECT_EQ(written, files_under(expected_files));
   for (const std::string& file : files_under(expected_files))
@@ -73,5 +83,5 @@ INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),
                          [](const auto& info) { return info.param; });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Golden);
 
-}  // namespace
-}  // namespace ploxen::test
+} // namespace
+} // namespace ploxen::test

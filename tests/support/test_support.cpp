@@ -51,9 +51,15 @@ void write_file(const fs::path& path, const std::string& contents) {
   out << contents;
 }
 
-bool file_exists(const fs::path& path) { return fs::exists(path); }
+bool file_exists(const fs::path& path) {
+  return fs::exists(path);
+}
 
-fs::path fixture_dir() { return fs::path(PLOXEN_SOURCE_DIR) / "tests" / "fixtures"; }
-fs::path benchmarks_dir() { return fs::path(PLOXEN_BENCHMARKS_DIR); }
+fs::path fixture_dir() {
+  return fs::path(PLOXEN_SOURCE_DIR) / "tests" / "fixtures";
+}
+fs::path benchmarks_dir() {
+  return fs::path(PLOXEN_BENCHMARKS_DIR);
+}
 
-}  // namespace ploxen::test
+} // namespace ploxen::test

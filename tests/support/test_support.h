@@ -9,14 +9,14 @@ namespace ploxen::test {
 
 // A fresh directory that is the working directory while the object lives.
 class ScratchDir {
- public:
+public:
   ScratchDir();
   ~ScratchDir();
   ScratchDir(const ScratchDir&) = delete;
   ScratchDir& operator=(const ScratchDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
- private:
+private:
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
@@ -38,4 +38,4 @@ bool file_exists(const std::filesystem::path& path);
 std::filesystem::path fixture_dir();
 std::filesystem::path benchmarks_dir();
 
-}  // namespace ploxen::test
+} // namespace ploxen::test
