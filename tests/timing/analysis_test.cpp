@@ -10,15 +10,6 @@
 namespace ploxen::test {
 namespace {
 
-// 0 a, 1 out:b, 2 LUT b(a).
-NetlistBuilder pad_lut_pad() {
-  NetlistBuilder b;
-  b.input("a");
-  b.output("b");
-  b.lut("b", {"a"});
-  return b;
-}
-
 TEST(TimingAnalysis, PadLutPadPathIsFullyCritical) {
   TimingRun run(pad_lut_pad());
   EXPECT_EQ(run.analyse(), 1); // ends at the output pad
@@ -133,17 +124,6 @@ TEST(TimingAnalysis, CriticalBlockChangesOnlyOnAClearlyLaterArrival) {
     run.cluster_of_block[7] = 0;
     EXPECT_EQ(run.analyse(TimingDelays{0.1f, 1.0f, c.intra}), c.end) << c.intra;
   }
-}
-
-// 0 a, 1 out:l3, 2 l1(a), 3 l2(l1), 4 l3(l2).
-NetlistBuilder chain3() {
-  NetlistBuilder b;
-  b.input("a");
-  b.output("l3");
-  b.lut("l1", {"a"});
-  b.lut("l2", {"l1"});
-  b.lut("l3", {"l2"});
-  return b;
 }
 
 TEST(TimingAnalysis, ChainCriticalitiesOrderBlocksByPathCountTerm) {

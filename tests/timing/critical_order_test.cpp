@@ -41,17 +41,6 @@ TEST(Heapsort, MatchesTheLiteralHeapOnRandomArraysWithManyTies) {
   }
 }
 
-// 0 a, 1 out:l3, 2 l1(a), 3 l2(l1), 4 l3(l2): criticality falls along the chain, l1 first.
-NetlistBuilder chain3() {
-  NetlistBuilder b;
-  b.input("a");
-  b.output("l3");
-  b.lut("l1", {"a"});
-  b.lut("l2", {"l1"});
-  b.lut("l3", {"l2"});
-  return b;
-}
-
 TEST(MostCriticalUnclusteredBlock, HandsOutSuccessiveBlocksAndSkipsPadsAndClustered) {
   TimingRun run(chain3());
   TimingAnalysis& t = *run.timing;

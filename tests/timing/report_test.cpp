@@ -25,15 +25,6 @@ bool ends_with(const std::string& text, const std::string& tail) {
          text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// 0 a, 1 out:b, 2 LUT b(a); nets a 0, b 1.
-NetlistBuilder pad_lut_pad() {
-  NetlistBuilder b;
-  b.input("a");
-  b.output("b");
-  b.lut("b", {"a"});
-  return b;
-}
-
 TEST(CriticalPathReport, PadLutPadPath) {
   TimingRun run(pad_lut_pad());
   const int end = run.analyse();

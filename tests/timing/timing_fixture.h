@@ -51,6 +51,27 @@ struct TimingRun {
   std::unique_ptr<TimingAnalysis> timing;
 };
 
+// The two small circuits several tests share.
+// 0 a, 1 out:b, 2 LUT b(a); nets a 0, b 1.
+inline NetlistBuilder pad_lut_pad() {
+  NetlistBuilder b;
+  b.input("a");
+  b.output("b");
+  b.lut("b", {"a"});
+  return b;
+}
+
+// 0 a, 1 out:l3, 2 l1(a), 3 l2(l1), 4 l3(l2): criticality falls along the chain, l1 first.
+inline NetlistBuilder chain3() {
+  NetlistBuilder b;
+  b.input("a");
+  b.output("l3");
+  b.lut("l1", {"a"});
+  b.lut("l2", {"l1"});
+  b.lut("l3", {"l2"});
+  return b;
+}
+
 inline constexpr char kPathFile[] = "ploxen_critical_path.echo";
 inline constexpr char kLengthFile[] = "ploxen_critical_length.echo";
 
