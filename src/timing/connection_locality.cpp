@@ -16,10 +16,6 @@ uint8_t is_local(int driver_cluster, int sink_cluster) {
   return driver_cluster == sink_cluster && driver_cluster != -1;
 }
 
-void set_local(uint8_t& code, uint8_t local) {
-  code = static_cast<uint8_t>((code & ~1u) | local);
-}
-
 // No block is ever in this cluster, so the first analysis looks at every connection.
 constexpr int kNeverSeen = -3;
 
@@ -93,25 +89,44 @@ void TimingAnalysis::refresh_connections_of(int b, std::span<const int> cluster_
     for (int e = s == 0 ? 0 : forward_steps_[s - 1].edges_end; e < forward_steps_[s].edges_end;
          ++e) {
       const int v = block_at_position_[forward_sinks_[e]];
-      forward_local_[e] = is_local(cluster, cluster_of_block[v]);
+      set_forward_local(e, is_local(cluster, cluster_of_block[v]));
     }
   }
   for (int i = forward_in_begin_[b]; i < forward_in_begin_[b + 1]; ++i) {
     const int e = forward_in_[i];
-    forward_local_[e] = is_local(cluster_of_block[owner_of_edge(forward_steps_, e)], cluster);
+    set_forward_local(e, is_local(cluster_of_block[owner_of_edge(forward_steps_, e)], cluster));
   }
   if (const int s = backward_step_of_block_[b]; s >= 0) {
     for (int e = s == 0 ? 0 : backward_steps_[s - 1].edges_end; e < backward_steps_[s].edges_end;
          ++e) {
       const int u = block_at_position_[backward_drivers_[e]];
-      set_local(backward_code_[e], is_local(cluster_of_block[u], cluster));
+      set_backward_local(e, is_local(cluster_of_block[u], cluster));
     }
   }
   for (int i = backward_out_begin_[b]; i < backward_out_begin_[b + 1]; ++i) {
     const int e = backward_out_[i];
-    set_local(backward_code_[e],
-              is_local(cluster, cluster_of_block[owner_of_edge(backward_steps_, e)]));
+    set_backward_local(e, is_local(cluster, cluster_of_block[owner_of_edge(backward_steps_, e)]));
   }
+}
+
+// Each chunk of forward edges counts its local connections for the delay sum. Once there is an
+// analysis to update, the connections that change are listed for the update.
+void TimingAnalysis::set_forward_local(int edge, uint8_t local) {
+  if (forward_local_[edge] == local)
+    return;
+  forward_local_[edge] = local;
+  edge_chunks_[edge / kChunk].local += local ? 1 : -1;
+  if (analysed_)
+    forward_changed_edges_.push_back(edge);
+}
+
+void TimingAnalysis::set_backward_local(int edge, uint8_t local) {
+  uint8_t& code = backward_code_[edge];
+  if ((code & kLocalBit) == local)
+    return;
+  code = static_cast<uint8_t>((code & ~kLocalBit) | local);
+  if (analysed_)
+    backward_changed_edges_.push_back(edge);
 }
 
 } // namespace ploxen

@@ -1,7 +1,9 @@
 // One complete analysis: the passes, then slacks, criticalities and a row of the critical-length
 // report. The order by criticality is left to be sorted when seed selection first asks for it.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "timing/timing_analysis.h"
 
@@ -22,9 +24,30 @@ int TimingAnalysis::calculate_timing_information(const TimingDelays& delays, int
          "number of inputs warrants\n");
   }
   refresh_connection_locality(cluster_of_block);
-  const ForwardResult forward = forward_pass(delays);
+  const bool update = can_update(delays);
+  ForwardResult forward;
+  if (update) {
+    forward = update_forward(delays);
+  } else {
+    forward = forward_pass(delays);
+    std::fill(edge_chunk_stale_.begin(), edge_chunk_stale_.end(), 1);
+  }
   const int sink_sum = sink_arrival_sum();
-  const int backward_paths = backward_pass(delays, forward.critical_delay);
+  int backward_paths;
+  if (update && required_times_can_update_ &&
+      std::bit_cast<uint32_t>(forward.critical_delay) ==
+          std::bit_cast<uint32_t>(analysed_critical_delay_)) {
+    update_backward(delays, forward.critical_delay);
+    update_slacks();
+    backward_paths = largest_backward_paths();
+  } else {
+    backward_paths = backward_pass(delays, forward.critical_delay);
+    drop_backward_updates();
+  }
+  forget_changes();
+  analysed_ = true;
+  analysed_delays_ = delays;
+  analysed_critical_delay_ = forward.critical_delay;
   const SlackResult slacks = summarize_slacks();
   basis_ = {true, slacks.largest, static_cast<double>(forward.max_paths) + backward_paths,
             forward.critical_delay};
@@ -33,33 +56,6 @@ int TimingAnalysis::calculate_timing_information(const TimingDelays& delays, int
   indexofcrit_ = 0;
   write_length_row(num_clusters, num_blocks_clustered, forward, slacks.num_smallest, sink_sum);
   return forward.critical_block;
-}
-
-// The count of smallest slacks depends on the order the slacks are met in: block order. Every
-// slack is zero, at least the tolerance, or not a number, so once the smallest has reached zero
-// nothing can replace it, and what is left is to count the zeros.
-TimingAnalysis::SlackResult TimingAnalysis::summarize_slacks() {
-  SlackResult result;
-  const size_t count = input_slack_.size();
-  size_t i = 0;
-  for (; i < count && result.smallest != 0.0f; ++i) {
-    const float slack = input_slack_[i];
-    const bool tie = std::fabs(static_cast<double>(slack) - result.smallest) < kTolerance;
-    result.num_smallest += tie;
-    if (!tie && slack < result.smallest) {
-      result.smallest = slack;
-      result.num_smallest = 1;
-    }
-    result.largest = std::max(result.largest, slack);
-  }
-  int zeros = 0;
-  for (; i < count; ++i) {
-    const float slack = input_slack_[i];
-    zeros += slack == 0.0f;
-    result.largest = std::max(result.largest, slack);
-  }
-  result.num_smallest += zeros;
-  return result;
 }
 
 // Small terms that separate equally critical connections: up to 0.01 from the path counts and up

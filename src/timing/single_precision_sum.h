@@ -28,6 +28,22 @@ public:
     }
     add_literally(which);
   }
+  // Adds `count[i]` steps by increment i at once, in any order, when they all stay below the
+  // next power of two, each by its whole number of spacings; false (nothing added) otherwise.
+  bool add_many(const int64_t (&count)[2]) {
+    int64_t end = bits_;
+    for (int which = 0; which < 2; ++which) {
+      if (count[which] == 0)
+        continue;
+      if (limit_[which] < 0)
+        return false;
+      end += count[which] * step_[which];
+    }
+    if (end >= static_cast<int64_t>(prepared_exponent_ + 1) << kMantissaBits)
+      return false;
+    bits_ = static_cast<uint32_t>(end);
+    return true;
+  }
   float value() const { return std::bit_cast<float>(bits_); }
 
 private:

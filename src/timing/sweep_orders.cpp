@@ -108,6 +108,13 @@ void TimingAnalysis::mark_settled_steps(const std::vector<int>& turn_of_block) {
         changes_late[u] = 1;
     }
   }
+  // An input pad counts one fan-out whatever its real fan-out, so its required time often
+  // changes after its turn; but it has no step that reads it.
+  required_times_can_update_ = true;
+  for (const BackwardStep& step : backward_steps_) {
+    if (changes_late[step.block] && !step.is_sink)
+      required_times_can_update_ = false;
+  }
   const std::vector<int> writer = driver_writing_slots();
   std::vector<uint8_t> settled(num_blocks, 0);
   for (BackwardStep& step : backward_steps_) {

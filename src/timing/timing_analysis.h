@@ -82,14 +82,18 @@ private:
   // What the forward pass reads and writes at a block, and what the backward pass does: kept
   // apart and small, since the far end of an edge is met in no orderly sequence. The backward
   // record holds a copy of the arrival time for the path-count tie test.
+  // `most_paths` is the largest count the block held during the pass: the largest of them is
+  // the pass's largest path count.
   struct ArrivalState {
     float arrival_time = -1.0f;
     int num_paths_from_sources = 1;
+    int most_paths = 0;
   };
   struct RequiredState {
     float arrival_time = -1.0f;
     float required_time = 10000.0f;
     int num_paths_to_sinks = 1;
+    int most_paths = 0;
   };
   // A block whose turn has come in a pass, with the edges it relaxes: [previous end, end) of the
   // pass's edge list.
@@ -131,6 +135,24 @@ private:
     int num_smallest = 0;      // n_D
     float largest = 0.0f;      // E
   };
+  // What an analysis needs to know of a run of consecutive entries (forward edges or timing
+  // inputs) to pass over it in a fold that visits them in order; see incremental_analysis.cpp.
+  struct EdgeChunk {
+    float latest = 0.0f; // the latest candidate arrival (not a number passed over)
+    int local = 0;       // connections inside a cluster
+  };
+  struct SlackChunk {
+    float smallest = 0.0f; // not a number passed over
+    float largest = 0.0f;
+    int zeros = 0;
+  };
+  // The work list of one pass of an update: blocks whose values must be folded again, those with
+  // a step in the pass taken in step order, the others at the end.
+  struct UpdateQueue {
+    std::vector<uint8_t> pending; // by position
+    std::vector<int> steps;       // a heap of step numbers, smallest on top
+    std::vector<int> after_steps; // positions
+  };
   // Seed selection usually reads only the first few places of the order; see critical_order.cpp.
   struct CriticalOrder {
     std::vector<int> index;                     // critindexarray
@@ -171,11 +193,34 @@ private:
   // One analysis (connection_locality.cpp, timing_passes.cpp, criticality.cpp).
   void refresh_connection_locality(std::span<const int> cluster_of_block);
   void refresh_connections_of(int block, std::span<const int> cluster_of_block);
+  void set_forward_local(int edge, uint8_t local);
+  void set_backward_local(int edge, uint8_t local);
   ForwardResult forward_pass(const TimingDelays& delays);
   int sink_arrival_sum() const;
   int backward_pass(const TimingDelays& delays, float critical_delay);
   float take_slacks(int first_input, int end_input, float required_time);
   SlackResult summarize_slacks();
+
+  // Updating the previous analysis where the clustering changed (incremental_analysis.cpp).
+  bool can_update(const TimingDelays& delays) const;
+  void load_update_lists();
+  void forget_changes();
+  ForwardResult update_forward(const TimingDelays& delays);
+  void update_forward_edge(int edge, const TimingDelays& delays);
+  int refold_arrival(int position); // kTimeChanged | kPathsChanged
+  void queue_forward(int position);
+  void update_backward(const TimingDelays& delays, float critical_delay);
+  void drop_backward_updates();
+  bool refold_required(int position, const TimingDelays& delays, float critical_delay);
+  void queue_backward(int position);
+  void mark_slacks_stale(int position);
+  void update_slacks();
+  ForwardResult fold_forward_edges(const TimingDelays& delays);
+  int largest_backward_paths() const;
+  void refresh_slack_chunk(size_t chunk);
+  int step_begin(const std::vector<ForwardStep>& steps, int step) const {
+    return step == 0 ? 0 : steps[step - 1].edges_end;
+  }
   void compute_criticalities(std::span<const int> cluster_of_block);
   ScalingTerms scaling_of(int block) const;
   double share_of_largest_slack(float slack) const;
@@ -263,6 +308,33 @@ private:
 
   CriticalityBasis basis_;
   int previous_cluster_ = -1; // cluster number of the latest critical-length row
+
+  // Between two analyses of one clustering run only a few hundred blocks change cluster, and
+  // their effect reaches a few hundred more; an analysis with the same delays therefore starts
+  // from the values of the previous one and folds again only what changed. The required times
+  // all follow the critical delay, so they are updated only while it stays the same, and only
+  // where every block's required time is final by its turn (always so in a netlist whose pin
+  // lists agree with its blocks). The order-dependent sums and counts are taken again over
+  // chunks of kChunk entries, passing over the chunks that cannot affect them.
+  static constexpr int kChunk = 64;
+  bool analysed_ = false;
+  TimingDelays analysed_delays_;
+  float analysed_critical_delay_ = 0.0f;
+  bool required_times_can_update_ = false;
+  int num_forward_edges_ = 0;
+  std::vector<int> forward_edge_step_;
+  std::vector<float> forward_edge_arrival_;
+  std::vector<int> backward_edge_step_;
+  std::vector<int> forward_changed_edges_; // since the previous analysis
+  std::vector<int> backward_changed_edges_;
+  std::vector<EdgeChunk> edge_chunks_;
+  std::vector<uint8_t> edge_chunk_stale_;
+  std::vector<SlackChunk> slack_chunks_;
+  std::vector<uint8_t> slack_chunk_stale_;
+  UpdateQueue forward_queue_;
+  UpdateQueue backward_queue_;
+  std::vector<uint8_t> slacks_stale_; // by position
+  std::vector<int> stale_slack_positions_;
 
   // The critical-path walk marks the blocks it has visited, so that a loop ends it.
   std::vector<uint8_t> block_is_on_path_;

@@ -47,6 +47,7 @@ TimingAnalysis::TimingAnalysis(const Netlist& netlist, int lut_size,
   name_blocks_by_position();
   load_position_records();
   load_connection_lists();
+  load_update_lists();
   pad_for_look_ahead();
   release_spare_capacity();
 }
@@ -256,6 +257,19 @@ void TimingAnalysis::free_path_length_memory() {
   std::vector<int>().swap(backward_out_begin_);
   std::vector<int>().swap(backward_out_);
   std::vector<float>().swap(pin_arrival_time_);
+  std::vector<int>().swap(forward_edge_step_);
+  std::vector<float>().swap(forward_edge_arrival_);
+  std::vector<int>().swap(backward_edge_step_);
+  std::vector<int>().swap(forward_changed_edges_);
+  std::vector<int>().swap(backward_changed_edges_);
+  std::vector<EdgeChunk>().swap(edge_chunks_);
+  std::vector<uint8_t>().swap(edge_chunk_stale_);
+  std::vector<SlackChunk>().swap(slack_chunks_);
+  std::vector<uint8_t>().swap(slack_chunk_stale_);
+  forward_queue_ = UpdateQueue{};
+  backward_queue_ = UpdateQueue{};
+  std::vector<uint8_t>().swap(slacks_stale_);
+  std::vector<int>().swap(stale_slack_positions_);
   std::vector<float>().swap(criticality_);
   order_ = CriticalOrder{};
   std::vector<uint8_t>().swap(block_is_on_path_);

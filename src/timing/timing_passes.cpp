@@ -15,32 +15,15 @@
 #include <limits>
 
 #include "timing/branch_free.h"
+#include "timing/pass_arithmetic.h"
 #include "timing/single_precision_sum.h"
 #include "timing/timing_analysis.h"
 
 namespace ploxen {
 
+using namespace timing_arithmetic;
+
 namespace {
-
-constexpr double kTolerance = 1e-6;
-// For a float s, s < 1e-6 exactly when s < this float, the first one above 1e-6.
-constexpr float kToleranceAsFloat =
-    std::bit_cast<float>(std::bit_cast<uint32_t>(static_cast<float>(kTolerance)) + 1);
-static_assert(static_cast<double>(kToleranceAsFloat) > kTolerance);
-static_assert(static_cast<double>(static_cast<float>(kTolerance)) < kTolerance);
-
-// Path counts only feed a small tie-breaking term, so on deep reconvergent logic they stop at the
-// largest int rather than wrap to a negative count. Counts are never negative.
-int saturating_add(int a, int b) {
-  const uint32_t sum = static_cast<uint32_t>(a) + static_cast<uint32_t>(b);
-  return sum > static_cast<uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(sum);
-}
-
-// A connection's candidate arrival within the tolerance of the sink's current one adds the
-// driver's paths; a later one replaces them.
-int merged_paths(bool tie, bool later, int count, int paths) {
-  return choose(tie, saturating_add(count, paths), choose(later, paths, count));
-}
 
 // Truncation toward zero, with the processor's "integer indefinite" for a value no int holds
 // (a conversion the language leaves undefined).
@@ -49,13 +32,6 @@ int truncate_to_int(double value) {
     return INT_MIN;
   return static_cast<int>(value);
 }
-
-// A connection's net delay, by its locality flag.
-struct NetDelays {
-  double of[2];
-  explicit NetDelays(const TimingDelays& delays)
-      : of{delays.inter_cluster_net_delay, delays.intra_cluster_net_delay} {}
-};
 
 } // namespace
 
@@ -67,7 +43,7 @@ struct NetDelays {
 // local, and is worked out once per step.
 TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& delays) {
   for (ArrivalState& state : arrival_)
-    state = {0.0f, 1};
+    state = {0.0f, 1, 0};
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
   const double connection_delay[2] = {bd + net_delay.of[0], bd + net_delay.of[1]};
@@ -82,12 +58,12 @@ TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& d
     float arrival_of[2];
     int paths = 1;
     if (step.launches) {
-      arrival_of[0] = static_cast<float>(connection_delay[0]);
-      arrival_of[1] = static_cast<float>(connection_delay[1]);
+      arrival_of[0] = candidate_arrival(net_delay, bd, true, 0, 0.0f);
+      arrival_of[1] = candidate_arrival(net_delay, bd, true, 1, 0.0f);
     } else {
       const ArrivalState from = state[step.block];
-      arrival_of[0] = static_cast<float>(net_delay.of[0] + from.arrival_time + bd);
-      arrival_of[1] = static_cast<float>(net_delay.of[1] + from.arrival_time + bd);
+      arrival_of[0] = candidate_arrival(net_delay, bd, false, 0, from.arrival_time);
+      arrival_of[1] = candidate_arrival(net_delay, bd, false, 1, from.arrival_time);
       paths = from.num_paths_from_sources;
     }
     float* pin_arrival = &pin_arrival_time_[step.first_slot];
@@ -102,9 +78,11 @@ TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& d
       const bool tie = std::fabs(before - arrival_wide) < kTolerance;
       to.num_paths_from_sources =
           merged_paths(tie, arrival > before, to.num_paths_from_sources, paths);
+      to.most_paths = std::max(to.most_paths, to.num_paths_from_sources);
       result.max_paths = std::max(result.max_paths, to.num_paths_from_sources);
       to.arrival_time = std::max(before, arrival);
       *pin_arrival = arrival;
+      forward_edge_arrival_[edge] = arrival;
       if (arrival > result.critical_delay &&
           std::fabs(arrival_wide - result.critical_delay) >= kTolerance) {
         result.critical_delay = arrival;
@@ -143,7 +121,7 @@ int TimingAnalysis::sink_arrival_sum() const {
 // the other blocks are taken again after the pass.
 int TimingAnalysis::backward_pass(const TimingDelays& delays, float critical_delay) {
   for (size_t p = 0; p < required_.size(); ++p)
-    required_[p] = {arrival_[p].arrival_time, critical_delay, 1};
+    required_[p] = {arrival_[p].arrival_time, critical_delay, 1, 0};
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
   constexpr float kNoCap = std::numeric_limits<float>::infinity();
@@ -161,7 +139,7 @@ int TimingAnalysis::backward_pass(const TimingDelays& delays, float critical_del
     auto settle = [&] {
       const RequiredState to = state[step.block];
       for (int is_local = 0; is_local < 2; ++is_local) {
-        required_of[is_local] = static_cast<float>(to.required_time - net_delay.of[is_local] - bd);
+        required_of[is_local] = required_through(net_delay, bd, is_local, to.required_time);
         cap_of[is_local] = required_of[is_local];
         cap_of[is_local | kSinkBit] = kNoCap;
       }
@@ -181,6 +159,7 @@ int TimingAnalysis::backward_pass(const TimingDelays& delays, float critical_del
       const bool tie = std::fabs(driver_arrival - static_cast<double>(required)) < kTolerance;
       const bool tighter = required < from.required_time;
       from.num_paths_to_sinks = merged_paths(tie, tighter, from.num_paths_to_sinks, paths);
+      from.most_paths = std::max(from.most_paths, from.num_paths_to_sinks);
       max_paths = std::max(max_paths, from.num_paths_to_sinks);
       from.required_time = std::min(from.required_time, cap_of[edge_code & (kLocalBit | kSinkBit)]);
       if (u == step.block)
