@@ -73,15 +73,6 @@ void TimingAnalysis::refresh_connection_locality(std::span<const int> cluster_of
   }
 }
 
-// The block whose turn an edge of a pass belongs to: the driver of a forward edge, the sink of a
-// backward one. Looked up only for the few edges at blocks that changed cluster.
-template <class Step>
-int TimingAnalysis::owner_of_edge(const std::vector<Step>& steps, int edge) const {
-  const auto step = std::upper_bound(steps.begin(), steps.end(), edge,
-                                     [](int e, const Step& s) { return e < s.edges_end; });
-  return block_at_position_[step->block];
-}
-
 // Every connection at the block, as driver and as sink, in both passes.
 void TimingAnalysis::refresh_connections_of(int b, std::span<const int> cluster_of_block) {
   const int cluster = cluster_of_block[b];
@@ -94,7 +85,7 @@ void TimingAnalysis::refresh_connections_of(int b, std::span<const int> cluster_
   }
   for (int i = forward_in_begin_[b]; i < forward_in_begin_[b + 1]; ++i) {
     const int e = forward_in_[i];
-    set_forward_local(e, is_local(cluster_of_block[owner_of_edge(forward_steps_, e)], cluster));
+    set_forward_local(e, is_local(cluster_of_block[forward_edge_driver(e)], cluster));
   }
   if (const int s = backward_step_of_block_[b]; s >= 0) {
     for (int e = s == 0 ? 0 : backward_steps_[s - 1].edges_end; e < backward_steps_[s].edges_end;
@@ -105,7 +96,7 @@ void TimingAnalysis::refresh_connections_of(int b, std::span<const int> cluster_
   }
   for (int i = backward_out_begin_[b]; i < backward_out_begin_[b + 1]; ++i) {
     const int e = backward_out_[i];
-    set_backward_local(e, is_local(cluster, cluster_of_block[owner_of_edge(backward_steps_, e)]));
+    set_backward_local(e, is_local(cluster, cluster_of_block[backward_edge_sink(e)]));
   }
 }
 

@@ -24,11 +24,9 @@ int TimingAnalysis::calculate_timing_information(const TimingDelays& delays, int
          "number of inputs warrants\n");
   }
   refresh_connection_locality(cluster_of_block);
-  const bool update = can_update(delays);
   ForwardResult forward;
-  if (update) {
-    forward = update_forward(delays);
-  } else {
+  const bool update = can_update(delays) && update_forward(delays, forward);
+  if (!update) {
     forward = forward_pass(delays);
     std::fill(edge_chunk_stale_.begin(), edge_chunk_stale_.end(), 1);
   }

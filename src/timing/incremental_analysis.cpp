@@ -143,30 +143,51 @@ int TimingAnalysis::refold_arrival(int position) {
   return changed;
 }
 
-TimingAnalysis::ForwardResult TimingAnalysis::update_forward(const TimingDelays& delays) {
+// Where the clustering changed so much that the update would cost more than a sweep, it gives up
+// (false) and leaves the analysis to the sweeps, which overwrite everything it did.
+bool TimingAnalysis::update_forward(const TimingDelays& delays, ForwardResult& result) {
+  int64_t work_left = num_forward_edges_ / kUpdateShareOfSweep;
   for (int e : forward_changed_edges_)
     update_forward_edge(e, delays);
+  work_left -= static_cast<int64_t>(forward_changed_edges_.size());
   UpdateQueue& queue = forward_queue_;
-  while (!queue.steps.empty()) {
+  while (!queue.steps.empty() && work_left >= 0) {
     std::pop_heap(queue.steps.begin(), queue.steps.end(), std::greater<int>());
     const int s = queue.steps.back();
     queue.steps.pop_back();
     const ForwardStep& step = forward_steps_[s];
     queue.pending[step.block] = 0;
     const int changed = refold_arrival(step.block);
-    for (int e = step_begin(forward_steps_, s); e < step.edges_end; ++e) {
+    const int begin = step_begin(forward_steps_, s);
+    for (int e = begin; e < step.edges_end; ++e) {
       if (changed & kTimeChanged)
         update_forward_edge(e, delays);
       if (changed & kPathsChanged)
         queue_forward(forward_sinks_[e]);
     }
+    work_left -= step.edges_end - begin + 1;
+  }
+  if (work_left < 0) {
+    drop_forward_updates();
+    return false;
   }
   for (int position : queue.after_steps) {
     queue.pending[position] = 0;
     refold_arrival(position);
   }
   queue.after_steps.clear();
-  return fold_forward_edges(delays);
+  result = fold_forward_edges(delays);
+  return true;
+}
+
+void TimingAnalysis::drop_forward_updates() {
+  UpdateQueue& queue = forward_queue_;
+  for (int s : queue.steps)
+    queue.pending[forward_steps_[s].block] = 0;
+  for (int position : queue.after_steps)
+    queue.pending[position] = 0;
+  queue.steps.clear();
+  queue.after_steps.clear();
 }
 
 // The critical delay and block, the delay sum and the largest path count, as the sweep gathers

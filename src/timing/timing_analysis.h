@@ -188,7 +188,13 @@ private:
   int owner_of_input(int input) const;
   void group_by_block(const std::vector<int>& near, std::vector<int>& begin,
                       std::vector<int>& grouped) const;
-  template <class Step> int owner_of_edge(const std::vector<Step>& steps, int edge) const;
+  // The block whose turn an edge of a pass belongs to.
+  int forward_edge_driver(int edge) const {
+    return block_at_position_[forward_steps_[forward_edge_step_[edge]].block];
+  }
+  int backward_edge_sink(int edge) const {
+    return block_at_position_[backward_steps_[backward_edge_step_[edge]].block];
+  }
 
   // One analysis (connection_locality.cpp, timing_passes.cpp, criticality.cpp).
   void refresh_connection_locality(std::span<const int> cluster_of_block);
@@ -205,7 +211,8 @@ private:
   bool can_update(const TimingDelays& delays) const;
   void load_update_lists();
   void forget_changes();
-  ForwardResult update_forward(const TimingDelays& delays);
+  bool update_forward(const TimingDelays& delays, ForwardResult& result);
+  void drop_forward_updates();
   void update_forward_edge(int edge, const TimingDelays& delays);
   int refold_arrival(int position); // kTimeChanged | kPathsChanged
   void queue_forward(int position);
@@ -317,6 +324,9 @@ private:
   // lists agree with its blocks). The order-dependent sums and counts are taken again over
   // chunks of kChunk entries, passing over the chunks that cannot affect them.
   static constexpr int kChunk = 64;
+  // An update costs about this many times less than a sweep only while it folds again at most
+  // this share of the connections; beyond that it gives way to the sweeps.
+  static constexpr int kUpdateShareOfSweep = 16;
   bool analysed_ = false;
   TimingDelays analysed_delays_;
   float analysed_critical_delay_ = 0.0f;
