@@ -64,7 +64,24 @@ void TimingAnalysis::load_connection_lists() {
   cluster_seen_.assign(num_blocks, kNeverSeen);
 }
 
+// The first analysis finds every block in a cluster it has not seen, and then goes through the
+// edges in order rather than block by block.
 void TimingAnalysis::refresh_connection_locality(std::span<const int> cluster_of_block) {
+  if (!analysed_) {
+    std::copy(cluster_of_block.begin(), cluster_of_block.end(), cluster_seen_.begin());
+    for (int e = 0; e < num_forward_edges_; ++e) {
+      const int sink = block_at_position_[forward_sinks_[e]];
+      set_forward_local(e,
+                        is_local(cluster_of_block[forward_edge_driver(e)], cluster_of_block[sink]));
+    }
+    for (size_t e = 0; e < backward_edge_step_.size(); ++e) {
+      const int driver = block_at_position_[backward_drivers_[e]];
+      set_backward_local(static_cast<int>(e),
+                         is_local(cluster_of_block[driver],
+                                  cluster_of_block[backward_edge_sink(static_cast<int>(e))]));
+    }
+    return;
+  }
   for (int b = 0; b < netlist_.num_blocks(); ++b) {
     if (cluster_of_block[b] != cluster_seen_[b]) {
       cluster_seen_[b] = cluster_of_block[b];
