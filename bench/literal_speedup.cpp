@@ -1,8 +1,12 @@
-// Runs the efficient clustering searches and net metrics against the literal forms kept in the
-// tests, on one netlist, and reports whether the results are identical and how much faster the
-// efficient forms are.
+// Runs the efficient clustering searches, net metrics and timing analyses against the literal
+// forms kept in the tests, on one netlist, and reports whether the results are identical and how
+// much faster the efficient forms are.
 //
-//   literal_speedup NETLIST.blif [K] [timing|off] [clustering|metrics]
+//   literal_speedup NETLIST.blif [K] [timing|off] [clustering|metrics|analyses [EVERY]]
+//
+// "analyses" clusters the netlist once, then replays that clustering cluster by cluster with an
+// analysis after every EVERY blocks (default 100), as -recompute_timing_after does, through both
+// analyses, comparing every block's times, path counts and criticality after each.
 // Run it in a directory that has outp/; the .act file next to the netlist is read when it exists.
 #include <chrono>
 #include <cstdio>
@@ -19,6 +23,7 @@
 #include "netlist/blif_reader.h"
 #include "netlist/file_io.h"
 #include "netlist/packing.h"
+#include "timing/literal_timing.h"
 
 using namespace ploxen;
 
@@ -47,6 +52,17 @@ Clustered cluster(Netlist netlist, const std::vector<int>& is_clock,
   return result;
 }
 
+std::string read_text(const char* name) {
+  std::ostringstream text;
+  std::FILE* f = std::fopen(name, "rb");
+  if (f == nullptr)
+    return "";
+  for (int c; (c = std::fgetc(f)) != EOF;)
+    text.put(static_cast<char>(c));
+  std::fclose(f);
+  return text.str();
+}
+
 std::string metrics_text(const Netlist& netlist, int lut_size) {
   {
     std::ostringstream out, err;
@@ -56,21 +72,79 @@ std::string metrics_text(const Netlist& netlist, int lut_size) {
     fp.close();
     fp1.close();
   }
-  std::ostringstream both;
-  for (const char* name : {"speedup.out", "speedup.out1"}) {
-    std::FILE* f = std::fopen(name, "rb");
-    for (int c; (c = std::fgetc(f)) != EOF;)
-      both.put(static_cast<char>(c));
-    std::fclose(f);
+  return read_text("speedup.out") + read_text("speedup.out1");
+}
+
+// The clustering replayed: blocks join their clusters in cluster order, and every `every` blocks
+// (and at the end) both analyses run on the clustering so far.
+void compare_analyses(const Netlist& netlist, int lut_size, const std::vector<int>& is_clock,
+                      const std::vector<int>& final_clusters, int every) {
+  std::vector<std::vector<int>> members;
+  std::vector<int> clusters(final_clusters.size());
+  for (size_t b = 0; b < final_clusters.size(); ++b) {
+    const int c = final_clusters[b];
+    clusters[b] = c < 0 ? c : -1;
+    if (c >= 0) {
+      if (static_cast<size_t>(c) >= members.size())
+        members.resize(c + 1);
+      members[c].push_back(static_cast<int>(b));
+    }
   }
-  return both.str();
+  std::ostringstream out, err;
+  Console console{out, err};
+  TimingAnalysis timing(netlist, lut_size, is_clock, console);
+  test::LiteralTiming literal(netlist, lut_size, is_clock);
+  const TimingDelays delays;
+  double efficient_time = 0, literal_time = 0;
+  int analyses = 0, clustered = 0;
+  bool identical = true;
+  auto analyse = [&](int num_clusters) {
+    int end = 0, want = 0;
+    efficient_time += seconds([&] {
+      end = timing.calculate_timing_information(delays, num_clusters, clustered, clusters);
+    });
+    literal_time +=
+        seconds([&] { want = literal.analyse(delays, num_clusters, clustered, clusters); });
+    identical = identical && end == want;
+    for (int b = 0; b < netlist.num_blocks() && identical; ++b) {
+      identical = timing.arrival_time(b) == literal.arrival_time[b] &&
+                  timing.required_time(b) == literal.required_time[b] &&
+                  timing.num_paths_from_sources(b) == literal.num_paths_from_sources[b] &&
+                  timing.num_paths_to_sinks(b) == literal.num_paths_to_sinks[b] &&
+                  (timing.criticality(b) == literal.criticality[b] ||
+                   (timing.criticality(b) != timing.criticality(b) &&
+                    literal.criticality[b] != literal.criticality[b]));
+    }
+    ++analyses;
+  };
+  analyse(0);
+  int since = 0;
+  for (size_t c = 0; c < members.size(); ++c) {
+    for (int b : members[c]) {
+      clusters[b] = static_cast<int>(c);
+      ++clustered;
+      if (++since >= every) {
+        analyse(static_cast<int>(c) + 1);
+        since = 0;
+      }
+    }
+  }
+  analyse(static_cast<int>(members.size()));
+  timing.free_path_length_memory();
+  std::printf("timing analyses (%d, one every %d blocks): literal %.2f s, efficient %.2f s, %s\n",
+              analyses, every, literal_time, efficient_time,
+              identical && read_text("ploxen_critical_length.echo") == literal.length_text
+                  ? "identical"
+                  : "DIFFERENT");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s NETLIST.blif [K] [timing]\n", argv[0]);
+    std::fprintf(stderr,
+                 "usage: %s NETLIST.blif [K] [timing|off] [clustering|metrics|analyses [EVERY]]\n",
+                 argv[0]);
     return 2;
   }
   const std::string blif = argv[1];
@@ -98,6 +172,12 @@ int main(int argc, char** argv) {
   options.alpha = 0.2f;
   options.beta = 0.8f;
 
+  if (only == "analyses") {
+    const int every = argc > 5 ? std::atoi(argv[5]) : 100;
+    const Clustered clustered = cluster<IndexedCandidateSearch>(netlist, is_clock, options);
+    compare_analyses(netlist, lut_size, is_clock, clustered.cluster_of_block, every);
+    return 0;
+  }
   if (only != "metrics") {
     Clustered literal, indexed;
     double literal_time = seconds(
