@@ -2,8 +2,10 @@
 # Usage: bench/run_bench.sh [-c CONFIGS] [-s | -S | -g] [-t SECONDS] [-w DIR] [-p] [NETLIST...]
 #
 # Builds a Release ploxen in build-release, then times it on the netlists of ../shared/benchmarks
-# and on two large netlists generated with its scale.py (b17x6_k4, six chained copies of b17_k4,
-# about 104,000 LUTs; b19x13_k4, thirteen of b19_k4, about 1,010,000 LUTs). For every netlist and
+# and on large netlists generated with its scale.py (b17x6_k4, six chained copies of b17_k4,
+# about 104,000 LUTs; hyp3_k4, three of hyp_k4, 193,000 LUTs; b19x13_k4, thirteen of b19_k4,
+# about 1,010,000 LUTs) and with bench/add_enable.py (b17x6en_k4 and hyp3en_k4: the same with
+# one added net feeding 43,000 and 100,000 LUT inputs). For every netlist and
 # configuration it prints one table row: LUTs, nets, largest fanout, exit status, wall time and
 # peak memory of ploxen (GNU time), next to the time and peak memory of reading the same file
 # with `berkeley-abc -c "read_blif FILE"` (empty columns when berkeley-abc is not installed).
@@ -15,7 +17,7 @@
 #                  C  A with -recompute_timing_after 100                   on the _k4 netlists
 #                  D  -lut_size 6 -cluster_size 8 -inputs_per_cluster 27   on the _k6 netlists
 #                every configuration adds -activity_in/-activity_out when the netlist has a .act
-#   -s           skip both generated netlists       -S  skip only the 1,000,000-LUT one
+#   -s           skip the generated netlists          -S  skip only the 1,000,000-LUT one
 #   -g           only the generated netlists
 #   -t SECONDS   stop a run after this long, shown as status "timeout" (default 3600)
 #   -w DIR       scratch directory outside the repository (default ${TMPDIR:-/tmp}/ploxen-bench);
@@ -31,7 +33,7 @@ set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 benchmarks=$(cd "${PLOXEN_BENCHMARKS:-$repo/../shared/benchmarks}" 2>/dev/null && pwd) || true
 configs=ABCD
-generated=(b17x6_k4 b19x13_k4)
+generated=(b17x6_k4 b17x6en_k4 hyp3_k4 hyp3en_k4 b19x13_k4)
 skip_generated=none
 time_limit=3600
 work=${TMPDIR:-/tmp}/ploxen-bench
@@ -89,6 +91,15 @@ generate() {
   case $name in
     b17x6_k4) python3 "$benchmarks/scale.py" -n 6 "$benchmarks/b17_k4.blif" -o "$file" ;;
     b19x13_k4) python3 "$benchmarks/scale.py" -n 13 "$benchmarks/b19_k4.blif" -o "$file" ;;
+    hyp3_k4) python3 "$benchmarks/scale.py" -n 3 "$benchmarks/hyp_k4.blif" -o "$file" ;;
+    # The same netlists with one added input feeding LUTs (a global enable): into every LUT with
+    # a free input of b17x6_k4, and into 100,000 LUTs of hyp3_k4.
+    b17x6en_k4)
+      generate b17x6_k4
+      python3 "$repo/bench/add_enable.py" "$work/netlists/b17x6_k4.blif" "$file" --count all ;;
+    hyp3en_k4)
+      generate hyp3_k4
+      python3 "$repo/bench/add_enable.py" "$work/netlists/hyp3_k4.blif" "$file" ;;
   esac >&2
 }
 
