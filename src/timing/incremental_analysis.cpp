@@ -85,18 +85,9 @@ void TimingAnalysis::forget_changes() {
 }
 
 void TimingAnalysis::queue_forward(int position) {
-  UpdateQueue& queue = forward_queue_;
-  if (queue.pending[position])
-    return;
-  queue.pending[position] = 1;
   const int s = forward_step_of_block_[block_at_position_[position]];
   // A launching block passes on nothing of its own values, so it can wait for the end.
-  if (s >= 0 && !forward_steps_[s].launches) {
-    queue.steps.push_back(s);
-    std::push_heap(queue.steps.begin(), queue.steps.end(), std::greater<int>());
-  } else {
-    queue.after_steps.push_back(position);
-  }
+  forward_queue_.add(position, s >= 0 && !forward_steps_[s].launches ? s : -1);
 }
 
 // A connection's candidate arrival, from the driver's current values; it is worked out again
@@ -181,13 +172,7 @@ bool TimingAnalysis::update_forward(const TimingDelays& delays, ForwardResult& r
 }
 
 void TimingAnalysis::drop_forward_updates() {
-  UpdateQueue& queue = forward_queue_;
-  for (int s : queue.steps)
-    queue.pending[forward_steps_[s].block] = 0;
-  for (int position : queue.after_steps)
-    queue.pending[position] = 0;
-  queue.steps.clear();
-  queue.after_steps.clear();
+  forward_queue_.clear([this](int s) { return forward_steps_[s].block; });
 }
 
 // The critical delay and block, the delay sum and the largest path count, as the sweep gathers
@@ -216,13 +201,11 @@ TimingAnalysis::ForwardResult TimingAnalysis::fold_forward_edges(const TimingDel
       for (int e = begin; e < end; ++e)
         delay_sum.add(forward_local_[e]);
     }
-    if (!(chunk.latest > result.critical_delay &&
-          std::fabs(static_cast<double>(chunk.latest) - result.critical_delay) >= kTolerance))
+    if (!raises_critical_delay(chunk.latest, result.critical_delay))
       continue;
     for (int e = begin; e < end; ++e) {
       const float arrival = forward_edge_arrival_[e];
-      if (arrival > result.critical_delay &&
-          std::fabs(static_cast<double>(arrival) - result.critical_delay) >= kTolerance) {
+      if (raises_critical_delay(arrival, result.critical_delay)) {
         result.critical_delay = arrival;
         critical_position = forward_sinks_[e];
       }
@@ -238,18 +221,9 @@ TimingAnalysis::ForwardResult TimingAnalysis::fold_forward_edges(const TimingDel
 }
 
 void TimingAnalysis::queue_backward(int position) {
-  UpdateQueue& queue = backward_queue_;
-  if (queue.pending[position])
-    return;
-  queue.pending[position] = 1;
   const int s = backward_step_of_block_[block_at_position_[position]];
   // A sink offers its inputs the critical delay and one path whatever its fan-out asks.
-  if (s >= 0 && !backward_steps_[s].is_sink) {
-    queue.steps.push_back(s);
-    std::push_heap(queue.steps.begin(), queue.steps.end(), std::greater<int>());
-  } else {
-    queue.after_steps.push_back(position);
-  }
+  backward_queue_.add(position, s >= 0 && !backward_steps_[s].is_sink ? s : -1);
 }
 
 // The driver's required time and path count from its fan-out, met in backward edge order. The
@@ -310,13 +284,7 @@ void TimingAnalysis::update_backward(const TimingDelays& delays, float critical_
 
 // After a whole backward sweep nothing is left to update: every slack has been taken again.
 void TimingAnalysis::drop_backward_updates() {
-  UpdateQueue& queue = backward_queue_;
-  for (int s : queue.steps)
-    queue.pending[backward_steps_[s].block] = 0;
-  for (int position : queue.after_steps)
-    queue.pending[position] = 0;
-  queue.steps.clear();
-  queue.after_steps.clear();
+  backward_queue_.clear([this](int s) { return backward_steps_[s].block; });
   for (int position : stale_slack_positions_)
     slacks_stale_[position] = 0;
   stale_slack_positions_.clear();

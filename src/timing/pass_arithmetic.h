@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 
 #include "timing/branch_free.h"
@@ -29,6 +30,12 @@ inline int saturating_add(int a, int b) {
 // driver's paths; a later one replaces them.
 inline int merged_paths(bool tie, bool later, int count, int paths) {
   return choose(tie, saturating_add(count, paths), choose(later, paths, count));
+}
+
+// A later arrival becomes the critical delay only when it is more than the tolerance later.
+inline bool raises_critical_delay(float arrival, float critical_delay) {
+  return arrival > critical_delay &&
+         std::fabs(static_cast<double>(arrival) - critical_delay) >= kTolerance;
 }
 
 // A connection's net delay, by its locality flag.

@@ -8,7 +8,9 @@
 // and the values derived from them are recomputed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -152,6 +154,28 @@ private:
     std::vector<uint8_t> pending; // by position
     std::vector<int> steps;       // a heap of step numbers, smallest on top
     std::vector<int> after_steps; // positions
+
+    // Queues a block once: by its step, or for the end when `step` is -1.
+    void add(int position, int step) {
+      if (pending[position])
+        return;
+      pending[position] = 1;
+      if (step < 0) {
+        after_steps.push_back(position);
+        return;
+      }
+      steps.push_back(step);
+      std::push_heap(steps.begin(), steps.end(), std::greater<int>());
+    }
+    // Forgets everything queued; `position_of_step` names the block of a step.
+    template <class PositionOfStep> void clear(PositionOfStep&& position_of_step) {
+      for (int s : steps)
+        pending[position_of_step(s)] = 0;
+      for (int position : after_steps)
+        pending[position] = 0;
+      steps.clear();
+      after_steps.clear();
+    }
   };
   // Seed selection usually reads only the first few places of the order; see critical_order.cpp.
   struct CriticalOrder {

@@ -83,8 +83,7 @@ TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& d
       to.arrival_time = std::max(before, arrival);
       *pin_arrival = arrival;
       forward_edge_arrival_[edge] = arrival;
-      if (arrival > result.critical_delay &&
-          std::fabs(arrival_wide - result.critical_delay) >= kTolerance) {
+      if (raises_critical_delay(arrival, result.critical_delay)) {
         result.critical_delay = arrival;
         critical_position = sinks[edge];
       }
