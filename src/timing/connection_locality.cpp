@@ -94,8 +94,7 @@ void TimingAnalysis::refresh_connection_locality(std::span<const int> cluster_of
 void TimingAnalysis::refresh_connections_of(int b, std::span<const int> cluster_of_block) {
   const int cluster = cluster_of_block[b];
   if (const int s = forward_step_of_block_[b]; s >= 0) {
-    for (int e = s == 0 ? 0 : forward_steps_[s - 1].edges_end; e < forward_steps_[s].edges_end;
-         ++e) {
+    for (int e = step_begin(forward_steps_, s); e < forward_steps_[s].edges_end; ++e) {
       const int v = block_at_position_[forward_sinks_[e]];
       set_forward_local(e, is_local(cluster, cluster_of_block[v]));
     }
@@ -105,8 +104,7 @@ void TimingAnalysis::refresh_connections_of(int b, std::span<const int> cluster_
     set_forward_local(e, is_local(cluster_of_block[forward_edge_driver(e)], cluster));
   }
   if (const int s = backward_step_of_block_[b]; s >= 0) {
-    for (int e = s == 0 ? 0 : backward_steps_[s - 1].edges_end; e < backward_steps_[s].edges_end;
-         ++e) {
+    for (int e = step_begin(backward_steps_, s); e < backward_steps_[s].edges_end; ++e) {
       const int u = block_at_position_[backward_drivers_[e]];
       set_backward_local(e, is_local(cluster_of_block[u], cluster));
     }

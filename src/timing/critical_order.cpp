@@ -34,12 +34,16 @@ bool TimingAnalysis::settle_critical_order(size_t place) {
     return false;
   if (!order_.sorted && settle_places_by_value(std::max(kFirstPlaces, 2 * place + 2)) > place)
     return true;
-  if (!order_.sorted) {
-    heapsort(order_.index, criticality_, order_.heap);
-    order_.sorted = true;
-    order_.known = n;
-  }
+  sort_whole_order();
   return place < order_.known;
+}
+
+void TimingAnalysis::sort_whole_order() {
+  if (order_.sorted)
+    return;
+  heapsort(order_.index, criticality_, order_.heap);
+  order_.sorted = true;
+  order_.known = order_.index.size();
 }
 
 // Settles the first places whose values are unique, among the largest `wanted`; returns how many
@@ -75,11 +79,7 @@ size_t TimingAnalysis::settle_places_by_value(size_t wanted) {
 }
 
 std::span<const int> TimingAnalysis::critindexarray() {
-  if (!order_.sorted) {
-    heapsort(order_.index, criticality_, order_.heap);
-    order_.sorted = true;
-    order_.known = order_.index.size();
-  }
+  sort_whole_order();
   return order_.index;
 }
 

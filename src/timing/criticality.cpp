@@ -5,15 +5,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "timing/pass_arithmetic.h"
 #include "timing/timing_analysis.h"
 
 namespace ploxen {
 
-namespace {
-
-constexpr double kTolerance = 1e-6;
-
-} // namespace
+using timing_arithmetic::kTolerance;
 
 int TimingAnalysis::calculate_timing_information(const TimingDelays& delays, int num_clusters,
                                                  int num_blocks_clustered,
@@ -90,8 +87,10 @@ float TimingAnalysis::get_net_pin_forward_criticality(int net, int pin) const {
 }
 
 float TimingAnalysis::get_net_pin_backward_criticality(int net, int pin) const {
-  const int input = input_of_slot_[pin_slot(net, pin)];
-  return input < 0 || !basis_.ready ? -1.0f : criticality_through(input, owner_of_input(input));
+  const size_t slot = pin_slot(net, pin);
+  const int input = input_of_slot_[slot];
+  return input < 0 || !basis_.ready ? -1.0f
+                                    : criticality_through(input, owner_of_input(input, slot));
 }
 
 // An unclustered block takes the largest backward criticality of its inputs (never one that is

@@ -60,8 +60,8 @@ void TimingAnalysis::load_update_lists() {
   const int num_backward_edges = backward_steps_.empty() ? 0 : backward_steps_.back().edges_end;
   backward_edge_step_.resize(num_backward_edges);
   for (size_t s = 0; s < backward_steps_.size(); ++s) {
-    const int begin = s == 0 ? 0 : backward_steps_[s - 1].edges_end;
-    for (int e = begin; e < backward_steps_[s].edges_end; ++e)
+    for (int e = step_begin(backward_steps_, static_cast<int>(s)); e < backward_steps_[s].edges_end;
+         ++e)
       backward_edge_step_[e] = static_cast<int>(s);
   }
   edge_chunks_.assign(chunks_for(num_forward_edges_, kChunk), EdgeChunk{});
@@ -271,8 +271,7 @@ void TimingAnalysis::update_backward(const TimingDelays& delays, float critical_
     queue.pending[step.block] = 0;
     if (!refold_required(step.block, delays, critical_delay))
       continue;
-    const int begin = s == 0 ? 0 : backward_steps_[s - 1].edges_end;
-    for (int e = begin; e < step.edges_end; ++e)
+    for (int e = step_begin(backward_steps_, s); e < step.edges_end; ++e)
       queue_backward(backward_drivers_[e]);
   }
   for (int position : queue.after_steps) {

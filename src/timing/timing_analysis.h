@@ -209,7 +209,7 @@ private:
   void load_connection_lists();
   void pad_for_look_ahead();
   void release_spare_capacity();
-  int owner_of_input(int input) const;
+  int owner_of_input(int input, size_t slot) const;
   void group_by_block(const std::vector<int>& near, std::vector<int>& begin,
                       std::vector<int>& grouped) const;
   // The block whose turn an edge of a pass belongs to.
@@ -249,7 +249,8 @@ private:
   ForwardResult fold_forward_edges(const TimingDelays& delays);
   int largest_backward_paths() const;
   void refresh_slack_chunk(size_t chunk);
-  int step_begin(const std::vector<ForwardStep>& steps, int step) const {
+  // A step's edges are [step_begin, its edges_end) of its pass's edge list.
+  template <class Step> static int step_begin(const std::vector<Step>& steps, int step) {
     return step == 0 ? 0 : steps[step - 1].edges_end;
   }
   void compute_criticalities(std::span<const int> cluster_of_block);
@@ -262,6 +263,7 @@ private:
   // The order by criticality (critical_order.cpp).
   void forget_critical_order();
   bool settle_critical_order(size_t place);
+  void sort_whole_order();
   size_t settle_places_by_value(size_t wanted);
 
   int choose_path_input(int block, int& net, float& criticality) const;

@@ -68,8 +68,13 @@ void TimingAnalysis::release_spare_capacity() {
   backward_steps_.shrink_to_fit();
 }
 
-// The block an input belongs to; looked up only when a criticality is asked for.
-int TimingAnalysis::owner_of_input(int input) const {
+// The block an input belongs to: normally the block on the pin where it is written; only where
+// the pin lists disagree with the blocks is it looked up among the blocks' input ranges.
+int TimingAnalysis::owner_of_input(int input, size_t slot) const {
+  const int b = netlist_.pin_storage[slot];
+  if (b >= 0 && b < netlist_.num_blocks() && timing_input_begin_[b] <= input &&
+      input < timing_input_begin_[b + 1])
+    return b;
   const auto next = std::upper_bound(timing_input_begin_.begin(), timing_input_begin_.end(), input);
   return static_cast<int>(next - timing_input_begin_.begin()) - 1;
 }
