@@ -3,8 +3,8 @@
 #include <sstream>
 
 #include "activity/activity_reader.h"
-#include "activity/netlist_builder.h"
 #include "netlist/name_table.h"
+#include "support/netlist_builder.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {

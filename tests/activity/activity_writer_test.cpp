@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "activity/activity_writer.h"
-#include "activity/netlist_builder.h"
+#include "support/netlist_builder.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -20,8 +20,8 @@ Netlist every_block_kind() {
   builder.input("ck");
   builder.output("q");
   builder.lut("f", {"a", "b"}, "01100110");
-  builder.lut_and_latch("q", {"a", "f", "b"}, "ck", 0.5f, -0.0f, "00000001");
-  builder.latch("f", "r", "ck");
+  builder.lut_and_latch("q", {"a", "f", "b"}, "ck", "00000001").internal_activity("q", 0.5f, -0.0f);
+  builder.latch("r", "f", "ck");
   builder.lut("c0", {});
   Netlist netlist = builder.build();
   const float probability[] = {0.25f, 0.75f, 0.5f, 0.375f, 0.125f, 0.625f, 1.0f};

@@ -5,8 +5,8 @@
 #include "activity/detour_metrics.h"
 #include "activity/literal_metrics.h"
 #include "activity/net_metrics.h"
-#include "activity/netlist_builder.h"
 #include "activity/random_netlist.h"
+#include "support/netlist_builder.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {

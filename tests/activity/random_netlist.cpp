@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "activity/netlist_builder.h"
+#include "support/netlist_builder.h"
 
 namespace ploxen::test {
 namespace {
@@ -102,7 +102,7 @@ RandomNetlist random_netlist(std::mt19937& rng) {
   int num_luts = static_cast<int>(plan.lut_outputs.size());
   for (int item : order) {
     if (item >= num_luts) {
-      b.latch(pick(rng, signals), plan.latch_outputs[item - num_luts], pick(rng, plan.clocks));
+      b.latch(plan.latch_outputs[item - num_luts], pick(rng, signals), pick(rng, plan.clocks));
       continue;
     }
     std::vector<std::string> inputs = lut_inputs(rng, plan, item, signals);

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "cluster/cluster_check.h"
-#include "netlist_builder.h"
+#include "support/netlist_builder.h"
 
 namespace ploxen::test {
 namespace {
@@ -19,9 +19,9 @@ Netlist check_netlist() {
       .output("r1")
       .lut("l0", {"a", "b"})
       .lut("l1", {"l0", "a"})
-      .lut_ff("r0", {"l1"}, "clk")
+      .lut_and_latch("r0", {"l1"}, "clk")
       .lut("gclk", {"b"})
-      .lut_ff("r1", {"a"}, "gclk")
+      .lut_and_latch("r1", {"a"}, "gclk")
       .build();
 }
 

@@ -10,7 +10,7 @@
 #include "cluster/cluster_run.h"
 #include "cluster/indexed_search.h"
 #include "literal_search.h"
-#include "netlist_builder.h"
+#include "support/netlist_builder.h"
 
 namespace ploxen::test {
 

@@ -46,7 +46,7 @@ TEST(ClusteringStage, RejectsClocksOnLutInputs) {
   Netlist netlist = NetlistBuilder(4)
                         .input("a")
                         .input("clk")
-                        .lut_ff("r", {"a"}, "clk")
+                        .lut_and_latch("r", {"a"}, "clk")
                         .lut("l", {"a", "clk"})
                         .build();
   StageRun run = cluster(netlist, stage_options(2));

@@ -10,8 +10,8 @@
 #include "cluster/clustering_driver.h"
 #include "cluster/indexed_search.h"
 #include "literal_search.h"
-#include "netlist_builder.h"
 #include "random_netlist.h"
+#include "support/netlist_builder.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {

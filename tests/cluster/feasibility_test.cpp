@@ -18,11 +18,11 @@ Netlist feasibility_netlist() {
       .lut("y", {"x", "c"})
       .lut("s", {"a", "s"}) // feeds one of its own inputs
       .lut("gclk", {"b"})   // makes the clock of r
-      .lut_ff("r", {"c"}, "gclk")
+      .lut_and_latch("r", {"c"}, "gclk")
       .lut("z", {"a"})
       .lut("w", {"z", "a"})
-      .latch("a", "q", "clk")
-      .latch("b", "q2", "clk")
+      .latch("q", "a", "clk")
+      .latch("q2", "b", "clk")
       .build();
 }
 

@@ -24,8 +24,8 @@ Netlist attraction_netlist() {
       .lut("w1", {"o"})
       .lut("w2", {"o"})
       .lut("h", {"u1", "v1"}) // shares two nets with u1 and v1
-      .lut_ff("r1", {"u2"}, "clk")
-      .lut_ff("r2", {"v2"}, "clk")
+      .lut_and_latch("r1", {"u2"}, "clk")
+      .lut_and_latch("r2", {"v2"}, "clk")
       .density("p", 0.5f)
       .density("m", 0.25f)
       .build();

@@ -149,8 +149,8 @@ TEST_P(HillClimbingSearch, NeverLeavesTheClusterOverItsInputLimit) {
                         .input("d")
                         .input("e")
                         .input("clk")
-                        .lut_ff("r0", {"a", "b", "c", "d"}, "clk")
-                        .lut_ff("r1", {"e"}, "clk")
+                        .lut_and_latch("r0", {"a", "b", "c", "d"}, "clk")
+                        .lut_and_latch("r1", {"e"}, "clk")
                         .build();
   ClusterHarness h(std::move(netlist), options, GetParam());
   h.open_cluster();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "netlist_builder.h"
+#include "support/netlist_builder.h"
 
 namespace ploxen::test {
 
@@ -79,9 +79,9 @@ Netlist random_netlist(const RandomNetlistShape& shape, std::mt19937& rng) {
       std::string data = inputs.empty() ? signals[0] : inputs[0];
       if (data == out)
         data = signals[0];
-      builder.latch(data, out, clock);
+      builder.latch(out, data, clock);
     } else if (is_flip_flop[b]) {
-      builder.lut_ff(out, inputs, clock);
+      builder.lut_and_latch(out, inputs, clock);
     } else {
       builder.lut(out, inputs);
       signals.push_back(out);

@@ -36,7 +36,7 @@ TEST_P(Search, DensitySeedRespectsTheClockLimit) {
                         .input("a")
                         .input("b")
                         .input("clk")
-                        .lut_ff("x1", {"a", "b"}, "clk")
+                        .lut_and_latch("x1", {"a", "b"}, "clk")
                         .lut("x2", {"a", "b"})
                         .build();
   ClusterHarness h(std::move(netlist), plain_options(4, 2), GetParam());
@@ -151,9 +151,9 @@ TEST_P(Search, NoClockLeftKeepsOtherClocksOut) {
                         .input("a")
                         .input("clk0")
                         .input("clk1")
-                        .lut_ff("r0", {"a"}, "clk0")
-                        .lut_ff("r1", {"a"}, "clk1")
-                        .lut_ff("r2", {"a"}, "clk0")
+                        .lut_and_latch("r0", {"a"}, "clk0")
+                        .lut_and_latch("r1", {"a"}, "clk1")
+                        .lut_and_latch("r2", {"a"}, "clk0")
                         .lut("plain", {"r0"})
                         .build();
   ClusterHarness h(std::move(netlist), plain_options(4, 4), GetParam());
@@ -174,10 +174,10 @@ TEST_P(Search, ListsSkipClustersAndOtherClocks) {
                         .input("a")
                         .input("clk0")
                         .input("clk1")
-                        .lut_ff("r0", {"a"}, "clk0")
-                        .lut_ff("r2", {"a"}, "clk0")
-                        .lut_ff("r1", {"a"}, "clk1")
-                        .lut_ff("r3", {"a"}, "clk0")
+                        .lut_and_latch("r0", {"a"}, "clk0")
+                        .lut_and_latch("r2", {"a"}, "clk0")
+                        .lut_and_latch("r1", {"a"}, "clk1")
+                        .lut_and_latch("r3", {"a"}, "clk0")
                         .build();
   ClusterHarness h(std::move(netlist), plain_options(4, 4), GetParam());
   h.open_cluster();

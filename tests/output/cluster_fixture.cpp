@@ -1,6 +1,7 @@
 #include "cluster_fixture.h"
 
-#include "netlist_builder.h"
+#include "support/netlist_builder.h"
+#include "writer_harness.h"
 
 namespace ploxen::test {
 
@@ -10,12 +11,15 @@ ClusterNetlist cluster_netlist() {
     nb.input(name);
   nb.output("y");
   nb.output("p");
-  int t = nb.lut("t", {"a", "b"});
-  int y = nb.lut_and_latch("y", {"t", "c", "y"}, "clk");
-  int g = nb.lut("g", {"c", "a"});
-  int q = nb.latch("q", "b", "g");
-  int z = nb.lut("z", {"q", "g"});
-  return {nb.build(), nb.is_clock(), make_cluster_map({{t, y, g, q}, {z}}, 4)};
+  nb.lut("t", {"a", "b"});
+  nb.lut_and_latch("y", {"t", "c", "y"}, "clk");
+  nb.lut("g", {"c", "a"});
+  nb.latch("q", "b", "g");
+  nb.lut("z", {"q", "g"});
+  Netlist netlist = nb.build();
+  auto at = [&netlist](const char* name) { return block_named(netlist, name); };
+  ClusterMap clusters = make_cluster_map({{at("t"), at("y"), at("g"), at("q")}, {at("z")}}, 4);
+  return {std::move(netlist), nb.is_clock(), std::move(clusters)};
 }
 
 ClusterArchitecture cluster_arch(bool muxes_to_cluster_output_pins) {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <random>
 
-#include "netlist_builder.h"
 #include "output/token_writer.h"
+#include "support/netlist_builder.h"
 #include "writer_harness.h"
 
 namespace ploxen::test {
@@ -48,7 +48,6 @@ RandomCase random_case(std::mt19937& rng) {
     nb.input(n);
   for (int i = pick(0, 3); i > 0; --i)
     nb.output(any_net());
-  std::vector<int> logic;
   for (int b = 0; b < num_logic; ++b) {
     std::vector<std::string> inputs;
     for (int m = pick(0, K); m > 0; --m)
@@ -56,15 +55,19 @@ RandomCase random_case(std::mt19937& rng) {
     const std::string& clock = clocks[pick(0, 1)];
     switch (pick(0, 2)) {
     case 0:
-      logic.push_back(nb.lut(outputs[b], inputs));
+      nb.lut(outputs[b], inputs);
       break;
     case 1:
-      logic.push_back(nb.latch(outputs[b], any_net(), clock));
+      nb.latch(outputs[b], any_net(), clock);
       break;
     default:
-      logic.push_back(nb.lut_and_latch(outputs[b], inputs, clock));
+      nb.lut_and_latch(outputs[b], inputs, clock);
     }
   }
+  Netlist netlist = nb.build();
+  std::vector<int> logic;
+  for (const std::string& out : outputs)
+    logic.push_back(block_named(netlist, out));
   std::shuffle(logic.begin(), logic.end(), rng);
   std::vector<std::vector<int>> rows;
   for (size_t at = 0; at < logic.size();) {
@@ -80,7 +83,7 @@ RandomCase random_case(std::mt19937& rng) {
                            .lut_size = K,
                            .global_clocks = pick(0, 1) == 1,
                            .muxes_to_cluster_output_pins = pick(0, 1) == 1};
-  return {nb.build(), nb.is_clock(), make_cluster_map(rows, N), arch};
+  return {std::move(netlist), nb.is_clock(), make_cluster_map(rows, N), arch};
 }
 
 int find(const std::vector<int>& list, int value) {

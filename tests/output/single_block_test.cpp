@@ -1,7 +1,7 @@
 // The run without clustering: pads and one cluster per logic block.
 #include <gtest/gtest.h>
 
-#include "netlist_builder.h"
+#include "support/netlist_builder.h"
 #include "writer_harness.h"
 
 namespace ploxen::test {

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "cluster_fixture.h"
-#include "netlist_builder.h"
+#include "support/netlist_builder.h"
 #include "writer_harness.h"
 
 namespace ploxen::test {

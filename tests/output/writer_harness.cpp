@@ -7,6 +7,19 @@
 
 namespace ploxen::test {
 
+ClusterMap make_cluster_map(const std::vector<std::vector<int>>& rows, int cluster_size) {
+  ClusterMap map;
+  map.num_clusters = static_cast<int>(rows.size());
+  map.cluster_size = cluster_size;
+  map.contents.assign(rows.size() * cluster_size, -1);
+  for (size_t c = 0; c < rows.size(); ++c) {
+    for (size_t k = 0; k < rows[c].size(); ++k)
+      map.contents[c * cluster_size + k] = rows[c][k];
+    map.occupancy.push_back(static_cast<int>(rows[c].size()));
+  }
+  return map;
+}
+
 WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const ClusterArchitecture& arch,
                      const std::vector<int>& is_clock, const std::string& file_name) {
   ScratchDir dir;

@@ -174,7 +174,7 @@ TEST(TimingAnalysis, SourcesSinksAndFanCounts) {
   b.output("m");
   b.lut("k", {});
   b.lut("g", {"a"});
-  b.latch("k", "f", "g");
+  b.latch("f", "k", "g");
   b.lut_and_latch("m", {"f", "a"}, "clk");
   TimingRun run(b);
   struct Expected {

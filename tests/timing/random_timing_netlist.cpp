@@ -49,7 +49,7 @@ NetlistBuilder random_netlist(std::mt19937& rng, const RandomNetlistShape& shape
       in.push_back(any(i));
     switch (rng() % 5) {
     case 0:
-      b.latch(in.empty() ? any(i) : in[0], out, pads_in && rng() % 3 ? "clk" : any(i));
+      b.latch(out, in.empty() ? any(i) : in[0], pads_in && rng() % 3 ? "clk" : any(i));
       break;
     case 1:
       b.lut_and_latch(out, in, pads_in ? "clk" : any(i));

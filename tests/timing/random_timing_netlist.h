@@ -5,7 +5,7 @@
 #include <random>
 
 #include "netlist/netlist.h"
-#include "timing/netlist_builder.h"
+#include "support/netlist_builder.h"
 
 namespace ploxen::test {
 

@@ -73,9 +73,9 @@ TEST(CriticalPathReport, PathBetweenFlipFlopsOfOneCluster) {
   // 0 clk, 1 latch q1(d=q2), 2 l(q1), 3 latch q2(d=l): q1 -> l -> q2 inside cluster 0.
   NetlistBuilder b;
   b.input("clk");
-  b.latch("q2", "q1", "clk");
+  b.latch("q1", "q2", "clk");
   b.lut("l", {"q1"});
-  b.latch("l", "q2", "clk");
+  b.latch("q2", "l", "clk");
   TimingRun run(b);
   run.cluster_of_block = {-2, 0, 0, 0};
   const int end = run.analyse();

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/netlist_builder.h"
 #include "support/test_support.h"
-#include "timing/netlist_builder.h"
 #include "timing/timing_analysis.h"
 
 namespace ploxen::test {
