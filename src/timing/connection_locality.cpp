@@ -4,17 +4,14 @@
 // passes then read the flags in the order they walk their edges.
 #include <algorithm>
 
+#include "timing/pass_arithmetic.h"
 #include "timing/timing_analysis.h"
 
 namespace ploxen {
 
-namespace {
+using timing_arithmetic::is_local;
 
-// Blocks of one cluster are joined by local routing; pads (-2) share a value, so a pad-to-pad
-// connection is local too, while an unclustered block (-1) is local to nothing.
-uint8_t is_local(int driver_cluster, int sink_cluster) {
-  return driver_cluster == sink_cluster && driver_cluster != -1;
-}
+namespace {
 
 // No block is ever in this cluster, so the first analysis looks at every connection.
 constexpr int kNeverSeen = -3;
@@ -62,6 +59,7 @@ void TimingAnalysis::load_connection_lists() {
                                              (block_is_in_initial_sink_q_[u] ? kSinkBit : 0));
   }
   cluster_seen_.assign(num_blocks, kNeverSeen);
+  cluster_at_position_.assign(num_blocks, kNeverSeen);
 }
 
 // The first analysis finds every block in a cluster it has not seen, and then goes through the
@@ -69,6 +67,8 @@ void TimingAnalysis::load_connection_lists() {
 void TimingAnalysis::refresh_connection_locality(std::span<const int> cluster_of_block) {
   if (!analysed_) {
     std::copy(cluster_of_block.begin(), cluster_of_block.end(), cluster_seen_.begin());
+    for (size_t p = 0; p < block_at_position_.size(); ++p)
+      cluster_at_position_[p] = cluster_of_block[block_at_position_[p]];
     for (int e = 0; e < num_forward_edges_; ++e) {
       const int sink = block_at_position_[forward_sinks_[e]];
       set_forward_local(e,
@@ -85,6 +85,7 @@ void TimingAnalysis::refresh_connection_locality(std::span<const int> cluster_of
   for (int b = 0; b < netlist_.num_blocks(); ++b) {
     if (cluster_of_block[b] != cluster_seen_[b]) {
       cluster_seen_[b] = cluster_of_block[b];
+      cluster_at_position_[position_of_block_[b]] = cluster_of_block[b];
       refresh_connections_of(b, cluster_of_block);
     }
   }

@@ -23,16 +23,14 @@ int TimingAnalysis::calculate_timing_information(const TimingDelays& delays, int
   refresh_connection_locality(cluster_of_block);
   ForwardResult forward;
   const bool update = can_update(delays) && update_forward(delays, forward);
-  if (!update) {
+  if (!update)
     forward = forward_pass(delays);
-    std::fill(edge_chunk_stale_.begin(), edge_chunk_stale_.end(), 1);
-  }
   const int sink_sum = sink_arrival_sum();
   int backward_paths;
   if (update && required_times_can_update_ &&
       std::bit_cast<uint32_t>(forward.critical_delay) ==
-          std::bit_cast<uint32_t>(analysed_critical_delay_)) {
-    update_backward(delays, forward.critical_delay);
+          std::bit_cast<uint32_t>(analysed_critical_delay_) &&
+      update_backward(delays, forward.critical_delay)) {
     update_slacks();
     backward_paths = largest_backward_paths();
   } else {
@@ -98,19 +96,24 @@ float TimingAnalysis::get_net_pin_backward_criticality(int net, int pin) const {
 // with its share of the largest slack, which shrinks as its slack grows, and every step of both
 // rounds monotonically; so the largest is the one through the input of smallest slack.
 void TimingAnalysis::compute_criticalities(std::span<const int> cluster_of_block) {
-  for (int b = 0; b < netlist_.num_blocks(); ++b) {
-    float block_criticality = -1.0f;
-    const int first = timing_input_begin_[b];
-    if (cluster_of_block[b] == -1 && first < timing_input_begin_[b + 1]) {
-      const float smallest = smallest_slack_[position_of_block_[b]];
-      const double share = share_of_largest_slack(smallest);
-      const ScalingTerms own = scaling_of(b);
-      const float backward = static_cast<float>(share + own.paths + own.distance);
-      if (backward > block_criticality)
-        block_criticality = backward;
-    }
-    criticality_[b] = block_criticality;
-  }
+  auto compute = [&](size_t first, size_t end) {
+    for (int b = static_cast<int>(first); b < static_cast<int>(end); ++b)
+      criticality_[b] = block_criticality(b, cluster_of_block);
+  };
+  if (sweep_threads() > 1)
+    sweep_team().for_shares(netlist_.blocks.size(), compute);
+  else
+    compute(0, netlist_.blocks.size());
+}
+
+float TimingAnalysis::block_criticality(int b, std::span<const int> cluster_of_block) const {
+  const int first = timing_input_begin_[b];
+  if (cluster_of_block[b] != -1 || first >= timing_input_begin_[b + 1])
+    return -1.0f;
+  const double share = share_of_largest_slack(smallest_slack_[position_of_block_[b]]);
+  const ScalingTerms own = scaling_of(b);
+  const float backward = static_cast<float>(share + own.paths + own.distance);
+  return backward > -1.0f ? backward : -1.0f;
 }
 
 // A change of cluster number opens a new group of rows, set off by an empty line.

@@ -136,11 +136,17 @@ int TimingAnalysis::refold_arrival(int position) {
 
 // Where the clustering changed so much that the update would cost more than a sweep, it gives up
 // (false) and leaves the analysis to the sweeps, which overwrite everything it did.
+int64_t TimingAnalysis::update_budget(int64_t connections) {
+  return connections / (kUpdateShareOfSweep * (sweep_threads() > 1 ? kTeamSweepGain : 1));
+}
+
 bool TimingAnalysis::update_forward(const TimingDelays& delays, ForwardResult& result) {
-  int64_t work_left = num_forward_edges_ / kUpdateShareOfSweep;
+  int64_t work_left = update_budget(num_forward_edges_);
+  work_left -= static_cast<int64_t>(forward_changed_edges_.size());
+  if (work_left < 0)
+    return false;
   for (int e : forward_changed_edges_)
     update_forward_edge(e, delays);
-  work_left -= static_cast<int64_t>(forward_changed_edges_.size());
   UpdateQueue& queue = forward_queue_;
   while (!queue.steps.empty() && work_left >= 0) {
     std::pop_heap(queue.steps.begin(), queue.steps.end(), std::greater<int>());
@@ -259,26 +265,36 @@ bool TimingAnalysis::refold_required(int position, const TimingDelays& delays,
   return changed;
 }
 
-void TimingAnalysis::update_backward(const TimingDelays& delays, float critical_delay) {
+// Like the forward update, it gives up (false) where a sweep would cost less, and the sweep then
+// overwrites everything it did.
+bool TimingAnalysis::update_backward(const TimingDelays& delays, float critical_delay) {
+  int64_t work_left = update_budget(static_cast<int64_t>(backward_edge_step_.size()));
+  work_left -= static_cast<int64_t>(backward_changed_edges_.size());
+  if (work_left < 0)
+    return false;
   for (int e : backward_changed_edges_)
     queue_backward(backward_drivers_[e]);
   UpdateQueue& queue = backward_queue_;
-  while (!queue.steps.empty()) {
+  while (!queue.steps.empty() && work_left >= 0) {
     std::pop_heap(queue.steps.begin(), queue.steps.end(), std::greater<int>());
     const int s = queue.steps.back();
     queue.steps.pop_back();
     const BackwardStep& step = backward_steps_[s];
     queue.pending[step.block] = 0;
+    work_left -= fan_out_of(step.block) + 1;
     if (!refold_required(step.block, delays, critical_delay))
       continue;
     for (int e = step_begin(backward_steps_, s); e < step.edges_end; ++e)
       queue_backward(backward_drivers_[e]);
   }
+  if (work_left < 0)
+    return false;
   for (int position : queue.after_steps) {
     queue.pending[position] = 0;
     refold_required(position, delays, critical_delay);
   }
   queue.after_steps.clear();
+  return true;
 }
 
 // After a whole backward sweep nothing is left to update: every slack has been taken again.
@@ -337,6 +353,14 @@ void TimingAnalysis::refresh_slack_chunk(size_t c) {
 // ties with nor undercuts the current smallest holds no slack that does; once the smallest has
 // reached zero nothing can replace it, and what is left is to count the zeros.
 TimingAnalysis::SlackResult TimingAnalysis::summarize_slacks() {
+  if (sweep_threads() > 1) {
+    sweep_team().for_shares(slack_chunks_.size(), [this](size_t begin, size_t end) {
+      for (size_t c = begin; c < end; ++c) {
+        if (slack_chunk_stale_[c])
+          refresh_slack_chunk(c);
+      }
+    });
+  }
   SlackResult result;
   for (size_t c = 0; c < slack_chunks_.size(); ++c) {
     if (slack_chunk_stale_[c])

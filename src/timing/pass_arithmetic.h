@@ -38,6 +38,12 @@ inline bool raises_critical_delay(float arrival, float critical_delay) {
          std::fabs(static_cast<double>(arrival) - critical_delay) >= kTolerance;
 }
 
+// Blocks of one cluster are joined by local routing; pads (-2) share a value, so a pad-to-pad
+// connection is local too, while an unclustered block (-1) is local to nothing.
+inline int is_local(int driver_cluster, int sink_cluster) {
+  return driver_cluster == sink_cluster && driver_cluster != -1;
+}
+
 // A connection's net delay, by its locality flag.
 struct NetDelays {
   double of[2];

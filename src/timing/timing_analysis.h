@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "netlist/console.h"
 #include "netlist/file_io.h"
 #include "netlist/netlist.h"
+#include "timing/thread_team.h"
 
 namespace ploxen {
 
@@ -55,6 +57,11 @@ public:
 
   // Closes the report files (a failed write ends the run).
   void free_path_length_memory();
+
+  // A whole sweep of a large netlist shares each level of blocks among a few threads; the values
+  // are the same as from one thread. The number follows the netlist's size unless set here
+  // (1: a single thread, in step order).
+  void set_sweep_threads(int threads) { sweep_threads_ = threads; }
 
   // What the latest analysis left behind, for inspection.
   float arrival_time(int block) const { return arrival_[position_of_block_[block]].arrival_time; }
@@ -231,16 +238,48 @@ private:
   float take_slacks(int first_input, int end_input, float required_time);
   SlackResult summarize_slacks();
 
+  // Whole sweeps level by level on a team of threads (backward_levels.cpp, forward_levels.cpp).
+  struct BackwardLevelBlock {
+    int position;
+    int pulls_end; // its fan-out connections are [previous end, end) of `backward_pulls_`
+    // Its backward step's edges [first_edge, edges_end) and its first timing input, when the
+    // step takes the block's slacks (else first_edge == edges_end).
+    int first_edge;
+    int edges_end;
+    int first_input;
+    bool is_sink;
+  };
+  struct ForwardLevelBlock {
+    int position;
+    int pulls_end; // its input connections are [previous end, end) of `forward_pulls_`
+  };
+  int sweep_threads();
+  ThreadTeam& sweep_team();
+  void load_backward_levels();
+  int backward_pass_by_levels(const TimingDelays& delays, float critical_delay);
+  int settle_required_by_pulls(int index, const TimingDelays& delays, float critical_delay);
+  void prefetch_backward_block(const BackwardLevelBlock& block) const;
+  void prefetch_slack_drivers(const BackwardLevelBlock& block) const;
+  void load_forward_levels();
+  ForwardResult forward_pass_by_levels(const TimingDelays& delays);
+  int settle_arrival_by_pulls(int index, const TimingDelays& delays);
+  void write_edge_arrivals(int member, const TimingDelays& delays);
+
   // Updating the previous analysis where the clustering changed (incremental_analysis.cpp).
   bool can_update(const TimingDelays& delays) const;
   void load_update_lists();
   void forget_changes();
+  int64_t update_budget(int64_t connections);
   bool update_forward(const TimingDelays& delays, ForwardResult& result);
   void drop_forward_updates();
   void update_forward_edge(int edge, const TimingDelays& delays);
   int refold_arrival(int position); // kTimeChanged | kPathsChanged
   void queue_forward(int position);
-  void update_backward(const TimingDelays& delays, float critical_delay);
+  bool update_backward(const TimingDelays& delays, float critical_delay);
+  int fan_out_of(int position) const {
+    const int b = block_at_position_[position];
+    return backward_out_begin_[b + 1] - backward_out_begin_[b];
+  }
   void drop_backward_updates();
   bool refold_required(int position, const TimingDelays& delays, float critical_delay);
   void queue_backward(int position);
@@ -254,6 +293,7 @@ private:
     return step == 0 ? 0 : steps[step - 1].edges_end;
   }
   void compute_criticalities(std::span<const int> cluster_of_block);
+  float block_criticality(int block, std::span<const int> cluster_of_block) const;
   ScalingTerms scaling_of(int block) const;
   double share_of_largest_slack(float slack) const;
   float criticality_through(int input, int block) const;
@@ -324,6 +364,7 @@ private:
   std::vector<uint8_t> forward_local_;
   std::vector<uint8_t> backward_code_;
   std::vector<int> cluster_seen_;
+  std::vector<int> cluster_at_position_;    // the same by position
   std::vector<int> forward_step_of_block_;  // -1 for a block without a forward step
   std::vector<int> backward_step_of_block_; // -1 for a block without a backward step
   std::vector<int> forward_in_begin_;       // per block, into `forward_in_`
@@ -350,9 +391,11 @@ private:
   // lists agree with its blocks). The order-dependent sums and counts are taken again over
   // chunks of kChunk entries, passing over the chunks that cannot affect them.
   static constexpr int kChunk = 64;
-  // An update costs about this many times less than a sweep only while it folds again at most
-  // this share of the connections; beyond that it gives way to the sweeps.
+  // An update costs about this many times less than a sweep on one thread only while it folds
+  // again at most this share of the connections; beyond that it gives way to the sweeps. A team
+  // sweeps about kTeamSweepGain times faster, which leaves the update that much less room.
   static constexpr int kUpdateShareOfSweep = 16;
+  static constexpr int kTeamSweepGain = 3;
   bool analysed_ = false;
   TimingDelays analysed_delays_;
   float analysed_critical_delay_ = 0.0f;
@@ -371,6 +414,23 @@ private:
   UpdateQueue backward_queue_;
   std::vector<uint8_t> slacks_stale_; // by position
   std::vector<int> stale_slack_positions_;
+
+  // Per connection, in the pass's edge order at the block that folds it: the far end's position
+  // << 1, and a bit for a sink there (backward: it offers the critical delay and one path) or a
+  // launching driver (forward: it offers a start from zero and one path). Such a far end is
+  // never read, so it does not hold up a level. Whether a connection is local is read from the
+  // clusters by position.
+  static constexpr uint32_t kPullConstantBit = 1;
+  static constexpr int kPullShift = 1;
+  int sweep_threads_ = 0; // 0: follow the netlist's size
+  std::unique_ptr<ThreadTeam> team_;
+  std::vector<int> backward_level_begin_; // into the level blocks, one more than there are levels
+  std::vector<BackwardLevelBlock> backward_level_blocks_; // by level, by position within one
+  std::vector<uint32_t> backward_pulls_;
+  std::vector<int> forward_level_begin_;
+  std::vector<ForwardLevelBlock> forward_level_blocks_;
+  std::vector<uint32_t> forward_pulls_;
+  std::vector<int> most_paths_of_member_;
 
   // The critical-path walk marks the blocks it has visited, so that a loop ends it.
   std::vector<uint8_t> block_is_on_path_;

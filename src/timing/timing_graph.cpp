@@ -255,6 +255,7 @@ void TimingAnalysis::free_path_length_memory() {
   std::vector<uint8_t>().swap(forward_local_);
   std::vector<uint8_t>().swap(backward_code_);
   std::vector<int>().swap(cluster_seen_);
+  std::vector<int>().swap(cluster_at_position_);
   std::vector<int>().swap(forward_step_of_block_);
   std::vector<int>().swap(backward_step_of_block_);
   std::vector<int>().swap(forward_in_begin_);
@@ -279,6 +280,13 @@ void TimingAnalysis::free_path_length_memory() {
   order_ = CriticalOrder{};
   std::vector<uint8_t>().swap(block_is_on_path_);
   std::vector<int>().swap(path_blocks_);
+  team_.reset();
+  std::vector<int>().swap(backward_level_begin_);
+  std::vector<BackwardLevelBlock>().swap(backward_level_blocks_);
+  std::vector<uint32_t>().swap(backward_pulls_);
+  std::vector<int>().swap(forward_level_begin_);
+  std::vector<ForwardLevelBlock>().swap(forward_level_blocks_);
+  std::vector<uint32_t>().swap(forward_pulls_);
 }
 
 } // namespace ploxen

@@ -100,6 +100,7 @@ struct RoundPlan {
   RandomNetlistShape shape;
   bool damaged = false;
   int analyses = 6;
+  int sweep_threads = 1;
 };
 
 // One netlist through a series of analyses; returns a description of the first difference.
@@ -114,6 +115,7 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
   std::ostringstream out, err;
   Console console{out, err};
   TimingAnalysis timing(netlist, k, is_clock, console);
+  timing.set_sweep_threads(plan.sweep_threads);
   LiteralTiming want(netlist, k, is_clock);
   std::vector<int> clusters = unclustered_map(netlist);
   int next_cluster = 0;
@@ -172,6 +174,7 @@ TEST(TimingEquivalence, SmallOddNetlists) {
   for (int round = 0; round < 400; ++round) {
     RoundPlan plan;
     plan.damaged = round % 4 == 3;
+    plan.sweep_threads = 1 + round % 3;
     ASSERT_EQ(run_round(rng, plan), "") << "round " << round;
   }
 }
@@ -184,6 +187,7 @@ TEST(TimingEquivalence, LargerNetlistsAndWideLuts) {
     plan.shape = {round % 3 == 0 ? 6 : 4, 400};
     plan.damaged = round % 5 == 4;
     plan.analyses = 8;
+    plan.sweep_threads = 1 + round % 4;
     ASSERT_EQ(run_round(rng, plan), "") << "round " << round;
   }
 }

@@ -1,0 +1,198 @@
+// The whole backward sweep of a large netlist, level by level on a team of threads.
+//
+// The step-order sweep pushes each block's required time to its drivers, so every driver's record
+// is written from wherever its fan-out lies. Folding each driver over its fan-out instead, in the
+// same backward edge order, gives the same values (an update of the previous analysis does just
+// that for a few blocks), provided the blocks it drives are final: so it is done only where every
+// non-sink block's required time is final by its turn, as in every netlist whose pin lists agree
+// with its blocks. Elsewhere the sweep runs in step order.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "timing/level_order.h"
+#include "timing/pass_arithmetic.h"
+#include "timing/timing_analysis.h"
+
+namespace ploxen {
+
+using namespace timing_arithmetic;
+
+namespace {
+
+// Below this many connections per thread the waits at each level cost more than they save.
+constexpr int kConnectionsPerThread = 1 << 16;
+constexpr int kMostThreads = 8;
+// The records of the block this many places ahead are fetched while the current one is folded:
+// a level's blocks lie all over the per-position records.
+constexpr int kBlocksAhead = 8;
+
+// A block's level, by position: one more than the highest level among the non-sink blocks it
+// drives. The backward steps meet every such block before the blocks it drives.
+std::vector<int> backward_level_of_positions(size_t num_positions, const auto& steps,
+                                             const std::vector<int>& drivers) {
+  std::vector<int> level(num_positions, 0);
+  int edge = 0;
+  for (const auto& step : steps) {
+    if (step.is_sink) {
+      edge = step.edges_end;
+      continue;
+    }
+    const int next = level[step.block] + 1;
+    for (; edge < step.edges_end; ++edge)
+      level[drivers[edge]] = std::max(level[drivers[edge]], next);
+  }
+  return level;
+}
+
+} // namespace
+
+int TimingAnalysis::sweep_threads() {
+  if (sweep_threads_ == 0) {
+    const int connections = static_cast<int>(backward_edge_step_.size());
+    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
+    sweep_threads_ =
+        std::clamp(std::min(connections / kConnectionsPerThread, hardware), 1, kMostThreads);
+  }
+  return sweep_threads_;
+}
+
+ThreadTeam& TimingAnalysis::sweep_team() {
+  if (!team_)
+    team_ = std::make_unique<ThreadTeam>(sweep_threads());
+  return *team_;
+}
+
+void TimingAnalysis::load_backward_levels() {
+  const LevelOrder order = order_by_level(
+      backward_level_of_positions(block_at_position_.size(), backward_steps_, backward_drivers_));
+  backward_level_begin_ = order.begin;
+  const size_t num_edges = backward_edge_step_.size();
+  std::vector<int> pulls_of(block_at_position_.size(), 0);
+  for (size_t e = 0; e < num_edges; ++e)
+    ++pulls_of[backward_drivers_[e]];
+  backward_level_blocks_.resize(order.positions.size());
+  std::vector<int> next_pull(order.positions.size());
+  int pulls_end = 0;
+  for (size_t i = 0; i < order.positions.size(); ++i) {
+    const int position = order.positions[i];
+    const int b = block_at_position_[position];
+    next_pull[position] = pulls_end;
+    pulls_end += pulls_of[position];
+    BackwardLevelBlock& block = backward_level_blocks_[i];
+    block = {position, pulls_end, 0, 0, 0, block_is_in_initial_sink_q_[b] != 0};
+    if (const int s = backward_step_of_block_[b]; s >= 0 && backward_steps_[s].settles_slacks) {
+      block.first_edge = step_begin(backward_steps_, s);
+      block.edges_end = backward_steps_[s].edges_end;
+      block.first_input = backward_steps_[s].first_input;
+    }
+  }
+  // Walking the edges in order keeps each driver's connections in backward edge order.
+  backward_pulls_.assign(num_edges + kLookAhead, 0);
+  int edge = 0;
+  for (const BackwardStep& step : backward_steps_) {
+    const uint32_t far_end =
+        static_cast<uint32_t>(step.block) << kPullShift | (step.is_sink ? kPullConstantBit : 0);
+    for (; edge < step.edges_end; ++edge)
+      backward_pulls_[next_pull[backward_drivers_[edge]]++] = far_end;
+  }
+}
+
+int TimingAnalysis::backward_pass_by_levels(const TimingDelays& delays, float critical_delay) {
+  if (backward_level_begin_.empty())
+    load_backward_levels();
+  ThreadTeam& team = sweep_team();
+  most_paths_of_member_.assign(team.size(), 0);
+  auto job = [&](int member) {
+    int most = 0;
+    sweep_by_levels(team, member, backward_level_begin_, [&](int i, int end) {
+      if (i + kBlocksAhead < end)
+        prefetch_backward_block(backward_level_blocks_[i + kBlocksAhead]);
+      if (i + kBlocksAhead / 2 < end)
+        prefetch_slack_drivers(backward_level_blocks_[i + kBlocksAhead / 2]);
+      most = std::max(most, settle_required_by_pulls(i, delays, critical_delay));
+    });
+    most_paths_of_member_[member] = most;
+  };
+  team.run(job);
+  for (const int b : unsettled_blocks_) {
+    smallest_slack_[position_of_block_[b]] =
+        take_slacks(timing_input_begin_[b], timing_input_begin_[b + 1], required_time(b));
+  }
+  return *std::max_element(most_paths_of_member_.begin(), most_paths_of_member_.end());
+}
+
+void TimingAnalysis::prefetch_backward_block(const BackwardLevelBlock& block) const {
+  __builtin_prefetch(&required_[block.position]);
+  __builtin_prefetch(&arrival_[block.position]);
+  __builtin_prefetch(&smallest_slack_[block.position]);
+  __builtin_prefetch(&cluster_at_position_[block.position]);
+  if (block.first_edge < block.edges_end) {
+    __builtin_prefetch(&backward_drivers_[block.first_edge]);
+    __builtin_prefetch(&backward_code_[block.first_edge]);
+    __builtin_prefetch(&input_slack_[block.first_input]);
+  }
+}
+
+void TimingAnalysis::prefetch_slack_drivers(const BackwardLevelBlock& block) const {
+  for (int edge = block.first_edge; edge < block.edges_end; ++edge)
+    __builtin_prefetch(&arrival_[backward_drivers_[edge]]);
+}
+
+// The arithmetic of the step-order sweep: the driver's fold is that of refold_required, and its
+// slacks are those its own step takes (the driver's arrival read from the forward record, which
+// the backward one copies). A sink's record is never read here by another block, so the folds of
+// one level touch disjoint records. Returns the largest path count the block held.
+int TimingAnalysis::settle_required_by_pulls(int index, const TimingDelays& delays,
+                                             float critical_delay) {
+  const BackwardLevelBlock& block = backward_level_blocks_[index];
+  const double bd = delays.block_delay;
+  const NetDelays net_delay(delays);
+  const float arrival = arrival_[block.position].arrival_time;
+  float required = critical_delay;
+  int paths = 1, most = 0;
+  const int first_pull = index == 0 ? 0 : backward_level_blocks_[index - 1].pulls_end;
+  const int cluster = cluster_at_position_[block.position];
+  for (int i = first_pull; i < block.pulls_end; ++i) {
+    const int ahead = static_cast<int>(backward_pulls_[i + kLookAhead] >> kPullShift);
+    __builtin_prefetch(&required_[ahead]);
+    __builtin_prefetch(&cluster_at_position_[ahead]);
+    const uint32_t pull = backward_pulls_[i];
+    const int far_end = static_cast<int>(pull >> kPullShift);
+    float offered_required = critical_delay;
+    int offered_paths = 1;
+    if (!(pull & kPullConstantBit)) {
+      const RequiredState& to = required_[far_end];
+      offered_required = to.required_time;
+      offered_paths = to.num_paths_to_sinks;
+    }
+    const int local = is_local(cluster, cluster_at_position_[far_end]);
+    const float asked = required_through(net_delay, bd, local, offered_required);
+    const bool tie = std::fabs(arrival - static_cast<double>(asked)) < kTolerance;
+    paths = merged_paths(tie, asked < required, paths, offered_paths);
+    most = std::max(most, paths);
+    if (!block.is_sink)
+      required = std::min(required, asked);
+  }
+  required_[block.position] = {arrival, required, paths, most};
+  if (block.first_edge == block.edges_end)
+    return most;
+
+  float smallest_slack = std::numeric_limits<float>::infinity();
+  for (int edge = block.first_edge, input = block.first_input; edge < block.edges_end;
+       ++edge, ++input) {
+    const int edge_code = backward_code_[edge];
+    const int is_local = edge_code & kLocalBit;
+    const float driver_arrival = arrival_[backward_drivers_[edge]].arrival_time;
+    const float launched_from = zero_if(edge_code & kLaunchBit, driver_arrival);
+    const float pin_arrival = static_cast<float>(net_delay.of[is_local] + launched_from + bd);
+    const float input_slack = static_cast<float>(static_cast<double>(required) - pin_arrival);
+    input_slack_[input] = zero_if(input_slack < kToleranceAsFloat, input_slack);
+    smallest_slack = std::min(smallest_slack, input_slack_[input]);
+  }
+  smallest_slack_[block.position] = smallest_slack;
+  return most;
+}
+
+} // namespace ploxen

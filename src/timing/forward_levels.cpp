@@ -1,0 +1,157 @@
+// The whole forward sweep of a large netlist, level by level on a team of threads.
+//
+// Each block's arrival time and path count are a fold over its input connections in forward edge
+// order (refold_arrival does the same for a few blocks in an update); a connection offers what
+// its driver's final values give, and a driver is final once the blocks it waits for are. A
+// launching driver offers a start from zero and one path whatever reaches it, so it holds up
+// nothing. The queue never meets a block before all its inputs have been seen, so this holds in
+// every netlist the forward queue gets through.
+//
+// Once every block is final, each connection's candidate arrival is written where the step-order
+// sweep writes it (its pin and its edge), and the critical delay, the delay sum and the largest
+// path count are gathered over the edge chunks as an update gathers them.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "timing/level_order.h"
+#include "timing/pass_arithmetic.h"
+#include "timing/timing_analysis.h"
+
+namespace ploxen {
+
+using namespace timing_arithmetic;
+
+namespace {
+
+constexpr int kBlocksAhead = 8;
+
+// A block's level, by position: one more than the highest level among its non-launching
+// drivers. Such a driver's step comes after every connection into it.
+std::vector<int> forward_level_of_positions(size_t num_positions, const auto& steps,
+                                            const std::vector<int>& sinks) {
+  std::vector<int> level(num_positions, 0);
+  int edge = 0;
+  for (const auto& step : steps) {
+    if (step.launches) {
+      edge = step.edges_end;
+      continue;
+    }
+    const int next = level[step.block] + 1;
+    for (; edge < step.edges_end; ++edge)
+      level[sinks[edge]] = std::max(level[sinks[edge]], next);
+  }
+  return level;
+}
+
+} // namespace
+
+void TimingAnalysis::load_forward_levels() {
+  const LevelOrder order = order_by_level(
+      forward_level_of_positions(block_at_position_.size(), forward_steps_, forward_sinks_));
+  forward_level_begin_ = order.begin;
+  std::vector<int> pulls_of(block_at_position_.size(), 0);
+  for (int e = 0; e < num_forward_edges_; ++e)
+    ++pulls_of[forward_sinks_[e]];
+  forward_level_blocks_.resize(order.positions.size());
+  std::vector<int> next_pull(order.positions.size());
+  int pulls_end = 0;
+  for (size_t i = 0; i < order.positions.size(); ++i) {
+    const int position = order.positions[i];
+    next_pull[position] = pulls_end;
+    pulls_end += pulls_of[position];
+    forward_level_blocks_[i] = {position, pulls_end};
+  }
+  // Walking the edges in order keeps each sink's connections in forward edge order.
+  forward_pulls_.assign(static_cast<size_t>(num_forward_edges_) + kLookAhead, 0);
+  int edge = 0;
+  for (const ForwardStep& step : forward_steps_) {
+    const uint32_t driver =
+        static_cast<uint32_t>(step.block) << kPullShift | (step.launches ? kPullConstantBit : 0);
+    for (; edge < step.edges_end; ++edge)
+      forward_pulls_[next_pull[forward_sinks_[edge]]++] = driver;
+  }
+}
+
+TimingAnalysis::ForwardResult TimingAnalysis::forward_pass_by_levels(const TimingDelays& delays) {
+  if (forward_level_begin_.empty())
+    load_forward_levels();
+  ThreadTeam& team = sweep_team();
+  auto job = [&](int member) {
+    sweep_by_levels(team, member, forward_level_begin_, [&](int i, int end) {
+      if (i + kBlocksAhead < end) {
+        const int ahead = forward_level_blocks_[i + kBlocksAhead].position;
+        __builtin_prefetch(&arrival_[ahead]);
+        __builtin_prefetch(&cluster_at_position_[ahead]);
+      }
+      settle_arrival_by_pulls(i, delays);
+    });
+    team.sync();
+    write_edge_arrivals(member, delays);
+  };
+  team.run(job);
+  return fold_forward_edges(delays);
+}
+
+// The arithmetic of refold_arrival, with each candidate worked out from the driver's record as
+// the driver's step works it out. A launching driver's record is never read here, so the folds of
+// one level touch disjoint records.
+int TimingAnalysis::settle_arrival_by_pulls(int index, const TimingDelays& delays) {
+  const ForwardLevelBlock& block = forward_level_blocks_[index];
+  const double bd = delays.block_delay;
+  const NetDelays net_delay(delays);
+  float arrival = 0.0f;
+  int paths = 1, most = 0;
+  const int first_pull = index == 0 ? 0 : forward_level_blocks_[index - 1].pulls_end;
+  const int cluster = cluster_at_position_[block.position];
+  for (int i = first_pull; i < block.pulls_end; ++i) {
+    const int ahead = static_cast<int>(forward_pulls_[i + kLookAhead] >> kPullShift);
+    __builtin_prefetch(&arrival_[ahead]);
+    __builtin_prefetch(&cluster_at_position_[ahead]);
+    const uint32_t pull = forward_pulls_[i];
+    const int driver = static_cast<int>(pull >> kPullShift);
+    const bool launches = pull & kPullConstantBit;
+    float driver_arrival = 0.0f;
+    int offered = 1;
+    if (!launches) {
+      const ArrivalState& from = arrival_[driver];
+      driver_arrival = from.arrival_time;
+      offered = from.num_paths_from_sources;
+    }
+    const int local = is_local(cluster_at_position_[driver], cluster);
+    const float candidate = candidate_arrival(net_delay, bd, launches, local, driver_arrival);
+    const bool tie = std::fabs(arrival - static_cast<double>(candidate)) < kTolerance;
+    paths = merged_paths(tie, candidate > arrival, paths, offered);
+    most = std::max(most, paths);
+    arrival = std::max(arrival, candidate);
+  }
+  arrival_[block.position] = {arrival, paths, most};
+  return most;
+}
+
+// Each member writes the candidates of its share of the edge chunks and sums each chunk up.
+void TimingAnalysis::write_edge_arrivals(int member, const TimingDelays& delays) {
+  const double bd = delays.block_delay;
+  const NetDelays net_delay(delays);
+  const int64_t chunks = static_cast<int64_t>(edge_chunks_.size()), members = team_->size();
+  const int first_chunk = static_cast<int>(chunks * member / members);
+  const int end_chunk = static_cast<int>(chunks * (member + 1) / members);
+  for (int c = first_chunk; c < end_chunk; ++c) {
+    const int begin = c * kChunk;
+    const int end = std::min(begin + kChunk, num_forward_edges_);
+    float latest = -std::numeric_limits<float>::infinity();
+    for (int e = begin; e < end; ++e) {
+      const int s = forward_edge_step_[e];
+      const ForwardStep& step = forward_steps_[s];
+      const float arrival = candidate_arrival(net_delay, bd, step.launches, forward_local_[e],
+                                              arrival_[step.block].arrival_time);
+      forward_edge_arrival_[e] = arrival;
+      pin_arrival_time_[step.first_slot + (e - step_begin(forward_steps_, s))] = arrival;
+      latest = arrival > latest ? arrival : latest;
+    }
+    edge_chunks_[c].latest = latest;
+    edge_chunk_stale_[c] = 0;
+  }
+}
+
+} // namespace ploxen

@@ -1,0 +1,57 @@
+// Blocks grouped by level, for the whole sweeps that share each level among a team of threads
+// (backward_levels.cpp, forward_levels.cpp). A block's value in either pass is a fold over its
+// connections in the pass's edge order, from the final values at their far ends; a block's level
+// is one more than the highest level among the far ends it waits for, so the blocks of one level
+// can be folded side by side once the earlier levels are done.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "timing/thread_team.h"
+
+namespace ploxen {
+
+// Positions ordered by level, and where each level begins (one more entry than levels).
+struct LevelOrder {
+  std::vector<int> begin;
+  std::vector<int> positions;
+};
+
+inline LevelOrder order_by_level(const std::vector<int>& level_of_position) {
+  LevelOrder order;
+  const size_t n = level_of_position.size();
+  const int num_levels =
+      n == 0 ? 0 : *std::max_element(level_of_position.begin(), level_of_position.end()) + 1;
+  order.begin.assign(static_cast<size_t>(num_levels) + 1, 0);
+  for (const int level : level_of_position)
+    ++order.begin[level + 1];
+  for (int l = 0; l < num_levels; ++l)
+    order.begin[l + 1] += order.begin[l];
+  order.positions.resize(n);
+  std::vector<int> next(order.begin.begin(), order.begin.end() - 1);
+  for (size_t p = 0; p < n; ++p)
+    order.positions[next[level_of_position[p]]++] = static_cast<int>(p);
+  return order;
+}
+
+// One member's part of a level sweep: its share of each level, in order, waiting for the whole
+// team after every level. `settle(i, end)` folds entry i of the member's share [.., end).
+template <class Settle>
+void sweep_by_levels(ThreadTeam& team, int member, const std::vector<int>& level_begin,
+                     Settle&& settle) {
+  const int64_t members = team.size();
+  const int num_levels = static_cast<int>(level_begin.size()) - 1;
+  for (int l = 0; l < num_levels; ++l) {
+    const int64_t begin = level_begin[l], size = level_begin[l + 1] - begin;
+    const int first = static_cast<int>(begin + size * member / members);
+    const int end = static_cast<int>(begin + size * (member + 1) / members);
+    for (int i = first; i < end; ++i)
+      settle(i, end);
+    if (l + 1 < num_levels)
+      team.sync();
+  }
+}
+
+} // namespace ploxen

@@ -1,0 +1,99 @@
+#include "timing/thread_team.h"
+
+#include <system_error>
+
+namespace ploxen {
+
+namespace {
+
+void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+// Spins a while, then lets other threads run between looks: a member that is behind may be
+// waiting for a processor.
+template <class Condition> void wait_until(Condition&& done) {
+  for (int spin = 0; !done(); ++spin) {
+    if (spin < 4096)
+      pause();
+    else
+      std::this_thread::yield();
+  }
+}
+
+} // namespace
+
+ThreadTeam::ThreadTeam(int size) {
+  threads_.reserve(size > 1 ? size - 1 : 0);
+  try {
+    for (int member = 1; member < size; ++member)
+      threads_.emplace_back([this, member] { serve(member); });
+  } catch (const std::system_error&) {
+    // Fewer members than asked for; the jobs share their work among those there are.
+  }
+  size_ = static_cast<int>(threads_.size()) + 1;
+}
+
+ThreadTeam::~ThreadTeam() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  start_.notify_all();
+  for (std::thread& thread : threads_)
+    thread.join();
+}
+
+void ThreadTeam::run_erased(void* job, Call call) {
+  if (size_ == 1) {
+    call(job, 0);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = job;
+    call_ = call;
+    finished_.store(0, std::memory_order_relaxed);
+    ++generation_;
+  }
+  start_.notify_all();
+  call(job, 0);
+  wait_until([this] { return finished_.load(std::memory_order_acquire) == size_ - 1; });
+}
+
+void ThreadTeam::serve(int member) {
+  uint64_t seen = 0;
+  for (;;) {
+    void* job;
+    Call call;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_)
+        return;
+      seen = generation_;
+      job = job_;
+      call = call_;
+    }
+    call(job, member);
+    finished_.fetch_add(1, std::memory_order_release);
+  }
+}
+
+// The last member to arrive opens the next round; the count is reset before it does, so a member
+// that hurries on to the next sync() counts towards that one.
+void ThreadTeam::sync() {
+  if (size_ == 1)
+    return;
+  const uint32_t round = round_.load(std::memory_order_acquire);
+  if (arrived_.fetch_add(1, std::memory_order_acq_rel) == size_ - 1) {
+    arrived_.store(0, std::memory_order_relaxed);
+    round_.store(round + 1, std::memory_order_release);
+    return;
+  }
+  wait_until([&] { return round_.load(std::memory_order_acquire) != round; });
+}
+
+} // namespace ploxen

@@ -1,0 +1,56 @@
+// A few threads kept for the life of an analysis, to share the blocks of one level of a sweep.
+// A job runs on every member at once (the calling thread is member 0); within a job, sync() holds
+// each member until all have reached it. A sweep waits at every level, thousands of times a
+// second, so members spin briefly before giving up the processor.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ploxen {
+
+class ThreadTeam {
+public:
+  // Starts size - 1 threads; if the system refuses some, the team is smaller.
+  explicit ThreadTeam(int size);
+  ~ThreadTeam();
+  ThreadTeam(const ThreadTeam&) = delete;
+  ThreadTeam& operator=(const ThreadTeam&) = delete;
+
+  int size() const { return size_; }
+
+  // Calls job(member) on every member and returns when all calls have returned.
+  template <class Job> void run(Job& job) {
+    run_erased(&job, [](void* context, int member) { (*static_cast<Job*>(context))(member); });
+  }
+  // Only from within a job, by every member.
+  void sync();
+  // Splits [0, count) into one run of indices per member and calls body(begin, end) on each.
+  template <class Body> void for_shares(size_t count, Body&& body) {
+    auto job = [&](int member) { body(count * member / size_, count * (member + 1) / size_); };
+    run(job);
+  }
+
+private:
+  using Call = void (*)(void*, int);
+  void run_erased(void* job, Call call);
+  void serve(int member);
+
+  int size_ = 1;
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable start_;
+  uint64_t generation_ = 0; // jobs started, guarded by mutex_
+  bool stopping_ = false;   // guarded by mutex_
+  void* job_ = nullptr;
+  Call call_ = nullptr;
+  std::atomic<int> finished_{0};
+  std::atomic<int> arrived_{0};
+  std::atomic<uint32_t> round_{0};
+};
+
+} // namespace ploxen
