@@ -38,6 +38,9 @@ public:
         netlist_(contents.netlist) {}
 
   void parse() {
+    // LUT-mapped netlists spend some 60 bytes of text per net; room made at once spares the
+    // table of a large netlist growing (and placing every name again) as it fills.
+    contents_.names.reserve(text_.size() / kBytesPerNet);
     run_pass(Pass::counting);
     prepare_loading();
     run_pass(Pass::loading);
@@ -45,6 +48,7 @@ public:
 
 private:
   static constexpr int kMaxNamesTokens = MAXLUT + 1;
+  static constexpr size_t kBytesPerNet = 64;
 
   void run_pass(Pass pass);
   void run_sub_pass();

@@ -4,7 +4,7 @@
 
 namespace ploxen {
 
-uint64_t NameTable::hash_of(std::string_view name) {
+uint32_t NameTable::hash_of(std::string_view name) {
   // Word-at-a-time multiply-xorshift: cheap on short names, linear on long ones.
   uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
   size_t i = 0;
@@ -22,18 +22,17 @@ uint64_t NameTable::hash_of(std::string_view name) {
   h ^= h >> 29;
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 32;
-  return h;
+  return static_cast<uint32_t>(h >> 32);
 }
 
 // The slot holding the name, or the free slot where it belongs.
-size_t NameTable::slot_of(std::string_view name, uint64_t hash) const {
-  size_t mask = slots_.size() - 1;
-  uint32_t tag = static_cast<uint32_t>(hash);
-  for (size_t i = (hash >> 32) & mask;; i = (i + 1) & mask) {
+size_t NameTable::slot_of(std::string_view name, uint32_t hash) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
     if (slot.net < 0)
       return i;
-    if (slot.hash == tag && this->name(slot.net) == name)
+    if (slot.hash == hash && this->name(slot.net) == name)
       return i;
   }
 }
@@ -47,33 +46,41 @@ int NameTable::find(std::string_view name) const {
 void NameTable::prefetch(std::string_view name) const {
   if (slots_.empty())
     return;
-  __builtin_prefetch(&slots_[(hash_of(name) >> 32) & (slots_.size() - 1)]);
+  __builtin_prefetch(&slots_[hash_of(name) & (slots_.size() - 1)]);
+}
+
+// At most half the slots are taken, so that a search meets a free slot soon.
+void NameTable::reserve(size_t names) {
+  size_t num_slots = slots_.empty() ? 64 : slots_.size();
+  while (num_slots < 2 * names)
+    num_slots *= 2;
+  if (num_slots > slots_.size())
+    grow_to(num_slots);
+  starts_.reserve(names + 1);
 }
 
 int NameTable::add(std::string_view name) {
   if (static_cast<size_t>(size() + 1) * 2 > slots_.size())
-    grow();
-  uint64_t hash = hash_of(name);
+    grow_to(slots_.empty() ? 64 : slots_.size() * 2);
+  const uint32_t hash = hash_of(name);
   Slot& slot = slots_[slot_of(name, hash)];
   if (slot.net >= 0)
     return slot.net;
-  slot.hash = static_cast<uint32_t>(hash);
+  slot.hash = hash;
   slot.net = size();
-  hashes_.push_back(hash);
   text_.append(name);
   starts_.push_back(text_.size());
   return slot.net;
 }
 
-void NameTable::grow() {
+void NameTable::grow_to(size_t num_slots) {
   std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-  size_t mask = slots_.size() - 1;
+  slots_.assign(num_slots, Slot{});
+  const size_t mask = num_slots - 1;
   for (const Slot& slot : old) {
     if (slot.net < 0)
       continue;
-    uint64_t hash = hash_of(name(slot.net));
-    size_t i = (hash >> 32) & mask;
+    size_t i = slot.hash & mask;
     while (slots_[i].net >= 0)
       i = (i + 1) & mask;
     slots_[i] = slot;
