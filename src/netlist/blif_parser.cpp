@@ -66,7 +66,8 @@ private:
   void load_latch(int block);
 
   void count_name(std::string_view name);
-  int connect(std::string_view name, int block, bool is_driver);
+  int recorded_net(std::string_view name);
+  int connect(int net_index, int block, bool is_driver);
 
   std::string_view text_;
   int lut_size_;
@@ -82,6 +83,10 @@ private:
   int last_lut_read_ = -1;
   int previous_last_lut_ = -1;
   std::vector<int> appearances_; // per net: occurrences in the counting pass, = pins capacity
+  // The net of every name the counting pass met, in order: the loading pass meets the same names
+  // in the same order, and takes their nets from here rather than looking each name up again.
+  std::vector<int> recorded_nets_;
+  size_t next_recorded_ = 0;
   // Tokens of the directive being read, copied since a continuation line replaces the line.
   std::array<std::string, kMaxNamesTokens> tokens_;
 };
@@ -194,7 +199,7 @@ void BlifParser::read_pads(BlockType type) {
       continue;
     }
     Block& pad = netlist_.blocks[block];
-    pad.nets[0] = connect(name, block, type == INPAD);
+    pad.nets[0] = connect(recorded_net(name), block, type == INPAD);
     pad.name = type == INPAD ? std::string(name) : "out:" + std::string(name);
     pad.pin_count = 1;
     pad.type = type;
@@ -221,9 +226,9 @@ void BlifParser::read_names() {
     fail(console_.out,
          strprintf("Error:  .names line with no signals, line %d.\n", reader_->line_number()));
   }
-  for (int i = 0; i < count; ++i)
-    contents_.names.prefetch(tokens_[i]);
   if (pass_ == Pass::counting) {
+    for (int i = 0; i < count; ++i)
+      contents_.names.prefetch(tokens_[i]);
     ++lut_total_;
     for (int i = 0; i < count; ++i)
       count_name(tokens_[i]);
@@ -238,9 +243,12 @@ void BlifParser::load_lut(int block, int signal_count) {
   lut.pin_count = signal_count;
   lut.function = static_cast<int64_t>(netlist_.num_luts) << lut_size_;
   std::fill_n(netlist_.function_text.begin() + lut.function, size_t{1} << lut_size_, '0');
+  std::array<int, kMaxNamesTokens> nets;
+  for (int i = 0; i < signal_count; ++i)
+    nets[i] = recorded_net(tokens_[i]);
   for (int i = 1; i < signal_count; ++i)
-    lut.nets[i] = connect(tokens_[i - 1], block, false);
-  lut.nets[0] = connect(tokens_[signal_count - 1], block, true);
+    lut.nets[i] = connect(nets[i - 1], block, false);
+  lut.nets[0] = connect(nets[signal_count - 1], block, true);
   for (int i = signal_count; i <= lut_size_ + 1; ++i)
     lut.nets[i] = OPEN;
   lut.name = tokens_[signal_count - 1];
@@ -261,9 +269,9 @@ void BlifParser::read_latch() {
          strprintf("Error:  .latch does not have 5 parameters.\ncheck the netlist, line %d.\n",
                    reader_->line_number()));
   }
-  for (int i : {0, 1, 3})
-    contents_.names.prefetch(tokens_[i]);
   if (pass_ == Pass::counting) {
+    for (int i : {0, 1, 3})
+      contents_.names.prefetch(tokens_[i]);
     count_name(tokens_[0]);
     count_name(tokens_[1]);
     count_name(tokens_[3]);
@@ -277,9 +285,12 @@ void BlifParser::load_latch(int block) {
   Block& latch = netlist_.blocks[block];
   latch.pin_count = 3;
   latch.type = LATCH;
-  latch.nets[0] = connect(tokens_[1], block, true);
-  latch.nets[1] = connect(tokens_[0], block, false);
-  latch.nets[lut_size_ + 1] = connect(tokens_[3], block, false);
+  const int data = recorded_net(tokens_[0]);
+  const int out = recorded_net(tokens_[1]);
+  const int clock = recorded_net(tokens_[3]);
+  latch.nets[0] = connect(out, block, true);
+  latch.nets[1] = connect(data, block, false);
+  latch.nets[lut_size_ + 1] = connect(clock, block, false);
   for (int i = 2; i <= lut_size_; ++i)
     latch.nets[i] = OPEN;
   latch.name = tokens_[1];
@@ -317,6 +328,7 @@ void BlifParser::read_row() {
 
 void BlifParser::count_name(std::string_view name) {
   int net = contents_.names.add(name);
+  recorded_nets_.push_back(net);
   if (net == static_cast<int>(appearances_.size())) {
     appearances_.push_back(1);
   } else {
@@ -326,13 +338,16 @@ void BlifParser::count_name(std::string_view name) {
 
 // Enters the block's pin in the net's pin list: a driver at the front (a later driver replaces an
 // earlier one), sinks from position 1 on in the order met.
-int BlifParser::connect(std::string_view name, int block, bool is_driver) {
-  int net_index = contents_.names.find(name);
-  if (net_index < 0) {
+int BlifParser::recorded_net(std::string_view name) {
+  if (next_recorded_ == recorded_nets_.size()) {
     fail(console_.out,
          "Error in add_net:  the second (load) pass could not" +
              strprintf("find net %s in the symbol table.\n", std::string(name).c_str()));
   }
+  return recorded_nets_[next_recorded_++];
+}
+
+int BlifParser::connect(int net_index, int block, bool is_driver) {
   Net& net = netlist_.nets[net_index];
   int& drivers = contents_.num_driver[net_index];
   ++net.num_pins;

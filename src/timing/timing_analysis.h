@@ -61,7 +61,10 @@ public:
   // A whole sweep of a large netlist shares each level of blocks among a few threads; the values
   // are the same as from one thread. The number follows the netlist's size unless set here
   // (1: a single thread, in step order).
-  void set_sweep_threads(int threads) { sweep_threads_ = threads; }
+  void set_sweep_threads(int threads) {
+    sweep_threads_ = threads;
+    team_.reset();
+  }
 
   // What the latest analysis left behind, for inspection.
   float arrival_time(int block) const { return arrival_[position_of_block_[block]].arrival_time; }
