@@ -64,9 +64,19 @@ ThreadTeam& TimingAnalysis::sweep_team() {
   return *team_;
 }
 
-void TimingAnalysis::load_backward_levels() {
+// Levels are laid out the first time a sweep could use them; false when they are too narrow.
+bool TimingAnalysis::sweeps_by_levels(LevelSweep& decision, bool (TimingAnalysis::*load)()) {
+  if (decision == LevelSweep::undecided)
+    decision = (this->*load)() ? LevelSweep::used : LevelSweep::unused;
+  return decision == LevelSweep::used;
+}
+
+bool TimingAnalysis::load_backward_levels() {
   const LevelOrder order = order_by_level(
       backward_level_of_positions(block_at_position_.size(), backward_steps_, backward_drivers_));
+  if (!sweep_threads_set_ &&
+      !levels_are_wide(order.positions.size(), order.begin.size() - 1, sweep_threads()))
+    return false;
   backward_level_begin_ = order.begin;
   const size_t num_edges = backward_edge_step_.size();
   std::vector<int> pulls_of(block_at_position_.size(), 0);
@@ -97,11 +107,10 @@ void TimingAnalysis::load_backward_levels() {
     for (; edge < step.edges_end; ++edge)
       backward_pulls_[next_pull[backward_drivers_[edge]]++] = far_end;
   }
+  return true;
 }
 
 int TimingAnalysis::backward_pass_by_levels(const TimingDelays& delays, float critical_delay) {
-  if (backward_level_begin_.empty())
-    load_backward_levels();
   ThreadTeam& team = sweep_team();
   most_paths_of_member_.assign(team.size(), 0);
   auto job = [&](int member) {

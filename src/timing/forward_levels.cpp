@@ -46,9 +46,12 @@ std::vector<int> forward_level_of_positions(size_t num_positions, const auto& st
 
 } // namespace
 
-void TimingAnalysis::load_forward_levels() {
+bool TimingAnalysis::load_forward_levels() {
   const LevelOrder order = order_by_level(
       forward_level_of_positions(block_at_position_.size(), forward_steps_, forward_sinks_));
+  if (!sweep_threads_set_ &&
+      !levels_are_wide(order.positions.size(), order.begin.size() - 1, sweep_threads()))
+    return false;
   forward_level_begin_ = order.begin;
   std::vector<int> pulls_of(block_at_position_.size(), 0);
   for (int e = 0; e < num_forward_edges_; ++e)
@@ -71,11 +74,10 @@ void TimingAnalysis::load_forward_levels() {
     for (; edge < step.edges_end; ++edge)
       forward_pulls_[next_pull[forward_sinks_[edge]]++] = driver;
   }
+  return true;
 }
 
 TimingAnalysis::ForwardResult TimingAnalysis::forward_pass_by_levels(const TimingDelays& delays) {
-  if (forward_level_begin_.empty())
-    load_forward_levels();
   ThreadTeam& team = sweep_team();
   auto job = [&](int member) {
     sweep_by_levels(team, member, forward_level_begin_, [&](int i, int end) {

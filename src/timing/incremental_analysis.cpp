@@ -134,14 +134,17 @@ int TimingAnalysis::refold_arrival(int position) {
   return changed;
 }
 
-// Where the clustering changed so much that the update would cost more than a sweep, it gives up
-// (false) and leaves the analysis to the sweeps, which overwrite everything it did.
-int64_t TimingAnalysis::update_budget(int64_t connections) {
-  return connections / (kUpdateShareOfSweep * (sweep_threads() > 1 ? kTeamSweepGain : 1));
+// A sweep by a team of 8 threads takes about a third of the time of one by a single thread.
+int64_t TimingAnalysis::update_budget(int64_t connections, LevelSweep sweep) {
+  const int gain = sweep == LevelSweep::used ? std::max(1, sweep_threads() * 3 / 8) : 1;
+  return connections / (kUpdateShareOfSweep * gain);
 }
 
+// Where the clustering changed so much that the update would cost more than a sweep, it gives up
+// (false) and leaves the analysis to the sweeps, which overwrite everything it did.
+
 bool TimingAnalysis::update_forward(const TimingDelays& delays, ForwardResult& result) {
-  int64_t work_left = update_budget(num_forward_edges_);
+  int64_t work_left = update_budget(num_forward_edges_, forward_by_levels_);
   work_left -= static_cast<int64_t>(forward_changed_edges_.size());
   if (work_left < 0)
     return false;
@@ -268,7 +271,8 @@ bool TimingAnalysis::refold_required(int position, const TimingDelays& delays,
 // Like the forward update, it gives up (false) where a sweep would cost less, and the sweep then
 // overwrites everything it did.
 bool TimingAnalysis::update_backward(const TimingDelays& delays, float critical_delay) {
-  int64_t work_left = update_budget(static_cast<int64_t>(backward_edge_step_.size()));
+  int64_t work_left =
+      update_budget(static_cast<int64_t>(backward_edge_step_.size()), backward_by_levels_);
   work_left -= static_cast<int64_t>(backward_changed_edges_.size());
   if (work_left < 0)
     return false;
@@ -353,7 +357,9 @@ void TimingAnalysis::refresh_slack_chunk(size_t c) {
 // ties with nor undercuts the current smallest holds no slack that does; once the smallest has
 // reached zero nothing can replace it, and what is left is to count the zeros.
 TimingAnalysis::SlackResult TimingAnalysis::summarize_slacks() {
-  if (sweep_threads() > 1) {
+  constexpr ptrdiff_t kChunksWorthATeam = 4096;
+  if (sweep_threads() > 1 &&
+      std::count(slack_chunk_stale_.begin(), slack_chunk_stale_.end(), 1) >= kChunksWorthATeam) {
     sweep_team().for_shares(slack_chunks_.size(), [this](size_t begin, size_t end) {
       for (size_t c = begin; c < end; ++c) {
         if (slack_chunk_stale_[c])

@@ -36,6 +36,13 @@ inline LevelOrder order_by_level(const std::vector<int>& level_of_position) {
   return order;
 }
 
+// Each member waits for the others after every level, so a netlist of many narrow levels (a long
+// carry chain) is swept faster by one thread.
+inline bool levels_are_wide(size_t num_positions, size_t num_levels, int threads) {
+  constexpr size_t kBlocksPerLevelAndThread = 256;
+  return num_positions >= num_levels * threads * kBlocksPerLevelAndThread;
+}
+
 // One member's part of a level sweep: its share of each level, in order, waiting for the whole
 // team after every level. `settle(i, end)` folds entry i of the member's share [.., end).
 template <class Settle>

@@ -58,11 +58,12 @@ public:
   // Closes the report files (a failed write ends the run).
   void free_path_length_memory();
 
-  // A whole sweep of a large netlist shares each level of blocks among a few threads; the values
-  // are the same as from one thread. The number follows the netlist's size unless set here
-  // (1: a single thread, in step order).
+  // A whole sweep of a large netlist with wide levels shares each level of blocks among a few
+  // threads; the values are the same as from one thread. The number follows the netlist's size
+  // and shape unless set here, for every sweep (1: a single thread, in step order).
   void set_sweep_threads(int threads) {
     sweep_threads_ = threads;
+    sweep_threads_set_ = true;
     team_.reset();
   }
 
@@ -258,12 +259,14 @@ private:
   };
   int sweep_threads();
   ThreadTeam& sweep_team();
-  void load_backward_levels();
+  enum class LevelSweep : uint8_t { undecided, used, unused };
+  bool sweeps_by_levels(LevelSweep& decision, bool (TimingAnalysis::*load)());
+  bool load_backward_levels();
   int backward_pass_by_levels(const TimingDelays& delays, float critical_delay);
   int settle_required_by_pulls(int index, const TimingDelays& delays, float critical_delay);
   void prefetch_backward_block(const BackwardLevelBlock& block) const;
   void prefetch_slack_drivers(const BackwardLevelBlock& block) const;
-  void load_forward_levels();
+  bool load_forward_levels();
   ForwardResult forward_pass_by_levels(const TimingDelays& delays);
   int settle_arrival_by_pulls(int index, const TimingDelays& delays);
   void write_edge_arrivals(int member, const TimingDelays& delays);
@@ -272,7 +275,7 @@ private:
   bool can_update(const TimingDelays& delays) const;
   void load_update_lists();
   void forget_changes();
-  int64_t update_budget(int64_t connections);
+  int64_t update_budget(int64_t connections, LevelSweep sweep);
   bool update_forward(const TimingDelays& delays, ForwardResult& result);
   void drop_forward_updates();
   void update_forward_edge(int edge, const TimingDelays& delays);
@@ -395,10 +398,9 @@ private:
   // chunks of kChunk entries, passing over the chunks that cannot affect them.
   static constexpr int kChunk = 64;
   // An update costs about this many times less than a sweep on one thread only while it folds
-  // again at most this share of the connections; beyond that it gives way to the sweeps. A team
-  // sweeps about kTeamSweepGain times faster, which leaves the update that much less room.
+  // again at most this share of the connections; beyond that it gives way to the sweeps. A sweep
+  // by a team leaves the update less room (update_budget).
   static constexpr int kUpdateShareOfSweep = 16;
-  static constexpr int kTeamSweepGain = 3;
   bool analysed_ = false;
   TimingDelays analysed_delays_;
   float analysed_critical_delay_ = 0.0f;
@@ -426,6 +428,9 @@ private:
   static constexpr uint32_t kPullConstantBit = 1;
   static constexpr int kPullShift = 1;
   int sweep_threads_ = 0; // 0: follow the netlist's size
+  bool sweep_threads_set_ = false;
+  LevelSweep forward_by_levels_ = LevelSweep::undecided;
+  LevelSweep backward_by_levels_ = LevelSweep::undecided;
   std::unique_ptr<ThreadTeam> team_;
   std::vector<int> backward_level_begin_; // into the level blocks, one more than there are levels
   std::vector<BackwardLevelBlock> backward_level_blocks_; // by level, by position within one

@@ -42,7 +42,8 @@ int truncate_to_int(double value) {
 // later, not even from itself): its candidate arrival depends only on whether the connection is
 // local, and is worked out once per step.
 TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& delays) {
-  if (sweep_threads() > 1)
+  if (sweep_threads() > 1 &&
+      sweeps_by_levels(forward_by_levels_, &TimingAnalysis::load_forward_levels))
     return forward_pass_by_levels(delays);
   for (ArrivalState& state : arrival_)
     state = {0.0f, 1, 0};
@@ -122,7 +123,8 @@ int TimingAnalysis::sink_arrival_sum() const {
 // its forward step did, which is far cheaper than fetching it from the pin's slot. The slacks of
 // the other blocks are taken again after the pass.
 int TimingAnalysis::backward_pass(const TimingDelays& delays, float critical_delay) {
-  if (required_times_can_update_ && sweep_threads() > 1)
+  if (required_times_can_update_ && sweep_threads() > 1 &&
+      sweeps_by_levels(backward_by_levels_, &TimingAnalysis::load_backward_levels))
     return backward_pass_by_levels(delays, critical_delay);
   for (size_t p = 0; p < required_.size(); ++p)
     required_[p] = {arrival_[p].arrival_time, critical_delay, 1, 0};
