@@ -1,0 +1,60 @@
+// The team the level sweeps run on: every index handed out once, and sync() holding every member
+// until all have written what the next round reads.
+#include "timing/thread_team.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <vector>
+
+namespace ploxen::test {
+namespace {
+
+TEST(ThreadTeam, SharesCoverEveryIndexOnce) {
+  for (int size : {1, 2, 3, 8}) {
+    ThreadTeam team(size);
+    for (size_t count : {size_t{0}, size_t{1}, size_t{5}, size_t{1000}}) {
+      std::vector<std::atomic<int>> seen(count);
+      team.for_shares(count, [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+          seen[i].fetch_add(1);
+      });
+      for (size_t i = 0; i < count; ++i)
+        ASSERT_EQ(seen[i].load(), 1) << "team of " << size << ", " << count << " indices, " << i;
+    }
+  }
+}
+
+// Each round every member writes its own slot, waits, then reads every slot: a barrier that let a
+// member through early would show it a slot from the round before.
+TEST(ThreadTeam, SyncSeparatesRounds) {
+  constexpr int kRounds = 2000;
+  for (int size : {1, 2, 4}) {
+    ThreadTeam team(size);
+    std::vector<int> slot(team.size(), -1);
+    std::atomic<int> stale{0};
+    auto job = [&](int member) {
+      for (int round = 0; round < kRounds; ++round) {
+        slot[member] = round;
+        team.sync();
+        for (int other = 0; other < team.size(); ++other)
+          stale += slot[other] != round;
+        team.sync();
+      }
+    };
+    team.run(job);
+    EXPECT_EQ(stale.load(), 0) << "team of " << size;
+  }
+}
+
+TEST(ThreadTeam, RunsOneJobAfterAnother) {
+  ThreadTeam team(3);
+  std::atomic<int> calls{0};
+  auto job = [&](int) { calls.fetch_add(1); };
+  for (int i = 0; i < 50; ++i)
+    team.run(job);
+  EXPECT_EQ(calls.load(), 50 * team.size());
+}
+
+} // namespace
+} // namespace ploxen::test
