@@ -28,24 +28,6 @@ constexpr int kMostThreads = 8;
 // a level's blocks lie all over the per-position records.
 constexpr int kBlocksAhead = 8;
 
-// A block's level, by position: one more than the highest level among the non-sink blocks it
-// drives. The backward steps meet every such block before the blocks it drives.
-std::vector<int> backward_level_of_positions(size_t num_positions, const auto& steps,
-                                             const std::vector<int>& drivers) {
-  std::vector<int> level(num_positions, 0);
-  int edge = 0;
-  for (const auto& step : steps) {
-    if (step.is_sink) {
-      edge = step.edges_end;
-      continue;
-    }
-    const int next = level[step.block] + 1;
-    for (; edge < step.edges_end; ++edge)
-      level[drivers[edge]] = std::max(level[drivers[edge]], next);
-  }
-  return level;
-}
-
 } // namespace
 
 int TimingAnalysis::sweep_threads() {
@@ -72,8 +54,10 @@ bool TimingAnalysis::sweeps_by_levels(LevelSweep& decision, bool (TimingAnalysis
 }
 
 bool TimingAnalysis::load_backward_levels() {
+  // The backward steps meet every non-sink block before the blocks it drives.
   const LevelOrder order = order_by_level(
-      backward_level_of_positions(block_at_position_.size(), backward_steps_, backward_drivers_));
+      levels_after_steps(block_at_position_.size(), backward_steps_, backward_drivers_,
+                         [](const BackwardStep& step) { return !step.is_sink; }));
   if (!sweep_threads_set_ &&
       !levels_are_wide(order.positions.size(), order.begin.size() - 1, sweep_threads()))
     return false;
@@ -192,12 +176,9 @@ int TimingAnalysis::settle_required_by_pulls(int index, const TimingDelays& dela
   for (int edge = block.first_edge, input = block.first_input; edge < block.edges_end;
        ++edge, ++input) {
     const int edge_code = backward_code_[edge];
-    const int is_local = edge_code & kLocalBit;
-    const float driver_arrival = arrival_[backward_drivers_[edge]].arrival_time;
-    const float launched_from = zero_if(edge_code & kLaunchBit, driver_arrival);
-    const float pin_arrival = static_cast<float>(net_delay.of[is_local] + launched_from + bd);
-    const float input_slack = static_cast<float>(static_cast<double>(required) - pin_arrival);
-    input_slack_[input] = zero_if(input_slack < kToleranceAsFloat, input_slack);
+    input_slack_[input] =
+        connection_slack(net_delay, bd, edge_code & kLocalBit, edge_code & kLaunchBit,
+                         arrival_[backward_drivers_[edge]].arrival_time, required);
     smallest_slack = std::min(smallest_slack, input_slack_[input]);
   }
   smallest_slack_[block.position] = smallest_slack;

@@ -26,29 +26,13 @@ namespace {
 
 constexpr int kBlocksAhead = 8;
 
-// A block's level, by position: one more than the highest level among its non-launching
-// drivers. Such a driver's step comes after every connection into it.
-std::vector<int> forward_level_of_positions(size_t num_positions, const auto& steps,
-                                            const std::vector<int>& sinks) {
-  std::vector<int> level(num_positions, 0);
-  int edge = 0;
-  for (const auto& step : steps) {
-    if (step.launches) {
-      edge = step.edges_end;
-      continue;
-    }
-    const int next = level[step.block] + 1;
-    for (; edge < step.edges_end; ++edge)
-      level[sinks[edge]] = std::max(level[sinks[edge]], next);
-  }
-  return level;
-}
-
 } // namespace
 
 bool TimingAnalysis::load_forward_levels() {
-  const LevelOrder order = order_by_level(
-      forward_level_of_positions(block_at_position_.size(), forward_steps_, forward_sinks_));
+  // A non-launching driver's step comes after every connection into it.
+  const LevelOrder order =
+      order_by_level(levels_after_steps(block_at_position_.size(), forward_steps_, forward_sinks_,
+                                        [](const ForwardStep& step) { return !step.launches; }));
   if (!sweep_threads_set_ &&
       !levels_are_wide(order.positions.size(), order.begin.size() - 1, sweep_threads()))
     return false;

@@ -19,6 +19,26 @@ struct LevelOrder {
   std::vector<int> positions;
 };
 
+// A block's level, by position: one more than the highest level among the blocks it waits for,
+// the blocks of the steps that reach it whose values it reads (`is_read`). Each step's edges are
+// [previous end, edges_end) of `far_ends`, and a step comes after every edge into its block.
+template <class Step, class IsRead>
+std::vector<int> levels_after_steps(size_t num_positions, const std::vector<Step>& steps,
+                                    const std::vector<int>& far_ends, IsRead&& is_read) {
+  std::vector<int> level(num_positions, 0);
+  int edge = 0;
+  for (const Step& step : steps) {
+    if (!is_read(step)) {
+      edge = step.edges_end;
+      continue;
+    }
+    const int next = level[step.block] + 1;
+    for (; edge < step.edges_end; ++edge)
+      level[far_ends[edge]] = std::max(level[far_ends[edge]], next);
+  }
+  return level;
+}
+
 inline LevelOrder order_by_level(const std::vector<int>& level_of_position) {
   LevelOrder order;
   const size_t n = level_of_position.size();

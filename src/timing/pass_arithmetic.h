@@ -59,6 +59,19 @@ inline float candidate_arrival(const NetDelays& net_delay, double block_delay, b
   return static_cast<float>(net_delay.of[is_local] + driver_arrival + block_delay);
 }
 
+// The slack a connection leaves at its sink's input: the sink's required time less the arrival at
+// the pin, worked out as the driver's forward step works it out. A launching driver's arrivals
+// start from zero, as bd + d; d + 0 + bd rounds the same. Tiny and negative slacks are rounding
+// noise on a critical connection, so they count as zero.
+inline float connection_slack(const NetDelays& net_delay, double block_delay, int is_local,
+                              bool launches, float driver_arrival, float sink_required) {
+  const float launched_from = zero_if(launches, driver_arrival);
+  const float pin_arrival =
+      static_cast<float>(net_delay.of[is_local] + launched_from + block_delay);
+  const float slack = static_cast<float>(static_cast<double>(sink_required) - pin_arrival);
+  return zero_if(slack < kToleranceAsFloat, slack);
+}
+
 // The required time a connection asks of its driver.
 inline float required_through(const NetDelays& net_delay, double block_delay, int is_local,
                               float sink_required) {

@@ -170,11 +170,8 @@ int TimingAnalysis::backward_pass(const TimingDelays& delays, float critical_del
       from.required_time = std::min(from.required_time, cap_of[edge_code & (kLocalBit | kSinkBit)]);
       if (u == step.block)
         settle();
-      // A launching driver's arrivals start from zero, as bd + d; d + 0 + bd rounds the same.
-      const float launched_from = zero_if(edge_code & kLaunchBit, driver_arrival);
-      const float pin_arrival = static_cast<float>(net_delay.of[is_local] + launched_from + bd);
-      const float input_slack = static_cast<float>(static_cast<double>(own_required) - pin_arrival);
-      slack[input] = zero_if(input_slack < kToleranceAsFloat, input_slack);
+      slack[input] = connection_slack(net_delay, bd, is_local, edge_code & kLaunchBit,
+                                      driver_arrival, own_required);
       smallest_slack = std::min(smallest_slack, slack[input]);
     }
     smallest_slack_[step.block] = smallest_slack;
