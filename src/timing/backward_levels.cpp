@@ -46,6 +46,13 @@ ThreadTeam& TimingAnalysis::sweep_team() {
   return *team_;
 }
 
+// A count of threads set from outside applies to every sweep; otherwise narrow levels are swept
+// by one thread.
+bool TimingAnalysis::levels_pay(const LevelOrder& order) {
+  return sweep_threads_set_ ||
+         levels_are_wide(order.positions.size(), order.begin.size() - 1, sweep_threads());
+}
+
 // Levels are laid out the first time a sweep could use them; false when they are too narrow.
 bool TimingAnalysis::sweeps_by_levels(LevelSweep& decision, bool (TimingAnalysis::*load)()) {
   if (decision == LevelSweep::undecided)
@@ -58,38 +65,27 @@ bool TimingAnalysis::load_backward_levels() {
   const LevelOrder order = order_by_level(
       levels_after_steps(block_at_position_.size(), backward_steps_, backward_drivers_,
                          [](const BackwardStep& step) { return !step.is_sink; }));
-  if (!sweep_threads_set_ &&
-      !levels_are_wide(order.positions.size(), order.begin.size() - 1, sweep_threads()))
+  if (!levels_pay(order))
     return false;
   backward_level_begin_ = order.begin;
-  const size_t num_edges = backward_edge_step_.size();
-  std::vector<int> pulls_of(block_at_position_.size(), 0);
-  for (size_t e = 0; e < num_edges; ++e)
-    ++pulls_of[backward_drivers_[e]];
+  const std::vector<int> pulls_end = lay_out_pulls(
+      order, backward_steps_, backward_drivers_, backward_edge_step_.size(), kLookAhead,
+      [](const BackwardStep& step) {
+        return static_cast<uint32_t>(step.block) << kPullShift |
+               (step.is_sink ? kPullConstantBit : 0);
+      },
+      backward_pulls_);
   backward_level_blocks_.resize(order.positions.size());
-  std::vector<int> next_pull(order.positions.size());
-  int pulls_end = 0;
   for (size_t i = 0; i < order.positions.size(); ++i) {
     const int position = order.positions[i];
     const int b = block_at_position_[position];
-    next_pull[position] = pulls_end;
-    pulls_end += pulls_of[position];
     BackwardLevelBlock& block = backward_level_blocks_[i];
-    block = {position, pulls_end, 0, 0, 0, block_is_in_initial_sink_q_[b] != 0};
+    block = {position, pulls_end[i], 0, 0, 0, block_is_in_initial_sink_q_[b] != 0};
     if (const int s = backward_step_of_block_[b]; s >= 0 && backward_steps_[s].settles_slacks) {
       block.first_edge = step_begin(backward_steps_, s);
       block.edges_end = backward_steps_[s].edges_end;
       block.first_input = backward_steps_[s].first_input;
     }
-  }
-  // Walking the edges in order keeps each driver's connections in backward edge order.
-  backward_pulls_.assign(num_edges + kLookAhead, 0);
-  int edge = 0;
-  for (const BackwardStep& step : backward_steps_) {
-    const uint32_t far_end =
-        static_cast<uint32_t>(step.block) << kPullShift | (step.is_sink ? kPullConstantBit : 0);
-    for (; edge < step.edges_end; ++edge)
-      backward_pulls_[next_pull[backward_drivers_[edge]]++] = far_end;
   }
   return true;
 }
@@ -109,10 +105,7 @@ int TimingAnalysis::backward_pass_by_levels(const TimingDelays& delays, float cr
     most_paths_of_member_[member] = most;
   };
   team.run(job);
-  for (const int b : unsettled_blocks_) {
-    smallest_slack_[position_of_block_[b]] =
-        take_slacks(timing_input_begin_[b], timing_input_begin_[b + 1], required_time(b));
-  }
+  take_unsettled_slacks();
   return *std::max_element(most_paths_of_member_.begin(), most_paths_of_member_.end());
 }
 

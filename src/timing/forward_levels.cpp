@@ -33,31 +33,19 @@ bool TimingAnalysis::load_forward_levels() {
   const LevelOrder order =
       order_by_level(levels_after_steps(block_at_position_.size(), forward_steps_, forward_sinks_,
                                         [](const ForwardStep& step) { return !step.launches; }));
-  if (!sweep_threads_set_ &&
-      !levels_are_wide(order.positions.size(), order.begin.size() - 1, sweep_threads()))
+  if (!levels_pay(order))
     return false;
   forward_level_begin_ = order.begin;
-  std::vector<int> pulls_of(block_at_position_.size(), 0);
-  for (int e = 0; e < num_forward_edges_; ++e)
-    ++pulls_of[forward_sinks_[e]];
+  const std::vector<int> pulls_end = lay_out_pulls(
+      order, forward_steps_, forward_sinks_, static_cast<size_t>(num_forward_edges_), kLookAhead,
+      [](const ForwardStep& step) {
+        return static_cast<uint32_t>(step.block) << kPullShift |
+               (step.launches ? kPullConstantBit : 0);
+      },
+      forward_pulls_);
   forward_level_blocks_.resize(order.positions.size());
-  std::vector<int> next_pull(order.positions.size());
-  int pulls_end = 0;
-  for (size_t i = 0; i < order.positions.size(); ++i) {
-    const int position = order.positions[i];
-    next_pull[position] = pulls_end;
-    pulls_end += pulls_of[position];
-    forward_level_blocks_[i] = {position, pulls_end};
-  }
-  // Walking the edges in order keeps each sink's connections in forward edge order.
-  forward_pulls_.assign(static_cast<size_t>(num_forward_edges_) + kLookAhead, 0);
-  int edge = 0;
-  for (const ForwardStep& step : forward_steps_) {
-    const uint32_t driver =
-        static_cast<uint32_t>(step.block) << kPullShift | (step.launches ? kPullConstantBit : 0);
-    for (; edge < step.edges_end; ++edge)
-      forward_pulls_[next_pull[forward_sinks_[edge]]++] = driver;
-  }
+  for (size_t i = 0; i < order.positions.size(); ++i)
+    forward_level_blocks_[i] = {order.positions[i], pulls_end[i]};
   return true;
 }
 

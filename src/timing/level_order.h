@@ -56,6 +56,36 @@ inline LevelOrder order_by_level(const std::vector<int>& level_of_position) {
   return order;
 }
 
+// Lays out one record per edge, grouped by the block that folds it (`folded_by[edge]`): the blocks
+// in level order, each block's records in edge order, which walking the steps in order keeps.
+// `record(step)` is what an edge of the step holds; `padding` spare records follow the last.
+// Returns, per place in the level order, the end of its block's records.
+template <class Step, class Record>
+std::vector<int> lay_out_pulls(const LevelOrder& order, const std::vector<Step>& steps,
+                               const std::vector<int>& folded_by, size_t num_edges, int padding,
+                               Record&& record, std::vector<uint32_t>& pulls) {
+  std::vector<int> next_pull(order.positions.size(), 0);
+  for (size_t e = 0; e < num_edges; ++e)
+    ++next_pull[folded_by[e]];
+  std::vector<int> ends(order.positions.size());
+  int end = 0;
+  for (size_t i = 0; i < order.positions.size(); ++i) {
+    int& next = next_pull[order.positions[i]];
+    const int count = next;
+    next = end;
+    end += count;
+    ends[i] = end;
+  }
+  pulls.assign(num_edges + padding, 0);
+  int edge = 0;
+  for (const Step& step : steps) {
+    const uint32_t value = record(step);
+    for (; edge < step.edges_end; ++edge)
+      pulls[next_pull[folded_by[edge]]++] = value;
+  }
+  return ends;
+}
+
 // Each member waits for the others after every level, so a netlist of many narrow levels (a long
 // carry chain) is swept faster by one thread.
 inline bool levels_are_wide(size_t num_positions, size_t num_levels, int threads) {

@@ -23,6 +23,8 @@
 
 namespace ploxen {
 
+struct LevelOrder; // level_order.h
+
 struct TimingDelays {
   float block_delay = 0.1f;
   float inter_cluster_net_delay = 1.0f;
@@ -240,6 +242,7 @@ private:
   int sink_arrival_sum() const;
   int backward_pass(const TimingDelays& delays, float critical_delay);
   float take_slacks(int first_input, int end_input, float required_time);
+  void take_unsettled_slacks();
   SlackResult summarize_slacks();
 
   // Whole sweeps level by level on a team of threads (backward_levels.cpp, forward_levels.cpp).
@@ -261,6 +264,7 @@ private:
   ThreadTeam& sweep_team();
   enum class LevelSweep : uint8_t { undecided, used, unused };
   bool sweeps_by_levels(LevelSweep& decision, bool (TimingAnalysis::*load)());
+  bool levels_pay(const LevelOrder& order);
   bool load_backward_levels();
   int backward_pass_by_levels(const TimingDelays& delays, float critical_delay);
   int settle_required_by_pulls(int index, const TimingDelays& delays, float critical_delay);

@@ -176,11 +176,16 @@ int TimingAnalysis::backward_pass(const TimingDelays& delays, float critical_del
     }
     smallest_slack_[step.block] = smallest_slack;
   }
+  take_unsettled_slacks();
+  return max_paths;
+}
+
+// The blocks whose slacks no step could take, once every required time is final.
+void TimingAnalysis::take_unsettled_slacks() {
   for (const int b : unsettled_blocks_) {
     smallest_slack_[position_of_block_[b]] =
         take_slacks(timing_input_begin_[b], timing_input_begin_[b + 1], required_time(b));
   }
-  return max_paths;
 }
 
 // Tiny and negative slacks are rounding noise on a critical connection, so they count as zero.
