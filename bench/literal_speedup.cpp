@@ -15,14 +15,15 @@
 #include <sstream>
 #include <string>
 
-#include "activity/detour_metrics.h"
-#include "activity/literal_metrics.h"
 #include "cluster/clustering_driver.h"
 #include "cluster/indexed_search.h"
+#include "driver/run.h"
 #include "literal_search.h"
+#include "metrics/detour_metrics.h"
+#include "metrics/literal_metrics.h"
 #include "netlist/blif_reader.h"
-#include "netlist/file_io.h"
 #include "netlist/packing.h"
+#include "support/file_io.h"
 #include "timing/literal_timing.h"
 
 using namespace ploxen;

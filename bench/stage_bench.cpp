@@ -23,14 +23,16 @@
 #include <vector>
 
 #include "activity/activity_writer.h"
-#include "activity/net_metrics.h"
 #include "cluster/clustering.h"
+#include "driver/run.h"
+#include "metrics/net_metrics.h"
 #include "netlist/blif_reader.h"
-#include "netlist/console.h"
 #include "netlist/echo.h"
-#include "netlist/file_io.h"
 #include "netlist/packing.h"
+#include "output/function_writer.h"
 #include "output/netlist_writer.h"
+#include "support/console.h"
+#include "support/file_io.h"
 #include "timing/timing_analysis.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "driver/run.h"
-#include "netlist/console.h"
+#include "support/console.h"
 
 namespace ploxen::fuzz {
 

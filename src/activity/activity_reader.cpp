@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "netlist/file_io.h"
-#include "netlist/line_reader.h"
+#include "support/file_io.h"
+#include "support/line_reader.h"
 
 namespace ploxen {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "activity/net_value_texts.h"
-#include "netlist/file_io.h"
+#include "support/file_io.h"
 
 namespace ploxen {
 
@@ -109,24 +109,6 @@ void output_activities(const Netlist& netlist, int lut_size, bool global_clocks,
       continue;
     write_probability_line(values, block, lut_size, file);
     write_density_line(values, block, lut_size, file);
-  }
-  file.close();
-}
-
-void output_functions(const Netlist& netlist, int lut_size, const std::string& function_file,
-                      Console& console) {
-  if (function_file.empty())
-    return;
-  OutputFile file(function_file, console);
-  for (int b = 0; b < netlist.num_blocks(); ++b) {
-    const Block& block = netlist.blocks[b];
-    if (block.type != LUT && block.type != LUT_AND_LATCH)
-      continue;
-    file.write("subblock_function ");
-    file.write(block.name);
-    file.put(' ');
-    file.write(netlist.function(b, lut_size));
-    file.put('\n');
   }
   file.close();
 }

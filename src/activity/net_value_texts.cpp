@@ -1,6 +1,6 @@
 #include "activity/net_value_texts.h"
 
-#include "netlist/console.h"
+#include "support/console.h"
 
 namespace ploxen {
 

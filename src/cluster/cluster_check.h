@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cluster/clustering.h"
-#include "netlist/console.h"
+#include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
-#include "output/cluster_map.h"
+#include "support/console.h"
 
 namespace ploxen {
 

@@ -6,8 +6,8 @@
 #include "cluster/candidate_search.h"
 #include "cluster/cluster_state.h"
 #include "cluster/clustering.h"
-#include "netlist/console.h"
 #include "netlist/netlist.h"
+#include "support/console.h"
 #include "timing/timing_analysis.h"
 
 namespace ploxen {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cluster/clustering.h"
-#include "netlist/console.h"
 #include "netlist/netlist.h"
+#include "support/console.h"
 
 namespace ploxen {
 

@@ -4,7 +4,6 @@
 #include <span>
 
 #include "activity/activity_writer.h"
-#include "activity/net_metrics.h"
 #include "cluster/add_to_cluster.h"
 #include "cluster/cluster_check.h"
 #include "cluster/cluster_run.h"
@@ -13,9 +12,11 @@
 #include "cluster/hill_climbing.h"
 #include "cluster/indexed_search.h"
 #include "cluster/netlist_checks.h"
-#include "netlist/file_io.h"
-#include "netlist/progress.h"
+#include "metrics/net_metrics.h"
+#include "output/function_writer.h"
 #include "output/netlist_writer.h"
+#include "support/file_io.h"
+#include "support/progress.h"
 
 namespace ploxen {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "netlist/console.h"
 #include "netlist/netlist.h"
+#include "support/console.h"
 
 namespace ploxen {
 

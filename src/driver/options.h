@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cluster/clustering.h"
-#include "netlist/console.h"
+#include "support/console.h"
 
 namespace ploxen {
 

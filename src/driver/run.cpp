@@ -1,5 +1,6 @@
 #include "driver/run.h"
 
+#include "activity/activity_reader.h"
 #include "activity/activity_writer.h"
 #include "cluster/clustering.h"
 #include "driver/options.h"
@@ -7,6 +8,7 @@
 #include "netlist/blif_reader.h"
 #include "netlist/echo.h"
 #include "netlist/packing.h"
+#include "output/function_writer.h"
 #include "output/netlist_writer.h"
 
 namespace ploxen {
@@ -53,6 +55,14 @@ void run_stages(const Options& options, Console& console) {
 }
 
 } // namespace
+
+Netlist read_blif_and_activity(const std::string& blif_file, const std::string& activity_file,
+                               int lut_size, Console& console) {
+  BlifNetlist read = read_blif(blif_file, lut_size, console);
+  if (!activity_file.empty())
+    read_activity(read.netlist, read.net_names, activity_file, console);
+  return std::move(read.netlist);
+}
 
 int run_ploxen(const std::vector<std::string>& args, Console& console) {
   try {

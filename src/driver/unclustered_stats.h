@@ -1,8 +1,8 @@
 // Statistics of the run without clustering: every logic block is a cluster of its own.
 #pragma once
 
-#include "netlist/console.h"
 #include "netlist/netlist.h"
+#include "support/console.h"
 
 namespace ploxen {
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "netlist/blif_parser.h"
-#include "netlist/console.h"
+#include "support/console.h"
 
 namespace ploxen {
 

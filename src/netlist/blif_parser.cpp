@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "netlist/line_reader.h"
 #include "netlist/truth_table.h"
+#include "support/line_reader.h"
 
 namespace ploxen {
 

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <vector>
 
-#include "netlist/console.h"
 #include "netlist/name_table.h"
 #include "netlist/netlist.h"
+#include "support/console.h"
 
 namespace ploxen {
 

@@ -1,21 +1,27 @@
-// Reading a flat, technology-mapped BLIF netlist (and, on request, its activity file).
+// Reading a flat, technology-mapped BLIF netlist.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "netlist/console.h"
+#include "netlist/name_table.h"
 #include "netlist/netlist.h"
+#include "support/console.h"
 
 namespace ploxen {
 
-// Reads the BLIF file into a netlist, checks it, and reads the activity file when its name is not
-// empty. Every failure prints its message and throws RunError.
-Netlist read_blif_and_activity(const std::string& blif_file, const std::string& activity_file,
-                               int lut_size, Console& console);
+// The checked netlist and the table of its net names. The names are needed only by readers of
+// files that name nets (the activity file); the caller drops them once those are read.
+struct BlifNetlist {
+  Netlist netlist;
+  NameTable net_names;
+};
+
+// Reads the BLIF file into a netlist and checks it. Every failure prints its message and throws
+// RunError.
+BlifNetlist read_blif(const std::string& blif_file, int lut_size, Console& console);
 
 // The same, on a netlist already in memory (the file's bytes).
-Netlist read_blif_text(std::string_view text, const std::string& activity_file, int lut_size,
-                       Console& console);
+BlifNetlist read_blif_text(std::string_view text, int lut_size, Console& console);
 
 } // namespace ploxen

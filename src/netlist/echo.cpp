@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "netlist/file_io.h"
+#include "support/file_io.h"
 
 namespace ploxen {
 

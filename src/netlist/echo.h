@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "netlist/console.h"
 #include "netlist/netlist.h"
+#include "support/console.h"
 
 namespace ploxen {
 

@@ -1,6 +1,6 @@
 #include "netlist/netlist.h"
 
-#include "netlist/console.h"
+#include "support/console.h"
 
 namespace ploxen {
 

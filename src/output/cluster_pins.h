@@ -5,9 +5,9 @@
 #include <span>
 #include <vector>
 
-#include "netlist/console.h"
 #include "netlist/netlist.h"
 #include "output/netlist_writer.h"
+#include "support/console.h"
 
 namespace ploxen {
 

@@ -3,11 +3,11 @@
 
 #include <span>
 
-#include "netlist/console.h"
-#include "netlist/file_io.h"
 #include "netlist/netlist.h"
 #include "output/cluster_pins.h"
 #include "output/token_writer.h"
+#include "support/console.h"
+#include "support/file_io.h"
 
 namespace ploxen {
 

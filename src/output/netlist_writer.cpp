@@ -1,11 +1,11 @@
 #include "output/netlist_writer.h"
 
-#include "netlist/file_io.h"
 #include "output/cluster_pins.h"
 #include "output/cluster_record.h"
 #include "output/output_statistics.h"
 #include "output/single_block_record.h"
 #include "output/token_writer.h"
+#include "support/file_io.h"
 
 namespace ploxen {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "netlist/console.h"
+#include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
-#include "output/cluster_map.h"
+#include "support/console.h"
 
 namespace ploxen {
 

@@ -1,9 +1,9 @@
 // Cluster pin use and net activity of the written clustering, printed on standard output.
 #pragma once
 
-#include "netlist/console.h"
 #include "netlist/netlist.h"
 #include "output/cluster_pins.h"
+#include "support/console.h"
 
 namespace ploxen {
 

@@ -1,9 +1,9 @@
 // A logic block written as a cluster of its own (the run without clustering).
 #pragma once
 
-#include "netlist/file_io.h"
 #include "netlist/netlist.h"
 #include "output/token_writer.h"
+#include "support/file_io.h"
 
 namespace ploxen {
 

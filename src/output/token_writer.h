@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "netlist/console.h"
-#include "netlist/file_io.h"
 #include "netlist/netlist.h"
+#include "support/console.h"
+#include "support/file_io.h"
 
 namespace ploxen {
 

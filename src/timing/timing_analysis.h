@@ -16,9 +16,9 @@
 #include <utility>
 #include <vector>
 
-#include "netlist/console.h"
-#include "netlist/file_io.h"
 #include "netlist/netlist.h"
+#include "support/console.h"
+#include "support/file_io.h"
 #include "timing/thread_team.h"
 
 namespace ploxen {

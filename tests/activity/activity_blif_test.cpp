@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "driver/run.h"
 #include "netlist/blif_reader.h"
 #include "support/test_support.h"
 

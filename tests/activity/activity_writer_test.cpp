@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "activity/activity_writer.h"
+#include "output/function_writer.h"
 #include "support/netlist_builder.h"
 #include "support/test_support.h"
 

@@ -7,6 +7,7 @@
 
 #include "cluster/clustering_driver.h"
 #include "cluster/indexed_search.h"
+#include "driver/run.h"
 #include "literal_search.h"
 #include "netlist/blif_reader.h"
 #include "netlist/packing.h"

@@ -1,4 +1,4 @@
-#include "netlist/line_reader.h"
+#include "support/line_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "netlist/blif_reader.h"
-#include "netlist/console.h"
 #include "netlist/netlist.h"
+#include "support/console.h"
 
 namespace ploxen::test {
 
@@ -25,7 +25,7 @@ inline ReadOutcome read_blif(std::string_view text, int lut_size = 4) {
   Console console{out, err};
   ReadOutcome outcome;
   try {
-    outcome.netlist = read_blif_text(text, "", lut_size, console);
+    outcome.netlist = read_blif_text(text, lut_size, console).netlist;
   } catch (const RunError& error) {
     outcome.status = error.status();
   }

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
-#include "output/cluster_map.h"
 #include "output/netlist_writer.h"
 
 namespace ploxen::test {

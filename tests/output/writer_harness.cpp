@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "netlist/console.h"
+#include "support/console.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {

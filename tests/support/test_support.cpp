@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "driver/run.h"
-#include "netlist/console.h"
+#include "support/console.h"
 
 namespace ploxen::test {
 

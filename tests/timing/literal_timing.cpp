@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "netlist/console.h"
+#include "support/console.h"
 
 namespace ploxen::test {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "netlist/console.h"
+#include "support/console.h"
 #include <vector>
 
 namespace ploxen::test {

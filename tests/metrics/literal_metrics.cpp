@@ -1,9 +1,9 @@
-#include "activity/literal_metrics.h"
+#include "metrics/literal_metrics.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "netlist/console.h"
+#include "support/console.h"
 
 namespace ploxen::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "netlist/file_io.h"
+#include "support/file_io.h"
 
 #include <cstdarg>
 #include <vector>

@@ -1,13 +1,13 @@
-#include "activity/net_metrics.h"
+#include "metrics/net_metrics.h"
 
 #include <algorithm>
 #include <atomic>
 #include <system_error>
 #include <thread>
 
-#include "activity/detour_metrics.h"
-#include "activity/detour_search.h"
-#include "activity/metric_graph.h"
+#include "metrics/detour_metrics.h"
+#include "metrics/detour_search.h"
+#include "metrics/metric_graph.h"
 
 namespace ploxen {
 

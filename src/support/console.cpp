@@ -1,4 +1,4 @@
-#include "netlist/console.h"
+#include "support/console.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Detour distances of all measured nets, with the step bound as a parameter.
 #pragma once
 
-#include "netlist/file_io.h"
 #include "netlist/netlist.h"
+#include "support/file_io.h"
 
 namespace ploxen {
 

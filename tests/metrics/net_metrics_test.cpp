@@ -2,10 +2,10 @@
 
 #include <sstream>
 
-#include "activity/detour_metrics.h"
-#include "activity/literal_metrics.h"
-#include "activity/net_metrics.h"
-#include "activity/random_netlist.h"
+#include "metrics/detour_metrics.h"
+#include "metrics/literal_metrics.h"
+#include "metrics/net_metrics.h"
+#include "metrics/random_netlist.h"
 #include "support/netlist_builder.h"
 #include "support/test_support.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "netlist/file_io.h"
 #include "netlist/netlist.h"
+#include "support/file_io.h"
 
 namespace ploxen {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "netlist/console.h"
+#include "support/console.h"
 
 namespace ploxen {
 

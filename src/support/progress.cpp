@@ -1,4 +1,4 @@
-#include "netlist/progress.h"
+#include "support/progress.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "activity/random_netlist.h"
+#include "metrics/random_netlist.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "activity/metric_graph.h"
+#include "metrics/metric_graph.h"
 
 #include <algorithm>
 

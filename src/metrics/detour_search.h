@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "activity/metric_graph.h"
+#include "metrics/metric_graph.h"
 
 namespace ploxen {
 

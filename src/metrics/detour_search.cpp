@@ -1,4 +1,4 @@
-#include "activity/detour_search.h"
+#include "metrics/detour_search.h"
 
 #include <bit>
 

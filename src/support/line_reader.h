@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "netlist/console.h"
+#include "support/console.h"
 
 namespace ploxen {
 
