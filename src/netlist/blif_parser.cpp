@@ -62,6 +62,7 @@ private:
   void read_latch();
   void read_model();
   void read_row();
+  void finish_open_cover();
   void load_lut(int block, int signal_count);
   void load_latch(int block);
 
@@ -82,6 +83,10 @@ private:
   int lut_total_ = 0; // .names lines met in the counting pass
   int last_lut_read_ = -1;
   int previous_last_lut_ = -1;
+  // The LUT whose rows are being read and the kind of cover they form; its table is complete
+  // only once its rows have ended (see finish_cover).
+  int cover_lut_ = -1;
+  CoverPhase cover_phase_ = CoverPhase::no_rows;
   std::vector<int> appearances_; // per net: occurrences in the counting pass, = pins capacity
   // The net of every name the counting pass met, in order: the loading pass meets the same names
   // in the same order, and takes their nets from here rather than looking each name up again.
@@ -99,6 +104,7 @@ void BlifParser::run_pass(Pass pass) {
   num_blocks_ = 0;
   for (sub_pass_ = 1; sub_pass_ <= 3; ++sub_pass_)
     run_sub_pass();
+  finish_open_cover();
 }
 
 void BlifParser::run_sub_pass() {
@@ -312,18 +318,31 @@ void BlifParser::read_row() {
   // Only possible for a row ahead of every directive in a file without pads, latches, .model or
   // .end: the LUT has not been loaded yet, and loading it starts its table afresh anyway.
   if (lut.function < 0) {
+    finish_open_cover();
     previous_last_lut_ = last_lut_read_;
     return;
   }
   std::span<char> table(netlist_.function_text.data() + lut.function, size_t{1} << lut_size_);
   if (last_lut_read_ != previous_last_lut_) {
+    finish_open_cover();
     std::fill(table.begin(), table.end(), '0');
     previous_last_lut_ = last_lut_read_;
+    cover_lut_ = last_lut_read_;
   }
-  if (!apply_truth_table_row(reader_->line(), lut_size_, lut.pin_count > 1, table)) {
+  if (!apply_truth_table_row(reader_->line(), lut_size_, lut.pin_count > 1, table, cover_phase_)) {
     fail(console_.out, strprintf("Error:  truth table row without an output value, line %d.\n",
                                  reader_->line_number()));
   }
+}
+
+void BlifParser::finish_open_cover() {
+  if (cover_lut_ >= 0) {
+    const Block& lut = netlist_.blocks[cover_lut_];
+    finish_cover(cover_phase_, std::span<char>(netlist_.function_text.data() + lut.function,
+                                               size_t{1} << lut_size_));
+  }
+  cover_lut_ = -1;
+  cover_phase_ = CoverPhase::no_rows;
 }
 
 void BlifParser::count_name(std::string_view name) {

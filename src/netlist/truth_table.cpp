@@ -46,18 +46,9 @@ void set_covered_positions(const char* pattern, int lut_size, char value, std::s
   }
 }
 
-} // namespace
-
-bool apply_truth_table_row(std::string_view row, int lut_size, bool has_inputs,
-                           std::span<char> table) {
-  if (!has_inputs) {
-    char value = output_value_at(row, 0);
-    if (value == 0)
-      return false;
-    std::fill(table.begin(), table.end(), value);
-    return true;
-  }
-  char pattern[MAXLUT];
+// Reads the row's input pattern (padded with '-' to K positions) and output value; false when
+// the row ends before an output value.
+bool read_row(std::string_view row, int lut_size, char (&pattern)[MAXLUT], char& value) {
   size_t i = 0;
   int position = 0;
   while (position < lut_size && i < row.size() && row[i] != ' ')
@@ -66,11 +57,48 @@ bool apply_truth_table_row(std::string_view row, int lut_size, bool has_inputs,
   std::fill(pattern + position, pattern + lut_size, '-');
   if (text_ended)
     return false;
-  char value = output_value_at(row, i);
-  if (value == 0)
+  value = output_value_at(row, i);
+  return value != 0;
+}
+
+// The character a row writes at its covered positions: an OFF-set row marks them with '1'.
+char written_value(char value, CoverPhase& phase, std::span<char> table) {
+  bool off_row = value == '0';
+  if (phase == CoverPhase::no_rows)
+    phase = off_row ? CoverPhase::off_set : CoverPhase::positions;
+  if (phase == CoverPhase::off_set && !off_row) {
+    // Not an OFF-set after all: by positions, the '0' rows so far left the table all '0'.
+    std::fill(table.begin(), table.end(), '0');
+    phase = CoverPhase::positions;
+  }
+  return phase == CoverPhase::off_set ? '1' : value;
+}
+
+} // namespace
+
+bool apply_truth_table_row(std::string_view row, int lut_size, bool has_inputs,
+                           std::span<char> table, CoverPhase& phase) {
+  if (!has_inputs) {
+    char value = output_value_at(row, 0);
+    if (value == 0)
+      return false;
+    value = written_value(value, phase, table);
+    std::fill(table.begin(), table.end(), value);
+    return true;
+  }
+  char pattern[MAXLUT];
+  char value = 0;
+  if (!read_row(row, lut_size, pattern, value))
     return false;
-  set_covered_positions(pattern, lut_size, value, table);
+  set_covered_positions(pattern, lut_size, written_value(value, phase, table), table);
   return true;
+}
+
+void finish_cover(CoverPhase phase, std::span<char> table) {
+  if (phase != CoverPhase::off_set)
+    return;
+  for (char& c : table)
+    c = c == '1' ? '0' : '1';
 }
 
 } // namespace ploxen

@@ -226,7 +226,7 @@ class LineReader:
 
 class Block:
     __slots__ = ('name', 'type', 'pin_count', 'nets', 'internal_probability',
-                 'internal_density', 'function')
+                 'internal_density', 'function', 'rows')
 
     def __init__(self):
         self.name = ''
@@ -236,6 +236,7 @@ class Block:
         self.internal_probability = 0.0
         self.internal_density = 0.0
         self.function = None
+        self.rows = []  # the truth-table rows read, to tell an OFF-set cover
 
 
 class Net:
@@ -419,7 +420,9 @@ def read_blif(nl, blif_name, act_name, K):
                 die(1, cfmt("Error:  truth table row without an output value, line %d.\n", rd.linenum))
         if llr != st['previous_last_lut']:
             b.function = ['0'] * (1 << K)
+            b.rows = []
             st['previous_last_lut'] = llr
+        b.rows.append((inp, outc))
         fn = b.function
         for m in range(1 << K):
             ok = True
@@ -555,7 +558,22 @@ def read_blif(nl, blif_name, act_name, K):
         read_activity(nl, act_name, table)
     for b in nl.block:
         if b.function is not None:
+            if b.rows and all(outc == '0' for _, outc in b.rows):
+                b.function = off_set_function(b.rows, K)
             b.function = ''.join(b.function)
+
+
+def covers(inp, m, K):
+    for j in range(K):
+        c = inp[j]
+        if c != '-' and c != ('1' if (m >> (K - 1 - j)) & 1 else '0'):
+            return False
+    return True
+
+
+def off_set_function(rows, K):
+    # Rows that all end in '0' list where the function is 0; it is 1 everywhere else.
+    return ['0' if any(covers(inp, m, K) for inp, _ in rows) else '1' for m in range(1 << K)]
 
 
 # ---------------------------------------------------------------- activity reader

@@ -120,8 +120,13 @@ TEST(BlifReader, TruthTables) {
       {4, "a b z", "11 1\n", "0000000000001111"}, // short row: the rest are don't-cares
       {4, "a b z", "-1 1 # on\n", "0000111100001111"},
       {4, "a b z", " 11 1\n", std::string(16, '1')}, // a leading blank: all '-'
-      {4, "a b z", "11 0\n", std::string(16, '0')},
-      {2, "a b z", "1- 1\n11 0\n", "0010"},          // each row writes its own value
+      {4, "a b z", "11 0\n", "1111111111110000"},    // OFF-set: 1 wherever no row covers
+      {2, "a b z", "0- 0\n11 0\n", "0010"},
+      {3, "a b c z", "1-- 0\n-1- 0\n", "11000000"},
+      {2, "a b z", "1- 1\n11 0\n", "0010"}, // mixed phases: each row writes its own value
+      {2, "a b z", "11 0\n1- 1\n", "0011"},
+      {2, "a b z", "11 0\nx1 1\n", "0000"}, // a row that covers nothing still decides the phase
+      {2, "a b z", "x1 0\n", "1111"},
       {2, "a b z", "111\n", "0001"},                 // the character after K positions
       {2, "a b z", "11\t1\n", "000\t"},              // a tab is a value like any other
       {4, "a b z", "1\t 1\n", std::string(16, '0')}, // ... and covers nothing as an input
@@ -150,6 +155,19 @@ TEST(BlifReader, EachLutStartsItsOwnTable) {
   ASSERT_EQ(ok.status, 0);
   EXPECT_EQ(ok.netlist.function(4, 2), "0001");
   EXPECT_EQ(ok.netlist.function(5, 2), "1000");
+}
+
+// An OFF-set cover is complete only when its rows end: at the next LUT, at any other directive,
+// and at the end of the file.
+TEST(BlifReader, OffSetCoversEndWhereTheirRowsEnd) {
+  const std::string head = ".model t\n.inputs a b\n.outputs x y z\n";
+  ReadOutcome r = read_blif(head + ".names a b x\n11 0\n.names a b y\n00 0\n01 1\n"
+                                   ".latch x q re a 0\n.names q b z\n1- 0\n.end\n",
+                            2);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.netlist.function(5, 2), "1110");
+  EXPECT_EQ(r.netlist.function(6, 2), "0100");
+  EXPECT_EQ(r.netlist.function(8, 2), "1100");
 }
 
 struct MessageCase {
