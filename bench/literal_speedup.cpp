@@ -15,9 +15,8 @@
 #include <sstream>
 #include <string>
 
-#include "cluster/clustering_driver.h"
 #include "cluster/indexed_search.h"
-#include "driver/run.h"
+#include "driver/pipeline.h"
 #include "literal_search.h"
 #include "metrics/detour_metrics.h"
 #include "metrics/literal_metrics.h"
@@ -48,7 +47,7 @@ Clustered cluster(Netlist netlist, const std::vector<int>& is_clock,
   Console console{out, err};
   Search search(netlist, is_clock);
   Clustered result;
-  result.cluster_of_block = run_clustering(netlist, options, is_clock, console, search);
+  result.cluster_of_block = cluster_and_write(netlist, options, is_clock, search, console);
   result.out = out.str();
   return result;
 }
@@ -93,7 +92,8 @@ void compare_analyses(const Netlist& netlist, int lut_size, const std::vector<in
   }
   std::ostringstream out, err;
   Console console{out, err};
-  TimingAnalysis timing(netlist, lut_size, is_clock, console);
+  TimingReports reports(console);
+  TimingAnalysis timing(netlist, lut_size, is_clock, reports, console);
   test::LiteralTiming literal(netlist, lut_size, is_clock);
   const TimingDelays delays;
   double efficient_time = 0, literal_time = 0;
@@ -131,7 +131,7 @@ void compare_analyses(const Netlist& netlist, int lut_size, const std::vector<in
     }
   }
   analyse(static_cast<int>(members.size()));
-  timing.free_path_length_memory();
+  reports.close();
   std::printf("timing analyses (%d, one every %d blocks): literal %.2f s, efficient %.2f s, %s\n",
               analyses, every, literal_time, efficient_time,
               identical && read_text("ploxen_critical_length.echo") == literal.length_text

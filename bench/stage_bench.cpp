@@ -24,7 +24,8 @@
 
 #include "activity/activity_writer.h"
 #include "cluster/clustering.h"
-#include "driver/run.h"
+#include "cluster/indexed_search.h"
+#include "driver/pipeline.h"
 #include "metrics/net_metrics.h"
 #include "netlist/blif_reader.h"
 #include "netlist/echo.h"
@@ -135,7 +136,8 @@ std::vector<int> cluster_of_block_with(const Netlist& netlist, int cluster_size,
 
 void timing_pass(const Netlist& netlist, const BenchOptions& options,
                  const std::vector<int>& is_clock, bool clustered, Console& console) {
-  TimingAnalysis timing(netlist, options.lut_size, is_clock, console);
+  TimingReports reports(console);
+  TimingAnalysis timing(netlist, options.lut_size, is_clock, reports, console);
   std::vector<int> cluster_of_block =
       cluster_of_block_with(netlist, options.cluster_size, clustered);
   int num_logic = netlist.num_logic_blocks();
@@ -144,7 +146,7 @@ void timing_pass(const Netlist& netlist, const BenchOptions& options,
   int end = timing.calculate_timing_information(delays, num_clusters, clustered ? num_logic : 0,
                                                 cluster_of_block);
   timing.report_critical_path(delays, end, options.cluster_size, true, cluster_of_block);
-  timing.free_path_length_memory();
+  reports.close();
 }
 
 void write_unclustered(Netlist& netlist, const BenchOptions& options,
@@ -210,8 +212,10 @@ void run_stages(const BenchOptions& options, Console& console) {
   timer.run("unclustered writers", [&] { write_unclustered(netlist, options, is_clock, console); });
   if (!options.skip_clustering) {
     std::filesystem::create_directories("outp");
-    timer.run("clustering (whole do_clustering)",
-              [&] { do_clustering(packed, cluster_options(options), is_clock, console); });
+    timer.run("clustering and its output files", [&] {
+      IndexedCandidateSearch search(packed, is_clock);
+      cluster_and_write(packed, cluster_options(options), is_clock, search, console);
+    });
   }
   std::printf("%-34s %10.3f\n", "total", timer.total());
 }

@@ -6,23 +6,6 @@ namespace ploxen {
 
 namespace {
 
-struct Range {
-  int min;
-  int max;
-  void add(int value) {
-    min = std::min(min, value);
-    max = std::max(max, value);
-  }
-};
-
-struct ClusterStatistics {
-  Range blocks;
-  Range inputs;
-  Range clocks;
-  long long input_sum = 0;
-  long long clock_sum = 0;
-};
-
 void clear_counts(const Netlist& netlist, std::span<const int> members, int lut_size,
                   std::vector<int>& pins_in_cluster, std::vector<uint8_t>& output_in_cluster) {
   for (int member : members) {
@@ -36,28 +19,6 @@ void clear_counts(const Netlist& netlist, std::span<const int> members, int lut_
         pins_in_cluster[block.nets[i]] = 0;
     }
   }
-}
-
-// Averages are printed from single-precision counts, computed in double.
-double average(long long sum, int count) {
-  return static_cast<double>(static_cast<float>(sum)) /
-         static_cast<double>(static_cast<float>(count));
-}
-
-void print_statistics(const Netlist& netlist, int num_clusters, const ClusterStatistics& stats,
-                      Console& console) {
-  int num_logic_blocks = netlist.num_blocks() - netlist.num_p_inputs - netlist.num_p_outputs;
-  print(console.out, "Completed clustering consistency check successfully.\n\n");
-  print(console.out, "Clustering Statistics:\n\n");
-  print(console.out, "%d Logic Blocks packed into %d Clusters.\n", num_logic_blocks, num_clusters);
-  print(console.out, "\n\t\t\tAverage\t\tMin\tMax\n");
-  print(console.out, "Logic Blocks / Cluster\t%f\t%d\t%d\n",
-        average(num_logic_blocks, num_clusters), stats.blocks.min, stats.blocks.max);
-  print(console.out, "Used Inputs / Cluster\t%f\t%d\t%d\n", average(stats.input_sum, num_clusters),
-        stats.inputs.min, stats.inputs.max);
-  print(console.out, "Used Clocks / Cluster\t%f\t%d\t%d\n", average(stats.clock_sum, num_clusters),
-        stats.clocks.min, stats.clocks.max);
-  print(console.out, "\n");
 }
 
 } // namespace
@@ -132,13 +93,14 @@ ClusterMap alloc_and_load_cluster_info(const Netlist& netlist,
   return clusters;
 }
 
-void check_clustering(const Netlist& netlist, const ClusterMap& clusters,
-                      const ClusterOptions& options, const std::vector<int>& is_clock,
-                      std::vector<int>& num_pins_of_net_in_cluster,
-                      std::vector<uint8_t>& net_output_in_cluster, Console& console) {
+ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clusters,
+                                   const ClusterOptions& options, const std::vector<int>& is_clock,
+                                   std::vector<int>& num_pins_of_net_in_cluster,
+                                   std::vector<uint8_t>& net_output_in_cluster, Console& console) {
   std::fill(num_pins_of_net_in_cluster.begin(), num_pins_of_net_in_cluster.end(), 0);
   std::fill(net_output_in_cluster.begin(), net_output_in_cluster.end(), 0);
-  ClusterStatistics stats{{options.cluster_size + 1, -1},
+  ClusterStatistics stats{clusters.num_clusters,
+                          {options.cluster_size + 1, -1},
                           {options.inputs_per_cluster + 1, -1},
                           {options.clocks_per_cluster + 1, -1}};
   for (int c = 0; c < clusters.num_clusters; ++c) {
@@ -163,7 +125,30 @@ void check_clustering(const Netlist& netlist, const ClusterMap& clusters,
     stats.clock_sum += used.clocks;
     stats.blocks.add(occupancy);
   }
-  print_statistics(netlist, clusters.num_clusters, stats, console);
+  return stats;
+}
+
+// Averages are printed from single-precision counts, computed in double.
+double average(long long sum, int count) {
+  return static_cast<double>(static_cast<float>(sum)) /
+         static_cast<double>(static_cast<float>(count));
+}
+
+void print_cluster_statistics(const Netlist& netlist, const ClusterStatistics& stats,
+                              Console& console) {
+  const int num_clusters = stats.num_clusters;
+  int num_logic_blocks = netlist.num_blocks() - netlist.num_p_inputs - netlist.num_p_outputs;
+  print(console.out, "Completed clustering consistency check successfully.\n\n");
+  print(console.out, "Clustering Statistics:\n\n");
+  print(console.out, "%d Logic Blocks packed into %d Clusters.\n", num_logic_blocks, num_clusters);
+  print(console.out, "\n\t\t\tAverage\t\tMin\tMax\n");
+  print(console.out, "Logic Blocks / Cluster\t%f\t%d\t%d\n",
+        average(num_logic_blocks, num_clusters), stats.blocks.min, stats.blocks.max);
+  print(console.out, "Used Inputs / Cluster\t%f\t%d\t%d\n", average(stats.input_sum, num_clusters),
+        stats.inputs.min, stats.inputs.max);
+  print(console.out, "Used Clocks / Cluster\t%f\t%d\t%d\n", average(stats.clock_sum, num_clusters),
+        stats.clocks.min, stats.clocks.max);
+  print(console.out, "\n");
 }
 
 } // namespace ploxen

@@ -2,11 +2,12 @@
 // cluster's inputs and clocks that guards the limits before anything is written.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
 
-#include "cluster/clustering.h"
+#include "cluster/cluster_params.h"
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
@@ -32,11 +33,34 @@ ClusterMap alloc_and_load_cluster_info(const Netlist& netlist,
                                        std::span<const int> cluster_of_block, int num_clusters,
                                        int cluster_size, Console& console);
 
-// Ends the run if a cluster is empty or over its input or clock limit; otherwise prints the
+struct Range {
+  int min;
+  int max;
+  void add(int value) {
+    min = std::min(min, value);
+    max = std::max(max, value);
+  }
+};
+
+// Blocks, used inputs and used clocks per cluster, as the recount found them.
+struct ClusterStatistics {
+  int num_clusters = 0;
+  Range blocks;
+  Range inputs;
+  Range clocks;
+  long long input_sum = 0;
+  long long clock_sum = 0;
+};
+
+// Ends the run if a cluster is empty or over its input or clock limit; otherwise returns the
 // clustering statistics. Borrows the two per-net arrays as scratch space and leaves them all 0.
-void check_clustering(const Netlist& netlist, const ClusterMap& clusters,
-                      const ClusterOptions& options, const std::vector<int>& is_clock,
-                      std::vector<int>& num_pins_of_net_in_cluster,
-                      std::vector<uint8_t>& net_output_in_cluster, Console& console);
+ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clusters,
+                                   const ClusterOptions& options, const std::vector<int>& is_clock,
+                                   std::vector<int>& num_pins_of_net_in_cluster,
+                                   std::vector<uint8_t>& net_output_in_cluster, Console& console);
+
+// "Completed clustering consistency check successfully." and the statistics, on standard output.
+void print_cluster_statistics(const Netlist& netlist, const ClusterStatistics& stats,
+                              Console& console);
 
 } // namespace ploxen

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "cluster/candidate_search.h"
+#include "cluster/cluster_params.h"
 #include "cluster/cluster_state.h"
-#include "cluster/clustering.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
 #include "timing/timing_analysis.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "cluster/clustering.h"
+#include "cluster/cluster_params.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
 

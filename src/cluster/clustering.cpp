@@ -3,19 +3,13 @@
 #include <optional>
 #include <span>
 
-#include "activity/activity_writer.h"
 #include "cluster/add_to_cluster.h"
 #include "cluster/cluster_check.h"
 #include "cluster/cluster_run.h"
-#include "cluster/clustering_driver.h"
 #include "cluster/gains.h"
 #include "cluster/hill_climbing.h"
 #include "cluster/indexed_search.h"
 #include "cluster/netlist_checks.h"
-#include "metrics/net_metrics.h"
-#include "output/function_writer.h"
-#include "output/netlist_writer.h"
-#include "support/file_io.h"
 #include "support/progress.h"
 
 namespace ploxen {
@@ -161,58 +155,37 @@ private:
   Progress progress_{run_.console, "Clustering", run_.netlist.num_logic_blocks()};
 };
 
-void write_outputs(Netlist& netlist, const ClusterOptions& options, const ClusterMap& clusters,
-                   const std::vector<int>& is_clock, Console& console) {
-  ClusterArchitecture arch{options.cluster_size,       options.inputs_per_cluster,
-                           options.clocks_per_cluster, options.lut_size,
-                           options.global_clocks,      options.muxes_to_cluster_output_pins};
-  output_clustering(netlist, &clusters, arch, is_clock, options.net_file, console);
-  output_activities(netlist, options.lut_size, options.global_clocks, is_clock,
-                    options.activity_out, console);
-  output_functions(netlist, options.lut_size, options.function_out, console);
-}
-
 } // namespace
 
-std::vector<int> run_clustering(Netlist& netlist, const ClusterOptions& options,
-                                const std::vector<int>& is_clock, Console& console,
-                                CandidateSearch& search) {
+ClusterState start_clustering(const Netlist& netlist, const ClusterOptions& options,
+                              const std::vector<int>& is_clock, CandidateSearch& search,
+                              Console& console) {
   check_clocks(netlist, options.lut_size, is_clock, console);
   check_for_duplicate_inputs(netlist, options.lut_size, console);
   ClusterState state = alloc_and_init_clustering(netlist, options, console);
   search.start(state);
+  return state;
+}
 
-  std::string metric_base = metric_file_base(options.blif_file);
-  OutputFile fp(metric_base + ".out", console);
-  OutputFile fp1(metric_base + ".out1", console);
-  {
-    Progress progress(console, "Net metrics", 1);
-    pre_calc_met(netlist, options.lut_size, fp, fp1);
-  }
-
+ClusterResult cluster_netlist(Netlist& netlist, const ClusterOptions& options,
+                              const std::vector<int>& is_clock, ClusterState& state,
+                              CandidateSearch& search, TimingReports* reports, Console& console) {
   std::optional<TimingAnalysis> timing;
   if (options.timing_driven)
-    timing.emplace(netlist, options.lut_size, is_clock, console);
+    timing.emplace(netlist, options.lut_size, is_clock, *reports, console);
   ClusterRun run{netlist, options, is_clock, console, state, search, timing ? &*timing : nullptr};
   Clusterer clusterer(run);
   clusterer.cluster_all();
+  timing.reset();
 
-  ClusterMap clusters = alloc_and_load_cluster_info(
+  ClusterResult result;
+  result.clusters = alloc_and_load_cluster_info(
       netlist, state.cluster_of_block, clusterer.num_clusters(), options.cluster_size, console);
-  check_clustering(netlist, clusters, options, is_clock, state.num_pins_of_net_in_cluster,
-                   state.net_output_in_cluster, console);
-  write_outputs(netlist, options, clusters, is_clock, console);
-  fp.close();
-  fp1.close();
-  if (timing)
-    timing->free_path_length_memory();
-  return state.cluster_of_block;
-}
-
-void do_clustering(Netlist& netlist, const ClusterOptions& options,
-                   const std::vector<int>& is_clock, Console& console) {
-  IndexedCandidateSearch search(netlist, is_clock);
-  run_clustering(netlist, options, is_clock, console, search);
+  result.statistics =
+      check_clustering(netlist, result.clusters, options, is_clock,
+                       state.num_pins_of_net_in_cluster, state.net_output_in_cluster, console);
+  result.cluster_of_block = std::move(state.cluster_of_block);
+  return result;
 }
 
 } // namespace ploxen

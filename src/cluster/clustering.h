@@ -1,43 +1,38 @@
-// The clustering stage: greedy clustering with hill climbing, then every output file.
+// The clustering stage: greedy clustering with hill climbing, timing-driven on request.
 #pragma once
 
-#include <string>
 #include <vector>
 
+#include "cluster/candidate_search.h"
+#include "cluster/cluster_check.h"
+#include "cluster/cluster_params.h"
+#include "cluster/cluster_state.h"
+#include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
+#include "timing/timing_reports.h"
 
 namespace ploxen {
 
-enum ClusterSeed : int { SEED_POWER = 0, SEED_TIMING = 1, SEED_MAX_INPUTS = 2 };
-
-struct ClusterOptions {
-  std::string blif_file; // names the metric files
-  int cluster_size = 1;
-  int inputs_per_cluster = 4;
-  int clocks_per_cluster = 1;
-  int lut_size = 4;
-  bool global_clocks = true;
-  bool muxes_to_cluster_output_pins = false;
-  bool hill_climbing = true;
-  std::string net_file;
-  bool timing_driven = true;
-  int cluster_seed = SEED_POWER;
-  float alpha = 0.75f;
-  float beta = 0.0f;
-  int recompute_timing_after = 32000;
-  float block_delay = 0.1f;
-  float intra_cluster_net_delay = 0.1f;
-  float inter_cluster_net_delay = 1.0f;
-  bool allow_unrelated_clustering = true;
-  bool allow_early_exit = false;
-  bool connection_driven = false;
-  bool power_driven = true;
-  std::string activity_out;
-  std::string function_out;
+// What the clustering leaves: each block's cluster (PAD_CLUSTER for pads), the clusters' members,
+// and the statistics of the recount that checked them.
+struct ClusterResult {
+  std::vector<int> cluster_of_block;
+  ClusterMap clusters;
+  ClusterStatistics statistics;
 };
 
-void do_clustering(Netlist& netlist, const ClusterOptions& options,
-                   const std::vector<int>& is_clock, Console& console);
+// Checks what the clusterer relies on (clocks, duplicate inputs, blocks after the pads), sets up
+// its bookkeeping (printing the average density) and starts `search` on it.
+ClusterState start_clustering(const Netlist& netlist, const ClusterOptions& options,
+                              const std::vector<int>& is_clock, CandidateSearch& search,
+                              Console& console);
+
+// Clusters every logic block, then checks the clusters against the limits. A timing-driven run
+// writes its analyses into `reports` (which must then be given). Writes only `clusters_spanned`
+// of the netlist.
+ClusterResult cluster_netlist(Netlist& netlist, const ClusterOptions& options,
+                              const std::vector<int>& is_clock, ClusterState& state,
+                              CandidateSearch& search, TimingReports* reports, Console& console);
 
 } // namespace ploxen

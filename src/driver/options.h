@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cluster/clustering.h"
+#include "cluster/cluster_params.h"
 #include "support/console.h"
 
 namespace ploxen {

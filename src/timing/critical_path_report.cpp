@@ -14,7 +14,7 @@ constexpr int kUnclustered = -1;
 int TimingAnalysis::report_critical_path(const TimingDelays& delays, int critical_path_end,
                                          int cluster_size, bool report,
                                          std::span<const int> cluster_of_block) {
-  OutputFile& file = critical_report_f_;
+  OutputFile& file = reports_.critical_path;
   if (report) {
     file.write("Using the following values, the most critical path is determined\n");
     file.printf("block_delay=             %5.2f\n", static_cast<double>(delays.block_delay));

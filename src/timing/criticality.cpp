@@ -122,14 +122,14 @@ void TimingAnalysis::write_length_row(int num_clusters, int num_blocks_clustered
                                       int sink_sum) {
   const int cluster = num_clusters - 1;
   if (cluster != previous_cluster_) {
-    length_f_.write("\n");
+    reports_.critical_length.write("\n");
     previous_cluster_ = cluster;
   }
-  length_f_.printf("%7d %7d  %7.2f %7d %8.5f %8.5f\n", cluster, num_blocks_clustered,
-                   static_cast<double>(forward.critical_delay), num_smallest_slack,
-                   static_cast<double>(sink_sum) / initial_num_sinks_in_q_,
-                   static_cast<double>(forward.delay_sum) /
-                       static_cast<double>(forward.connections));
+  reports_.critical_length.printf("%7d %7d  %7.2f %7d %8.5f %8.5f\n", cluster, num_blocks_clustered,
+                                  static_cast<double>(forward.critical_delay), num_smallest_slack,
+                                  static_cast<double>(sink_sum) / initial_num_sinks_in_q_,
+                                  static_cast<double>(forward.delay_sum) /
+                                      static_cast<double>(forward.connections));
 }
 
 } // namespace ploxen

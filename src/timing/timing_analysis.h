@@ -20,6 +20,7 @@
 #include "support/console.h"
 #include "support/file_io.h"
 #include "timing/thread_team.h"
+#include "timing/timing_reports.h"
 
 namespace ploxen {
 
@@ -33,10 +34,9 @@ struct TimingDelays {
 
 class TimingAnalysis {
 public:
-  // Builds the timing graph over the netlist and opens the two report files
-  // ("ploxen_critical_path.echo", "ploxen_critical_length.echo").
+  // Builds the timing graph over the netlist; the analyses and walks write into `reports`.
   TimingAnalysis(const Netlist& netlist, int lut_size, const std::vector<int>& is_clock,
-                 Console& console);
+                 TimingReports& reports, Console& console);
   TimingAnalysis(const TimingAnalysis&) = delete;
   TimingAnalysis& operator=(const TimingAnalysis&) = delete;
 
@@ -56,9 +56,6 @@ public:
   float get_net_pin_forward_criticality(int net, int pin) const;
   float get_net_pin_backward_criticality(int net, int pin) const;
   int get_most_critical_unclustered_block(std::span<const int> cluster_of_block);
-
-  // Closes the report files (a failed write ends the run).
-  void free_path_length_memory();
 
   // A whole sweep of a large netlist with wide levels shares each level of blocks among a few
   // threads; the values are the same as from one thread. The number follows the netlist's size
@@ -206,7 +203,6 @@ private:
   void timing_input_positions(const Block& block, int& first, int& last) const;
 
   // Building (timing_graph.cpp, sweep_orders.cpp, connection_locality.cpp).
-  void write_length_header();
   void load_net_pin_numbers();
   void load_sources_and_sinks();
   void load_fan_counts();
@@ -323,8 +319,7 @@ private:
   int lut_size_;
   const std::vector<int>& is_clock_; // owned by the run driver
   Console& console_;
-  OutputFile critical_report_f_;
-  OutputFile length_f_;
+  TimingReports& reports_;
 
   size_t pin_stride_; // entries of `net_pin_number_` per block (pins 0 .. K)
   std::vector<int> net_pin_number_;

@@ -1,5 +1,5 @@
 // Building the timing graph: per-block and per-pin records, sources and sinks, fan-in and fan-out
-// counts, the block-pin to net-position map, the timing inputs, and the two report files.
+// counts, the block-pin to net-position map and the timing inputs.
 #include <algorithm>
 
 #include "timing/timing_analysis.h"
@@ -15,13 +15,10 @@ bool is_flip_flop(BlockType type) {
 } // namespace
 
 TimingAnalysis::TimingAnalysis(const Netlist& netlist, int lut_size,
-                               const std::vector<int>& is_clock, Console& console)
+                               const std::vector<int>& is_clock, TimingReports& reports,
+                               Console& console)
     : netlist_(netlist), lut_size_(lut_size), is_clock_(is_clock), console_(console),
-      critical_report_f_("ploxen_critical_path.echo", console),
-      length_f_("ploxen_critical_length.echo", console),
-      pin_stride_(static_cast<size_t>(lut_size) + 1) {
-  write_length_header();
-
+      reports_(reports), pin_stride_(static_cast<size_t>(lut_size) + 1) {
   const size_t num_blocks = netlist.blocks.size();
   criticality_.assign(num_blocks, -1.0f);
   order_.index.resize(num_blocks);
@@ -90,14 +87,6 @@ void TimingAnalysis::load_position_records() {
     if (block_is_in_initial_source_q_[b])
       arrival_[p].arrival_time = 0.0f;
   }
-}
-
-void TimingAnalysis::write_length_header() {
-  const char* format = "%7s %7s %7s %7s %8s %8s\n";
-  length_f_.printf(format, "", "Num", "", "Num", "Avg", "Avg");
-  length_f_.printf(format, "Cluster", "Blocks", "Crit", "Crit", "Dist", "Pt to Pt");
-  length_f_.printf(format, "Num", "Packed", "Dist", "Conn", "Sinks", "Dist");
-  length_f_.printf(format, "-------", "-------", "-------", "-------", "--------", "--------");
 }
 
 // The clock pin gets no entry: it is never a timing input.
@@ -226,67 +215,6 @@ void TimingAnalysis::timing_input_positions(const Block& block, int& first, int&
     first = 1;
     last = lut_size_;
   }
-}
-
-void TimingAnalysis::free_path_length_memory() {
-  critical_report_f_.close();
-  length_f_.close();
-  std::vector<int>().swap(net_pin_number_);
-  std::vector<uint8_t>().swap(block_is_in_initial_source_q_);
-  std::vector<uint8_t>().swap(block_is_in_initial_sink_q_);
-  std::vector<int>().swap(block_in_count_);
-  std::vector<int>().swap(block_out_count_);
-  std::vector<int>().swap(initial_sinks_);
-  std::vector<int>().swap(timing_input_begin_);
-  std::vector<int>().swap(input_driver_);
-  std::vector<int>().swap(input_slot_);
-  std::vector<int>().swap(input_of_slot_);
-  std::vector<float>().swap(input_slack_);
-  std::vector<float>().swap(smallest_slack_);
-  std::vector<ForwardStep>().swap(forward_steps_);
-  std::vector<int>().swap(forward_sinks_);
-  std::vector<BackwardStep>().swap(backward_steps_);
-  std::vector<int>().swap(backward_drivers_);
-  std::vector<int>().swap(position_of_block_);
-  std::vector<int>().swap(block_at_position_);
-  std::vector<int>().swap(unsettled_blocks_);
-  std::vector<ArrivalState>().swap(arrival_);
-  std::vector<RequiredState>().swap(required_);
-  std::vector<uint8_t>().swap(forward_local_);
-  std::vector<uint8_t>().swap(backward_code_);
-  std::vector<int>().swap(cluster_seen_);
-  std::vector<int>().swap(cluster_at_position_);
-  std::vector<int>().swap(forward_step_of_block_);
-  std::vector<int>().swap(backward_step_of_block_);
-  std::vector<int>().swap(forward_in_begin_);
-  std::vector<int>().swap(forward_in_);
-  std::vector<int>().swap(backward_out_begin_);
-  std::vector<int>().swap(backward_out_);
-  std::vector<float>().swap(pin_arrival_time_);
-  std::vector<int>().swap(forward_edge_step_);
-  std::vector<float>().swap(forward_edge_arrival_);
-  std::vector<int>().swap(backward_edge_step_);
-  std::vector<int>().swap(forward_changed_edges_);
-  std::vector<int>().swap(backward_changed_edges_);
-  std::vector<EdgeChunk>().swap(edge_chunks_);
-  std::vector<uint8_t>().swap(edge_chunk_stale_);
-  std::vector<SlackChunk>().swap(slack_chunks_);
-  std::vector<uint8_t>().swap(slack_chunk_stale_);
-  forward_queue_ = UpdateQueue{};
-  backward_queue_ = UpdateQueue{};
-  std::vector<uint8_t>().swap(slacks_stale_);
-  std::vector<int>().swap(stale_slack_positions_);
-  std::vector<float>().swap(criticality_);
-  order_ = CriticalOrder{};
-  std::vector<uint8_t>().swap(block_is_on_path_);
-  std::vector<int>().swap(path_blocks_);
-  team_.reset();
-  std::vector<int>().swap(backward_level_begin_);
-  std::vector<BackwardLevelBlock>().swap(backward_level_blocks_);
-  std::vector<uint32_t>().swap(backward_pulls_);
-  std::vector<int>().swap(forward_level_begin_);
-  std::vector<ForwardLevelBlock>().swap(forward_level_blocks_);
-  std::vector<uint32_t>().swap(forward_pulls_);
 }
 
 } // namespace ploxen

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "driver/run.h"
+#include "driver/pipeline.h"
 #include "netlist/blif_reader.h"
 #include "support/test_support.h"
 

@@ -5,9 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cluster/clustering_driver.h"
 #include "cluster/indexed_search.h"
-#include "driver/run.h"
+#include "driver/pipeline.h"
 #include "literal_search.h"
 #include "netlist/blif_reader.h"
 #include "netlist/packing.h"
@@ -54,7 +53,7 @@ std::vector<int> cluster(Circuit circuit, const ClusterOptions& options, std::st
   Console console{stream, err};
   Search search(circuit.netlist, circuit.is_clock);
   std::vector<int> cluster_of_block =
-      run_clustering(circuit.netlist, options, circuit.is_clock, console, search);
+      cluster_and_write(circuit.netlist, options, circuit.is_clock, search, console);
   out = stream.str();
   return cluster_of_block;
 }

@@ -48,7 +48,9 @@ struct CheckSetup {
   void check(const ClusterMap& clusters) {
     std::vector<int> pins(netlist.num_nets(), 7);
     std::vector<uint8_t> outputs(netlist.num_nets(), 1);
-    check_clustering(netlist, clusters, options, is_clock, pins, outputs, console);
+    print_cluster_statistics(
+        netlist, check_clustering(netlist, clusters, options, is_clock, pins, outputs, console),
+        console);
     EXPECT_EQ(pins, std::vector<int>(netlist.num_nets(), 0));
     EXPECT_EQ(outputs, std::vector<uint8_t>(netlist.num_nets(), 0));
   }

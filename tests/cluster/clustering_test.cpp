@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "cluster/clustering_driver.h"
 #include "cluster_harness.h"
+#include "driver/pipeline.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -26,7 +26,7 @@ StageRun cluster(Netlist& netlist, const ClusterOptions& options, bool with_outp
   IndexedCandidateSearch search(netlist, is_clock);
   StageRun result;
   try {
-    result.cluster_of_block = run_clustering(netlist, options, is_clock, console, search);
+    result.cluster_of_block = cluster_and_write(netlist, options, is_clock, search, console);
   } catch (const RunError& error) {
     result.status = error.status();
   }

@@ -7,8 +7,8 @@
 #include <random>
 #include <sstream>
 
-#include "cluster/clustering_driver.h"
 #include "cluster/indexed_search.h"
+#include "driver/pipeline.h"
 #include "literal_search.h"
 #include "random_netlist.h"
 #include "support/netlist_builder.h"
@@ -35,7 +35,7 @@ RunOutcome run_with(Netlist netlist, const ClusterOptions& options,
   RunOutcome outcome;
   Search search(netlist, is_clock, search_args...);
   try {
-    outcome.cluster_of_block = run_clustering(netlist, options, is_clock, console, search);
+    outcome.cluster_of_block = cluster_and_write(netlist, options, is_clock, search, console);
   } catch (const RunError& error) {
     outcome.status = error.status();
   }

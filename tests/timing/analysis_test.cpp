@@ -285,7 +285,8 @@ TEST(TimingAnalysis, OverdiscoveredBlockEndsTheRun) {
   ScratchDir dir;
   std::ostringstream out, err;
   Console console{out, err};
-  TimingAnalysis timing(netlist, 4, is_clock, console);
+  TimingReports reports(console);
+  TimingAnalysis timing(netlist, 4, is_clock, reports, console);
   try {
     timing.calculate_timing_information({}, 0, 0, clusters);
     FAIL() << "expected the run to end";

@@ -114,7 +114,8 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
   ScratchDir dir;
   std::ostringstream out, err;
   Console console{out, err};
-  TimingAnalysis timing(netlist, k, is_clock, console);
+  TimingReports reports(console);
+  TimingAnalysis timing(netlist, k, is_clock, reports, console);
   timing.set_sweep_threads(plan.sweep_threads);
   LiteralTiming want(netlist, k, is_clock);
   std::vector<int> clusters = unclustered_map(netlist);
@@ -161,7 +162,7 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
   }
   if (m.any)
     return m.where.str();
-  timing.free_path_length_memory();
+  reports.close();
   if (read_file(dir.path() / "ploxen_critical_length.echo") != want.length_text)
     return "critical-length report differs";
   if (read_file(dir.path() / "ploxen_critical_path.echo") != want.path_text)

@@ -17,7 +17,8 @@ struct TimingRun {
   explicit TimingRun(const NetlistBuilder& builder, int lut_size = 4)
       : netlist(builder.build()), is_clock(builder.is_clock()),
         cluster_of_block(unclustered_map(netlist)),
-        timing(std::make_unique<TimingAnalysis>(netlist, lut_size, is_clock, console)) {}
+        reports(std::make_unique<TimingReports>(console)),
+        timing(std::make_unique<TimingAnalysis>(netlist, lut_size, is_clock, *reports, console)) {}
 
   int analyse(const TimingDelays& delays = {}, int num_clusters = 0, int num_blocks_clustered = 0) {
     return timing->calculate_timing_information(delays, num_clusters, num_blocks_clustered,
@@ -28,7 +29,7 @@ struct TimingRun {
   }
   // Closes both reports and returns one of them.
   std::string close_and_read(const std::string& file) {
-    timing->free_path_length_memory();
+    reports->close();
     return read_file(dir.path() / file);
   }
   float forward(const std::string& net, int position) const {
@@ -48,6 +49,7 @@ struct TimingRun {
   Netlist netlist;
   std::vector<int> is_clock;
   std::vector<int> cluster_of_block;
+  std::unique_ptr<TimingReports> reports;
   std::unique_ptr<TimingAnalysis> timing;
 };
 

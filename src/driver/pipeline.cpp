@@ -1,0 +1,112 @@
+// The order of what a user can see is part of the program's behaviour: which file is opened,
+// written or reported as failing first, and where each message falls on standard output. It is
+//   1. the BLIF file is read and checked; then the activity file;
+//   2. "input.echo"; packing and compression;
+//   3. the clock nets are marked, "After packing to LUT+FF Logic Blocks" is printed;
+//   4. without clustering: the unclustered statistics;
+//      with clustering: the clusterer's checks and "Average Density", the two net-metric files
+//      (opened and written, kept open), the two timing reports (opened, when timing-driven), the
+//      clustering with its analyses, the consistency check and the clustering statistics;
+//   5. the ".net" file with the output statistics, the activity file, the function file;
+//   6. with clustering: the net-metric files are closed, then the timing reports;
+//   7. "Netlist conversion complete."
+#include "driver/pipeline.h"
+
+#include <optional>
+
+#include "activity/activity_reader.h"
+#include "activity/activity_writer.h"
+#include "cluster/clustering.h"
+#include "cluster/indexed_search.h"
+#include "driver/unclustered_stats.h"
+#include "metrics/net_metrics.h"
+#include "netlist/blif_reader.h"
+#include "netlist/echo.h"
+#include "netlist/packing.h"
+#include "output/function_writer.h"
+#include "output/netlist_writer.h"
+#include "support/file_io.h"
+#include "support/progress.h"
+#include "timing/timing_reports.h"
+
+namespace ploxen {
+
+namespace {
+
+// The three files every run writes; `clusters` is null on a run without clustering.
+void write_outputs(Netlist& netlist, const ClusterOptions& options, const ClusterMap* clusters,
+                   const std::vector<int>& is_clock, Console& console) {
+  ClusterArchitecture arch{options.cluster_size,       options.inputs_per_cluster,
+                           options.clocks_per_cluster, options.lut_size,
+                           options.global_clocks,      options.muxes_to_cluster_output_pins};
+  output_clustering(netlist, clusters, arch, is_clock, options.net_file, console);
+  output_activities(netlist, options.lut_size, options.global_clocks, is_clock,
+                    options.activity_out, console);
+  output_functions(netlist, options.lut_size, options.function_out, console);
+}
+
+} // namespace
+
+Netlist read_blif_and_activity(const std::string& blif_file, const std::string& activity_file,
+                               int lut_size, Console& console) {
+  BlifNetlist read = read_blif(blif_file, lut_size, console);
+  if (!activity_file.empty())
+    read_activity(read.netlist, read.net_names, activity_file, console);
+  return std::move(read.netlist);
+}
+
+std::vector<int> cluster_and_write(Netlist& netlist, const ClusterOptions& options,
+                                   const std::vector<int>& is_clock, CandidateSearch& search,
+                                   Console& console) {
+  ClusterState state = start_clustering(netlist, options, is_clock, search, console);
+
+  const std::string metric_base = metric_file_base(options.blif_file);
+  OutputFile distances(metric_base + ".out", console);
+  OutputFile search_limits(metric_base + ".out1", console);
+  {
+    Progress progress(console, "Net metrics", 1);
+    pre_calc_met(netlist, options.lut_size, distances, search_limits);
+  }
+  std::optional<TimingReports> reports;
+  if (options.timing_driven)
+    reports.emplace(console);
+
+  ClusterResult result = cluster_netlist(netlist, options, is_clock, state, search,
+                                         reports ? &*reports : nullptr, console);
+  print_cluster_statistics(netlist, result.statistics, console);
+
+  write_outputs(netlist, options, &result.clusters, is_clock, console);
+  distances.close();
+  search_limits.close();
+  if (reports)
+    reports->close();
+  return std::move(result.cluster_of_block);
+}
+
+void run_pipeline(const Options& options, Console& console) {
+  const ClusterOptions& c = options.cluster;
+  Netlist netlist =
+      read_blif_and_activity(options.blif_file, options.activity_in, c.lut_size, console);
+  echo_input(netlist, options.blif_file, c.lut_size, "input.echo", console);
+  pack_luts_and_ffs(netlist, c.lut_size);
+  compress_netlist(netlist, c.lut_size);
+
+  std::vector<int> is_clock =
+      alloc_and_load_is_clock(netlist, c.global_clocks, c.lut_size, console);
+  print(console.out, "\nAfter packing to LUT+FF Logic Blocks:\n");
+  print(console.out, "LUT+FF Logic Blocks: %d.  Total Nets: %d.\n", netlist.num_logic_blocks(),
+        netlist.num_nets());
+  for (Net& net : netlist.nets)
+    net.is_intercluster = 0;
+
+  if (options.no_clustering) {
+    unclustered_stats(netlist, c.lut_size, console);
+    write_outputs(netlist, c, nullptr, is_clock, console);
+  } else {
+    IndexedCandidateSearch search(netlist, is_clock);
+    cluster_and_write(netlist, c, is_clock, search, console);
+  }
+  console.out << "\nNetlist conversion complete.\n\n";
+}
+
+} // namespace ploxen
