@@ -41,8 +41,7 @@ struct Clustered {
 };
 
 template <class Search>
-Clustered cluster(Netlist netlist, const std::vector<int>& is_clock,
-                  const ClusterOptions& options) {
+Clustered cluster(Netlist netlist, const std::vector<int>& is_clock, const Options& options) {
   std::ostringstream out, err;
   Console console{out, err};
   Search search(netlist, is_clock);
@@ -163,15 +162,15 @@ int main(int argc, char** argv) {
   compress_netlist(netlist, lut_size);
   std::vector<int> is_clock = alloc_and_load_is_clock(netlist, true, lut_size, console);
 
-  ClusterOptions options;
+  Options options;
   options.blif_file = "speedup.blif";
-  options.net_file = "speedup.net";
-  options.lut_size = lut_size;
-  options.cluster_size = lut_size == 4 ? 10 : 8;
-  options.inputs_per_cluster = lut_size == 4 ? 22 : 27;
-  options.timing_driven = timing;
-  options.alpha = 0.2f;
-  options.beta = 0.8f;
+  options.outputs.net_file = "speedup.net";
+  options.arch.lut_size = lut_size;
+  options.arch.cluster_size = lut_size == 4 ? 10 : 8;
+  options.arch.inputs_per_cluster = lut_size == 4 ? 22 : 27;
+  options.inputs_per_cluster_given = true;
+  options.cluster.timing_driven = timing;
+  apply_option_rules(options, console);
 
   if (only == "analyses") {
     const int every = argc > 5 ? std::atoi(argv[5]) : 100;

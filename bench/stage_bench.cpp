@@ -151,7 +151,7 @@ void timing_pass(const Netlist& netlist, const BenchOptions& options,
 
 void write_unclustered(Netlist& netlist, const BenchOptions& options,
                        const std::vector<int>& is_clock, Console& console) {
-  ClusterArchitecture arch;
+  ArchitectureParams arch;
   arch.lut_size = options.lut_size;
   arch.inputs_per_cluster = options.lut_size;
   output_clustering(netlist, nullptr, arch, is_clock, "stage_bench.net", console);
@@ -160,22 +160,20 @@ void write_unclustered(Netlist& netlist, const BenchOptions& options,
   output_functions(netlist, options.lut_size, "stage_bench.fun", console);
 }
 
-ClusterOptions cluster_options(const BenchOptions& options) {
-  ClusterOptions cluster;
+// The settings the command line would give, its option rules applied.
+Options cluster_options(const BenchOptions& options, Console& console) {
+  Options cluster;
   cluster.blif_file = options.blif_file;
-  cluster.cluster_size = options.cluster_size;
-  cluster.inputs_per_cluster = options.inputs_per_cluster;
-  cluster.lut_size = options.lut_size;
-  cluster.net_file = "stage_bench_clustered.net";
-  cluster.timing_driven = options.timing_driven;
-  // The command line's defaults: power-driven, so alpha and beta are fixed.
-  cluster.alpha = 0.2f;
-  cluster.beta = 0.8f;
-  if (!options.timing_driven)
-    cluster.cluster_seed = SEED_MAX_INPUTS;
+  cluster.arch.cluster_size = options.cluster_size;
+  cluster.arch.inputs_per_cluster = options.inputs_per_cluster;
+  cluster.inputs_per_cluster_given = true;
+  cluster.arch.lut_size = options.lut_size;
+  cluster.outputs.net_file = "stage_bench_clustered.net";
+  cluster.cluster.timing_driven = options.timing_driven;
   if (!options.activity_file.empty())
-    cluster.activity_out = "stage_bench_clustered.ac2";
-  cluster.function_out = "stage_bench_clustered.fun";
+    cluster.outputs.activity_out = "stage_bench_clustered.ac2";
+  cluster.outputs.function_out = "stage_bench_clustered.fun";
+  apply_option_rules(cluster, console);
   return cluster;
 }
 
@@ -214,7 +212,7 @@ void run_stages(const BenchOptions& options, Console& console) {
     std::filesystem::create_directories("outp");
     timer.run("clustering and its output files", [&] {
       IndexedCandidateSearch search(packed, is_clock);
-      cluster_and_write(packed, cluster_options(options), is_clock, search, console);
+      cluster_and_write(packed, cluster_options(options, console), is_clock, search, console);
     });
   }
   std::printf("%-34s %10.3f\n", "total", timer.total());

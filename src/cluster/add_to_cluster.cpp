@@ -9,7 +9,7 @@ void add_to_cluster(ClusterRun& run, int block, int cluster_index, ClusterCounte
   ClusterState& state = run.state;
   const Block& b = run.netlist.blocks[block];
   int lut_size = state.lut_size;
-  bool global_clocks = run.options.global_clocks;
+  bool global_clocks = run.arch.global_clocks;
 
   // A lazy block is written out while it still is one, so that its values stay what they were.
   materialize_if_lazy(run, block);

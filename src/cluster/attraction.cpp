@@ -108,7 +108,7 @@ bool should_enter_lazily(ClusterRun& run, int net, int pin, double weight) {
   // A driver joining gives connection or timing attraction to every sink at once, which would
   // write them all out right away.
   if (pin == 0 && run.is_clock[net] == 0 &&
-      (run.options.connection_driven || run.options.timing_driven))
+      (run.params.connection_driven || run.params.timing_driven))
     return false;
   // The searches rank lazy sinks above every unattracted block, which needs a positive gain.
   float gain = combine_gain(state.rule, 1, 0, 0.0f, static_cast<float>(weight));

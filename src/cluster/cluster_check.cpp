@@ -94,28 +94,28 @@ ClusterMap alloc_and_load_cluster_info(const Netlist& netlist,
 }
 
 ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clusters,
-                                   const ClusterOptions& options, const std::vector<int>& is_clock,
+                                   const ArchitectureParams& arch, const std::vector<int>& is_clock,
                                    std::vector<int>& num_pins_of_net_in_cluster,
                                    std::vector<uint8_t>& net_output_in_cluster, Console& console) {
   std::fill(num_pins_of_net_in_cluster.begin(), num_pins_of_net_in_cluster.end(), 0);
   std::fill(net_output_in_cluster.begin(), net_output_in_cluster.end(), 0);
   ClusterStatistics stats{clusters.num_clusters,
-                          {options.cluster_size + 1, -1},
-                          {options.inputs_per_cluster + 1, -1},
-                          {options.clocks_per_cluster + 1, -1}};
+                          {arch.cluster_size + 1, -1},
+                          {arch.inputs_per_cluster + 1, -1},
+                          {arch.clocks_per_cluster + 1, -1}};
   for (int c = 0; c < clusters.num_clusters; ++c) {
     int occupancy = clusters.occupancy[c];
     if (occupancy <= 0) {
       fail(console.out, strprintf("Error:  cluster %d contains %d logic blocks.\n", c, occupancy));
     }
     InputsAndClocks used =
-        count_inputs_and_clocks(netlist, clusters.members(c), options.lut_size, is_clock,
+        count_inputs_and_clocks(netlist, clusters.members(c), arch.lut_size, is_clock,
                                 num_pins_of_net_in_cluster, net_output_in_cluster);
-    if (used.inputs > options.inputs_per_cluster) {
+    if (used.inputs > arch.inputs_per_cluster) {
       fail(console.out,
            strprintf("Error in check_clustering:  cluster %d uses %d inputs.\n", c, used.inputs));
     }
-    if (used.clocks > options.clocks_per_cluster) {
+    if (used.clocks > arch.clocks_per_cluster) {
       fail(console.out,
            strprintf("Error in check_clustering:  cluster %d uses %d clocks.\n", c, used.clocks));
     }

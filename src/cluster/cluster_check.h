@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "cluster/cluster_params.h"
+#include "netlist/architecture.h"
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
@@ -55,7 +55,7 @@ struct ClusterStatistics {
 // Ends the run if a cluster is empty or over its input or clock limit; otherwise returns the
 // clustering statistics. Borrows the two per-net arrays as scratch space and leaves them all 0.
 ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clusters,
-                                   const ClusterOptions& options, const std::vector<int>& is_clock,
+                                   const ArchitectureParams& arch, const std::vector<int>& is_clock,
                                    std::vector<int>& num_pins_of_net_in_cluster,
                                    std::vector<uint8_t>& net_output_in_cluster, Console& console);
 

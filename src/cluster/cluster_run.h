@@ -6,6 +6,7 @@
 #include "cluster/candidate_search.h"
 #include "cluster/cluster_params.h"
 #include "cluster/cluster_state.h"
+#include "netlist/architecture.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
 #include "timing/timing_analysis.h"
@@ -14,7 +15,8 @@ namespace ploxen {
 
 struct ClusterRun {
   Netlist& netlist; // clustering writes only `clusters_spanned`
-  const ClusterOptions& options;
+  const ArchitectureParams& arch;
+  const ClusterParams& params;
   const std::vector<int>& is_clock;
   Console& console;
   ClusterState& state;

@@ -24,17 +24,18 @@ float average_density(const Netlist& netlist) {
   return static_cast<float>(weighted_sum / pin_sum);
 }
 
-GainRule make_gain_rule(const ClusterOptions& options, float avg_dens) {
+GainRule make_gain_rule(const ArchitectureParams& arch, const ClusterParams& params,
+                        float avg_dens) {
   GainRule rule;
-  rule.alpha = options.alpha;
-  rule.beta = options.beta;
-  rule.timing_driven = options.timing_driven;
-  rule.connection_driven = options.connection_driven;
-  rule.power_driven = options.power_driven;
+  rule.alpha = params.alpha;
+  rule.beta = params.beta;
+  rule.timing_driven = params.timing_driven;
+  rule.connection_driven = params.connection_driven;
+  rule.power_driven = params.power_driven;
   rule.avg_dens = avg_dens;
   // The nets a block can share with a cluster: its output, its inputs and, unless clocks are
   // routed globally, its clock.
-  double shareable = options.lut_size + (options.global_clocks ? 1 : 2);
+  double shareable = arch.lut_size + (arch.global_clocks ? 1 : 2);
   rule.gain_for_each_net_shared =
       static_cast<float>((1.0 - rule.alpha) * (1.0 - rule.beta) / shareable);
   rule.power_gain_for_each_net_shared =
@@ -72,7 +73,7 @@ void check_first_clusterable_block(const Netlist& netlist, const ClusterState& s
                               state.first_clusterable_block, expected));
 }
 
-void init_net_arrays(const Netlist& netlist, const ClusterOptions& options, ClusterState& state) {
+void init_net_arrays(const Netlist& netlist, const ArchitectureParams& arch, ClusterState& state) {
   int num_nets = netlist.num_nets();
   state.num_pins_of_net_in_cluster.assign(num_nets, 0);
   state.net_output_in_cluster.assign(num_nets, 0);
@@ -87,20 +88,20 @@ void init_net_arrays(const Netlist& netlist, const ClusterOptions& options, Clus
     }
   }
   state.marked_nets.clear();
-  state.marked_nets.reserve(static_cast<size_t>(options.cluster_size) * (options.lut_size + 2));
+  state.marked_nets.reserve(static_cast<size_t>(arch.cluster_size) * (arch.lut_size + 2));
   state.marked_blocks.clear();
   state.marked_blocks.reserve(netlist.num_blocks());
   state.cluster_clock_nets.clear();
-  state.cluster_members.assign(options.cluster_size, OPEN);
+  state.cluster_members.assign(arch.cluster_size, OPEN);
   state.num_cluster_members = 0;
 }
 
 // Pin indices of every logic block on its nets, and the unclustered count of every net, over the
 // pins that attraction visits: all but the driver of a net that feeds its own driver (the driver
 // is met among the sinks then).
-void init_attracted_pins(const Netlist& netlist, const ClusterOptions& options,
+void init_attracted_pins(const Netlist& netlist, const ArchitectureParams& arch,
                          ClusterState& state) {
-  int pins_per_block = options.lut_size + 2;
+  int pins_per_block = arch.lut_size + 2;
   state.attracted_pin.assign(static_cast<size_t>(netlist.num_blocks()) * pins_per_block, -1);
   state.unclustered_on_net.assign(netlist.num_nets(), 0);
   for (int n = 0; n < netlist.num_nets(); ++n) {
@@ -134,21 +135,21 @@ int num_ext_inputs(const Netlist& netlist, int block, int lut_size, Console& con
   return inputs;
 }
 
-ClusterState alloc_and_init_clustering(const Netlist& netlist, const ClusterOptions& options,
-                                       Console& console) {
+ClusterState alloc_and_init_clustering(const Netlist& netlist, const ArchitectureParams& arch,
+                                       const ClusterParams& params, Console& console) {
   ClusterState state;
-  state.lut_size = options.lut_size;
+  state.lut_size = arch.lut_size;
   float avg_dens = average_density(netlist);
   print(console.out, "Average Density = %f\n", avg_dens);
-  state.rule = make_gain_rule(options, avg_dens);
+  state.rule = make_gain_rule(arch, params, avg_dens);
   init_block_arrays(netlist, state);
   check_first_clusterable_block(netlist, state, console);
-  init_net_arrays(netlist, options, state);
-  init_attracted_pins(netlist, options, state);
+  init_net_arrays(netlist, arch, state);
+  init_attracted_pins(netlist, arch, state);
   // Only now that the logic blocks are known to follow the pads: num_ext_inputs ends the run on
   // anything else.
   for (int b = state.first_clusterable_block; b < netlist.num_blocks(); ++b) {
-    state.num_ext_inputs[b] = num_ext_inputs(netlist, b, options.lut_size, console);
+    state.num_ext_inputs[b] = num_ext_inputs(netlist, b, arch.lut_size, console);
   }
   return state;
 }

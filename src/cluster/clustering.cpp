@@ -20,11 +20,9 @@ namespace {
 // climbed, with the timing analysis kept roughly up to date along the way.
 class Clusterer {
 public:
-  explicit Clusterer(ClusterRun& run)
-      : run_(run), options_(run.options),
-        state_(run.state), delays_{options_.block_delay, options_.inter_cluster_net_delay,
-                                   options_.intra_cluster_net_delay},
-        allow_unrelated_clustering_(options_.allow_unrelated_clustering) {}
+  Clusterer(ClusterRun& run, const TimingDelays& delays)
+      : run_(run), arch_(run.arch), params_(run.params), state_(run.state), delays_(delays),
+        allow_unrelated_clustering_(params_.allow_unrelated_clustering) {}
 
   void cluster_all() {
     int seed = first_seed();
@@ -43,7 +41,7 @@ public:
     }
     if (run_.timing != nullptr) {
       critical_path_end_ = analyse();
-      run_.timing->report_critical_path(delays_, critical_path_end_, options_.cluster_size, true,
+      run_.timing->report_critical_path(delays_, critical_path_end_, arch_.cluster_size, true,
                                         state_.cluster_of_block);
     }
   }
@@ -61,7 +59,7 @@ private:
   int first_seed() {
     if (run_.timing != nullptr) {
       critical_path_end_ = analyse();
-      run_.timing->report_critical_path(delays_, critical_path_end_, options_.cluster_size, true,
+      run_.timing->report_critical_path(delays_, critical_path_end_, arch_.cluster_size, true,
                                         state_.cluster_of_block);
     }
     return next_seed();
@@ -70,15 +68,15 @@ private:
   // Seeds are chosen before the closed cluster's state is reset; with the full limits every
   // unclustered block fits, so only an exhausted netlist gives none.
   int next_seed() {
-    if (run_.timing != nullptr && options_.cluster_seed == SEED_TIMING) {
+    if (run_.timing != nullptr && params_.seed == SeedRule::most_critical) {
       return run_.timing->get_most_critical_unclustered_block(state_.cluster_of_block);
     }
-    if (options_.cluster_seed != SEED_POWER) {
-      return get_free_block_with_most_ext_inputs(run_.search, state_, options_.inputs_per_cluster,
-                                                 options_.clocks_per_cluster);
+    if (params_.seed != SeedRule::highest_density) {
+      return get_free_block_with_most_ext_inputs(run_.search, state_, arch_.inputs_per_cluster,
+                                                 arch_.clocks_per_cluster);
     }
-    return run_.search.get_highest_density_unclustered_block(state_, options_.inputs_per_cluster,
-                                                             options_.clocks_per_cluster);
+    return run_.search.get_highest_density_unclustered_block(state_, arch_.inputs_per_cluster,
+                                                             arch_.clocks_per_cluster);
   }
 
   void add_member(int block, int cluster_index) {
@@ -89,10 +87,10 @@ private:
   }
 
   int next_block() {
-    return get_lut_for_cluster(
-        run_.search, state_, options_.inputs_per_cluster - counters_.inputs_used,
-        options_.clocks_per_cluster - counters_.clocks_used, options_.cluster_size,
-        counters_.blocks_in_cluster, allow_unrelated_clustering_);
+    return get_lut_for_cluster(run_.search, state_,
+                               arch_.inputs_per_cluster - counters_.inputs_used,
+                               arch_.clocks_per_cluster - counters_.clocks_used, arch_.cluster_size,
+                               counters_.blocks_in_cluster, allow_unrelated_clustering_);
   }
 
   void fill(int cluster_index) {
@@ -101,7 +99,7 @@ private:
       if (!timing_updates_on())
         continue;
       ++blocks_since_timing_analysis_;
-      if (blocks_since_timing_analysis_ >= options_.recompute_timing_after) {
+      if (blocks_since_timing_analysis_ >= params_.recompute_timing_after) {
         update_timing_while_filling();
       }
     }
@@ -111,27 +109,27 @@ private:
     critical_path_end_ = analyse();
     recompute_length_gain_values(run_);
     int path_clustered = run_.timing->report_critical_path(
-        delays_, critical_path_end_, options_.cluster_size, false, state_.cluster_of_block);
+        delays_, critical_path_end_, arch_.cluster_size, false, state_.cluster_of_block);
     blocks_since_timing_analysis_ = 0;
     // Once the critical path lies in clusters, filling with unrelated blocks no longer costs
     // delay, and with early exit the analyses can stop.
     if (path_clustered == 1) {
       allow_unrelated_clustering_ = true;
-      if (options_.allow_early_exit)
+      if (params_.allow_early_exit)
         critical_path_minimized_ = true;
     }
   }
 
   void close(int cluster_index) {
-    if (options_.hill_climbing && allow_unrelated_clustering_) {
-      hill_count_ = hill_climbing(run_, hill_, options_.inputs_per_cluster - counters_.inputs_used,
-                                  options_.clocks_per_cluster - counters_.clocks_used,
+    if (params_.hill_climbing && allow_unrelated_clustering_) {
+      hill_count_ = hill_climbing(run_, hill_, arch_.inputs_per_cluster - counters_.inputs_used,
+                                  arch_.clocks_per_cluster - counters_.clocks_used,
                                   counters_.blocks_in_cluster, cluster_index);
       num_blocks_clustered_ += hill_count_;
     }
     if (run_.timing != nullptr && hill_count_ > 0 && !critical_path_minimized_) {
       blocks_since_timing_analysis_ += hill_count_;
-      if (blocks_since_timing_analysis_ >= options_.recompute_timing_after) {
+      if (blocks_since_timing_analysis_ >= params_.recompute_timing_after) {
         critical_path_end_ = analyse();
         blocks_since_timing_analysis_ = 0;
       }
@@ -140,9 +138,10 @@ private:
   }
 
   ClusterRun& run_;
-  const ClusterOptions& options_;
+  const ArchitectureParams& arch_;
+  const ClusterParams& params_;
   ClusterState& state_;
-  TimingDelays delays_;
+  const TimingDelays& delays_;
   bool allow_unrelated_clustering_;
   ClusterCounters counters_;
   HillClimbState hill_;
@@ -157,33 +156,35 @@ private:
 
 } // namespace
 
-ClusterState start_clustering(const Netlist& netlist, const ClusterOptions& options,
-                              const std::vector<int>& is_clock, CandidateSearch& search,
-                              Console& console) {
-  check_clocks(netlist, options.lut_size, is_clock, console);
-  check_for_duplicate_inputs(netlist, options.lut_size, console);
-  ClusterState state = alloc_and_init_clustering(netlist, options, console);
+ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& arch,
+                              const ClusterParams& params, const std::vector<int>& is_clock,
+                              CandidateSearch& search, Console& console) {
+  check_clocks(netlist, arch.lut_size, is_clock, console);
+  check_for_duplicate_inputs(netlist, arch.lut_size, console);
+  ClusterState state = alloc_and_init_clustering(netlist, arch, params, console);
   search.start(state);
   return state;
 }
 
-ClusterResult cluster_netlist(Netlist& netlist, const ClusterOptions& options,
+ClusterResult cluster_netlist(Netlist& netlist, const ArchitectureParams& arch,
+                              const ClusterParams& params, const TimingDelays& delays,
                               const std::vector<int>& is_clock, ClusterState& state,
                               CandidateSearch& search, TimingReports* reports, Console& console) {
   std::optional<TimingAnalysis> timing;
-  if (options.timing_driven)
-    timing.emplace(netlist, options.lut_size, is_clock, *reports, console);
-  ClusterRun run{netlist, options, is_clock, console, state, search, timing ? &*timing : nullptr};
-  Clusterer clusterer(run);
+  if (params.timing_driven)
+    timing.emplace(netlist, arch.lut_size, is_clock, *reports, console);
+  ClusterRun run{netlist, arch,  params, is_clock,
+                 console, state, search, timing ? &*timing : nullptr};
+  Clusterer clusterer(run, delays);
   clusterer.cluster_all();
   timing.reset();
 
   ClusterResult result;
   result.clusters = alloc_and_load_cluster_info(
-      netlist, state.cluster_of_block, clusterer.num_clusters(), options.cluster_size, console);
+      netlist, state.cluster_of_block, clusterer.num_clusters(), arch.cluster_size, console);
   result.statistics =
-      check_clustering(netlist, result.clusters, options, is_clock,
-                       state.num_pins_of_net_in_cluster, state.net_output_in_cluster, console);
+      check_clustering(netlist, result.clusters, arch, is_clock, state.num_pins_of_net_in_cluster,
+                       state.net_output_in_cluster, console);
   result.cluster_of_block = std::move(state.cluster_of_block);
   return result;
 }

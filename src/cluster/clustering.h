@@ -7,9 +7,11 @@
 #include "cluster/cluster_check.h"
 #include "cluster/cluster_params.h"
 #include "cluster/cluster_state.h"
+#include "netlist/architecture.h"
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
+#include "timing/timing_delays.h"
 #include "timing/timing_reports.h"
 
 namespace ploxen {
@@ -24,14 +26,15 @@ struct ClusterResult {
 
 // Checks what the clusterer relies on (clocks, duplicate inputs, blocks after the pads), sets up
 // its bookkeeping (printing the average density) and starts `search` on it.
-ClusterState start_clustering(const Netlist& netlist, const ClusterOptions& options,
-                              const std::vector<int>& is_clock, CandidateSearch& search,
-                              Console& console);
+ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& arch,
+                              const ClusterParams& params, const std::vector<int>& is_clock,
+                              CandidateSearch& search, Console& console);
 
 // Clusters every logic block, then checks the clusters against the limits. A timing-driven run
 // writes its analyses into `reports` (which must then be given). Writes only `clusters_spanned`
 // of the netlist.
-ClusterResult cluster_netlist(Netlist& netlist, const ClusterOptions& options,
+ClusterResult cluster_netlist(Netlist& netlist, const ArchitectureParams& arch,
+                              const ClusterParams& params, const TimingDelays& delays,
                               const std::vector<int>& is_clock, ClusterState& state,
                               CandidateSearch& search, TimingReports* reports, Console& console);
 

@@ -105,9 +105,9 @@ void mark_and_update_partial_gain(ClusterRun& run, int net, bool is_global_net, 
   if (!is_global_net) {
     if (entering)
       attract_blocks_on_entering_net(run, net, pin);
-    if (run.options.connection_driven && run.is_clock[net] == 0) {
+    if (run.params.connection_driven && run.is_clock[net] == 0) {
       add_connection_gain(run, net, pin);
-    } else if (run.options.timing_driven) {
+    } else if (run.params.timing_driven) {
       update_length_gain_values(run, net, block, pin);
     }
   }
@@ -146,7 +146,7 @@ void recompute_length_gain_values(ClusterRun& run) {
     int member = state.cluster_members[m];
     const Block& block = run.netlist.blocks[member];
     int out = block.nets[0];
-    if (out != OPEN && (run.is_clock[out] == 0 || !run.options.global_clocks)) {
+    if (out != OPEN && (run.is_clock[out] == 0 || !run.arch.global_clocks)) {
       update_length_gain_values(run, out, member, 0);
     }
     for (int i = 1; i <= lut_size; ++i) {

@@ -83,7 +83,7 @@ int cluster_inputs(ClusterRun& run, HillClimbState& hill) {
 int hill_climbing(ClusterRun& run, HillClimbState& hill, int inputs_left, int clocks_left,
                   int blocks_in_cluster, int cluster_index) {
   ClusterState& state = run.state;
-  const int cluster_size = run.options.cluster_size;
+  const int cluster_size = run.arch.cluster_size;
   if (hill.inputs_avail.empty()) {
     hill.inputs_avail.assign(cluster_size, 0);
     hill.block_added.assign(cluster_size, OPEN);
@@ -130,7 +130,7 @@ int hill_climbing(ClusterRun& run, HillClimbState& hill, int inputs_left, int cl
     } while (added >= 1 && balance(start - 1 + added) < 0);
   }
   // The balance only estimates the inputs; the recount decides what the cluster may keep.
-  while (added >= 1 && cluster_inputs(run, hill) > run.options.inputs_per_cluster) {
+  while (added >= 1 && cluster_inputs(run, hill) > run.arch.inputs_per_cluster) {
     take_back_last(run, added);
   }
   return added;

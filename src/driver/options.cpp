@@ -53,7 +53,7 @@ public:
 
   Options parse() {
     options_.blif_file = args_[1];
-    options_.net_file = args_[2];
+    options_.outputs.net_file = args_[2];
     for (index_ = 3; index_ < args_.size(); ++index_)
       parse_option(args_[index_]);
     return options_;
@@ -110,35 +110,38 @@ void CommandLineParser::parse_cluster_seed() {
     error("Error:  -cluster_seed option requires a string parameter.");
   const std::string& value = take_value();
   if (value == "timing") {
-    options_.cluster.cluster_seed = SEED_TIMING;
+    options_.cluster.seed = SeedRule::most_critical;
   } else if (value == "max_inputs") {
-    options_.cluster.cluster_seed = SEED_MAX_INPUTS;
+    options_.cluster.seed = SeedRule::most_inputs;
   } else if (value == "power") {
-    options_.cluster.cluster_seed = SEED_POWER;
+    options_.cluster.seed = SeedRule::highest_density;
   } else {
     error("Error:  -cluster_seed must be timing, max_inputs, or power.");
   }
 }
 
 void CommandLineParser::parse_option(const std::string& option) {
-  ClusterOptions& c = options_.cluster;
+  ArchitectureParams& arch = options_.arch;
+  ClusterParams& c = options_.cluster;
+  TimingDelays& delays = options_.delays;
+  OutputPaths& outputs = options_.outputs;
   if (option == "-lut_size") {
-    c.lut_size = int_value(option);
-    if (c.lut_size < 2 || c.lut_size > MAXLUT)
+    arch.lut_size = int_value(option);
+    if (arch.lut_size < 2 || arch.lut_size > MAXLUT)
       error(strprintf("Error:  lut_size must be between 2 and MAXLUT (%d).\n", MAXLUT));
   } else if (option == "-cluster_size") {
-    c.cluster_size = int_value(option);
-    if (c.cluster_size < 1)
+    arch.cluster_size = int_value(option);
+    if (arch.cluster_size < 1)
       error("Error:  cluster_size must be greater than 0.");
   } else if (option == "-inputs_per_cluster") {
-    c.inputs_per_cluster = int_value(option);
+    arch.inputs_per_cluster = int_value(option);
     options_.inputs_per_cluster_given = true;
   } else if (option == "-clocks_per_cluster") {
-    c.clocks_per_cluster = int_value(option);
+    arch.clocks_per_cluster = int_value(option);
   } else if (option == "-global_clocks") {
-    c.global_clocks = on_off_value(option);
+    arch.global_clocks = on_off_value(option);
   } else if (option == "-muxes_to_cluster_output_pins") {
-    c.muxes_to_cluster_output_pins = on_off_value(option);
+    arch.muxes_to_cluster_output_pins = on_off_value(option);
   } else if (option == "-hill_climbing") {
     c.hill_climbing = on_off_value(option);
   } else if (option == "-timing_driven") {
@@ -158,11 +161,11 @@ void CommandLineParser::parse_option(const std::string& option) {
     if (c.recompute_timing_after < 1)
       error("Error:  recompute_timing_after must be >= 1");
   } else if (option == "-block_delay") {
-    c.block_delay = float_value(option);
+    delays.block_delay = float_value(option);
   } else if (option == "-intra_cluster_net_delay") {
-    c.intra_cluster_net_delay = float_value(option);
+    delays.intra_cluster_net_delay = float_value(option);
   } else if (option == "-inter_cluster_net_delay") {
-    c.inter_cluster_net_delay = float_value(option);
+    delays.inter_cluster_net_delay = float_value(option);
   } else if (option == "-allow_unrelated_clustering") {
     c.allow_unrelated_clustering = on_off_value(option);
   } else if (option == "-allow_early_exit") {
@@ -174,9 +177,9 @@ void CommandLineParser::parse_option(const std::string& option) {
   } else if (option == "-activity_in") {
     options_.activity_in = file_value(option);
   } else if (option == "-activity_out") {
-    c.activity_out = file_value(option);
+    outputs.activity_out = file_value(option);
   } else if (option == "-function_out") {
-    c.function_out = file_value(option);
+    outputs.function_out = file_value(option);
   } else if (option == "-no_clustering") {
     options_.no_clustering = true;
   } else {
@@ -184,46 +187,53 @@ void CommandLineParser::parse_option(const std::string& option) {
   }
 }
 
+} // namespace
+
 void apply_option_rules(Options& options, Console& console) {
-  ClusterOptions& c = options.cluster;
+  ArchitectureParams& arch = options.arch;
+  ClusterParams& c = options.cluster;
   if (!options.inputs_per_cluster_given) {
-    int64_t product = int64_t{c.cluster_size} * c.lut_size;
+    int64_t product = int64_t{arch.cluster_size} * arch.lut_size;
     if (product > INT32_MAX)
       fail(console.out, "Error:  cluster_size is too large.\n");
-    c.inputs_per_cluster = static_cast<int>(product);
+    arch.inputs_per_cluster = static_cast<int>(product);
   }
-  if (!c.timing_driven && c.cluster_seed == SEED_TIMING)
-    c.cluster_seed = SEED_MAX_INPUTS;
+  if (!c.timing_driven && c.seed == SeedRule::most_critical)
+    c.seed = SeedRule::most_inputs;
   if (c.power_driven) {
     c.alpha = 0.2f;
     c.beta = 0.8f;
   } else {
     c.beta = 0.0f;
-    if (c.cluster_seed == SEED_POWER)
-      c.cluster_seed = c.timing_driven ? SEED_TIMING : SEED_MAX_INPUTS;
+    if (c.seed == SeedRule::highest_density)
+      c.seed = c.timing_driven ? SeedRule::most_critical : SeedRule::most_inputs;
   }
 }
 
+namespace {
+
 void check_option_combinations(const Options& options, Console& console) {
-  const ClusterOptions& c = options.cluster;
+  const ArchitectureParams& arch = options.arch;
+  const OutputPaths& outputs = options.outputs;
   auto reject = [&](const char* first_line, const char* second_line) {
     fail(console.out,
          std::string(first_line) + "\n" + (second_line ? std::string(second_line) + "\n" : ""));
   };
-  if (!options.activity_in.empty() && c.activity_out.empty())
+  if (!options.activity_in.empty() && outputs.activity_out.empty())
     reject("Error: you have specified an input activity file, but", "no output activity file.");
-  if (!c.activity_out.empty() && options.activity_in.empty())
+  if (!outputs.activity_out.empty() && options.activity_in.empty())
     reject("Error: you have specified an output activity file, but", "no input activity file.");
-  if (!options.activity_in.empty() && options.activity_in == c.activity_out)
+  if (!options.activity_in.empty() && options.activity_in == outputs.activity_out)
     reject("Error: you have specified the same name for the input and", "output activity files.");
-  int64_t most_inputs = int64_t{c.cluster_size} * c.lut_size;
-  if (c.inputs_per_cluster < c.lut_size || c.inputs_per_cluster > most_inputs)
+  int64_t most_inputs = int64_t{arch.cluster_size} * arch.lut_size;
+  if (arch.inputs_per_cluster < arch.lut_size || arch.inputs_per_cluster > most_inputs)
     reject("Error:  Number of input pins must be between lut_size and cluster_size * lut_size.",
            nullptr);
-  if (c.clocks_per_cluster < 1 || c.clocks_per_cluster > c.cluster_size)
+  if (arch.clocks_per_cluster < 1 || arch.clocks_per_cluster > arch.cluster_size)
     reject("Error:  Number of clock pins must be between 1 and cluster_size.", nullptr);
-  if (options.no_clustering && (c.inputs_per_cluster != c.lut_size || c.cluster_size != 1 ||
-                                c.clocks_per_cluster != 1 || c.muxes_to_cluster_output_pins))
+  if (options.no_clustering &&
+      (arch.inputs_per_cluster != arch.lut_size || arch.cluster_size != 1 ||
+       arch.clocks_per_cluster != 1 || arch.muxes_to_cluster_output_pins))
     reject("Error:  Cluster attributes cannot be specified with ", "-no_clustering enabled.");
 }
 
@@ -233,8 +243,6 @@ Options parse_command_line(const std::vector<std::string>& args, Console& consol
   Options options = CommandLineParser(args, console).parse();
   apply_option_rules(options, console);
   check_option_combinations(options, console);
-  options.cluster.blif_file = options.blif_file;
-  options.cluster.net_file = options.net_file;
   return options;
 }
 
@@ -265,22 +273,24 @@ void print_usage(Console& console) {
 }
 
 void print_selected_options(const Options& options, Console& console) {
-  const ClusterOptions& c = options.cluster;
+  const ArchitectureParams& arch = options.arch;
+  const ClusterParams& c = options.cluster;
+  const TimingDelays& delays = options.delays;
   std::ostream& out = console.out;
   out << "Selected options:\n\n";
-  print(out, "\tLut Size: %d inputs\n", c.lut_size);
-  print(out, "\tCluster Size: %d (LUT+FF) logic block(s) / cluster\n", c.cluster_size);
-  print(out, "\tDistinct Input Pins Per Cluster: %d\n", c.inputs_per_cluster);
-  print(out, "\tClock Pins Per Cluster: %d\n", c.clocks_per_cluster);
-  print(out, "\tClocks Routed Via Dedicated Resource: %s\n", c.global_clocks ? "Yes" : "No");
+  print(out, "\tLut Size: %d inputs\n", arch.lut_size);
+  print(out, "\tCluster Size: %d (LUT+FF) logic block(s) / cluster\n", arch.cluster_size);
+  print(out, "\tDistinct Input Pins Per Cluster: %d\n", arch.inputs_per_cluster);
+  print(out, "\tClock Pins Per Cluster: %d\n", arch.clocks_per_cluster);
+  print(out, "\tClocks Routed Via Dedicated Resource: %s\n", arch.global_clocks ? "Yes" : "No");
   print(out, "\tEach BLE output connected directly to a cluster output: %s\n",
-        c.muxes_to_cluster_output_pins ? "No" : "Yes");
+        arch.muxes_to_cluster_output_pins ? "No" : "Yes");
   if (options.no_clustering) {
     out << "\tClustering Step Will NOT Be Performed.\n";
   } else {
-    if (c.cluster_seed == SEED_TIMING || c.cluster_seed == SEED_MAX_INPUTS)
+    if (c.seed == SeedRule::most_critical || c.seed == SeedRule::most_inputs)
       print(out, "\tClustering Seed Found Via:  %s\n",
-            c.cluster_seed == SEED_TIMING ? "Most Critical Block" : "Maximum Inputs Used");
+            c.seed == SeedRule::most_critical ? "Most Critical Block" : "Maximum Inputs Used");
     else
       print(out, "\tClustering Seed Found Via: %s\n", "Max Density");
     print(out, "\tHill Climbing During Clustering: %s\n", c.hill_climbing ? "Enabled" : "Disabled");
@@ -295,9 +305,9 @@ void print_selected_options(const Options& options, Console& console) {
       print(out, "\tAllow Early Exit: %s\n", c.allow_early_exit ? "Yes" : " No");
       print(out, "\tTradeoff Parameter Alpha:%7.2f\n", c.alpha);
       print(out, "\tTradeoff Parameter Beta:%7.2f\n", c.beta);
-      print(out, "\tDelay Through Blocks:%7.2f\n", c.block_delay);
-      print(out, "\tIntra Cluster Net Delay:%7.2f\n", c.intra_cluster_net_delay);
-      print(out, "\tInter Cluster Net Delay:%7.2f\n", c.inter_cluster_net_delay);
+      print(out, "\tDelay Through Blocks:%7.2f\n", delays.block_delay);
+      print(out, "\tIntra Cluster Net Delay:%7.2f\n", delays.intra_cluster_net_delay);
+      print(out, "\tInter Cluster Net Delay:%7.2f\n", delays.inter_cluster_net_delay);
     } else {
       out << "\tTiming Driven Clustering: Off\n";
     }

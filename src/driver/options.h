@@ -6,15 +6,27 @@
 #include <vector>
 
 #include "cluster/cluster_params.h"
+#include "netlist/architecture.h"
 #include "support/console.h"
+#include "timing/timing_delays.h"
 
 namespace ploxen {
 
+// The files the run writes besides "input.echo", the timing reports and the net metrics (which
+// take their names from the BLIF file's).
+struct OutputPaths {
+  std::string net_file;
+  std::string activity_out; // none when empty
+  std::string function_out; // none when empty
+};
+
 struct Options {
   std::string blif_file;
-  std::string net_file;
-  std::string activity_in;
-  ClusterOptions cluster; // every setting the clustering stage receives, including file names
+  std::string activity_in; // none when empty
+  ArchitectureParams arch;
+  ClusterParams cluster;
+  TimingDelays delays;
+  OutputPaths outputs;
   bool no_clustering = false;
   bool inputs_per_cluster_given = false;
 };
@@ -22,6 +34,11 @@ struct Options {
 // Reads args[3..] (args[1], args[2] are the two files), applies the option rules and the
 // cross-checks. Every error prints its message on standard output and throws RunError(1).
 Options parse_command_line(const std::vector<std::string>& args, Console& console);
+
+// The rules that derive the final settings from those given: inputs per cluster from N and K
+// unless given, the seed rule that needs no timing analysis when there is none, and the fixed
+// alpha and beta of a power-driven run. Whoever builds settings by hand applies them too.
+void apply_option_rules(Options& options, Console& console);
 
 void print_banner(Console& console);
 void print_usage(Console& console);

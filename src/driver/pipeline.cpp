@@ -34,15 +34,13 @@ namespace ploxen {
 namespace {
 
 // The three files every run writes; `clusters` is null on a run without clustering.
-void write_outputs(Netlist& netlist, const ClusterOptions& options, const ClusterMap* clusters,
+void write_outputs(Netlist& netlist, const Options& options, const ClusterMap* clusters,
                    const std::vector<int>& is_clock, Console& console) {
-  ClusterArchitecture arch{options.cluster_size,       options.inputs_per_cluster,
-                           options.clocks_per_cluster, options.lut_size,
-                           options.global_clocks,      options.muxes_to_cluster_output_pins};
-  output_clustering(netlist, clusters, arch, is_clock, options.net_file, console);
-  output_activities(netlist, options.lut_size, options.global_clocks, is_clock,
-                    options.activity_out, console);
-  output_functions(netlist, options.lut_size, options.function_out, console);
+  const ArchitectureParams& arch = options.arch;
+  output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
+  output_activities(netlist, arch.lut_size, arch.global_clocks, is_clock,
+                    options.outputs.activity_out, console);
+  output_functions(netlist, arch.lut_size, options.outputs.function_out, console);
 }
 
 } // namespace
@@ -55,24 +53,25 @@ Netlist read_blif_and_activity(const std::string& blif_file, const std::string& 
   return std::move(read.netlist);
 }
 
-std::vector<int> cluster_and_write(Netlist& netlist, const ClusterOptions& options,
+std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
                                    const std::vector<int>& is_clock, CandidateSearch& search,
                                    Console& console) {
-  ClusterState state = start_clustering(netlist, options, is_clock, search, console);
+  const ArchitectureParams& arch = options.arch;
+  ClusterState state = start_clustering(netlist, arch, options.cluster, is_clock, search, console);
 
   const std::string metric_base = metric_file_base(options.blif_file);
   OutputFile distances(metric_base + ".out", console);
   OutputFile search_limits(metric_base + ".out1", console);
   {
     Progress progress(console, "Net metrics", 1);
-    pre_calc_met(netlist, options.lut_size, distances, search_limits);
+    pre_calc_met(netlist, arch.lut_size, distances, search_limits);
   }
   std::optional<TimingReports> reports;
-  if (options.timing_driven)
+  if (options.cluster.timing_driven)
     reports.emplace(console);
 
-  ClusterResult result = cluster_netlist(netlist, options, is_clock, state, search,
-                                         reports ? &*reports : nullptr, console);
+  ClusterResult result = cluster_netlist(netlist, arch, options.cluster, options.delays, is_clock,
+                                         state, search, reports ? &*reports : nullptr, console);
   print_cluster_statistics(netlist, result.statistics, console);
 
   write_outputs(netlist, options, &result.clusters, is_clock, console);
@@ -84,15 +83,15 @@ std::vector<int> cluster_and_write(Netlist& netlist, const ClusterOptions& optio
 }
 
 void run_pipeline(const Options& options, Console& console) {
-  const ClusterOptions& c = options.cluster;
+  const ArchitectureParams& arch = options.arch;
   Netlist netlist =
-      read_blif_and_activity(options.blif_file, options.activity_in, c.lut_size, console);
-  echo_input(netlist, options.blif_file, c.lut_size, "input.echo", console);
-  pack_luts_and_ffs(netlist, c.lut_size);
-  compress_netlist(netlist, c.lut_size);
+      read_blif_and_activity(options.blif_file, options.activity_in, arch.lut_size, console);
+  echo_input(netlist, options.blif_file, arch.lut_size, "input.echo", console);
+  pack_luts_and_ffs(netlist, arch.lut_size);
+  compress_netlist(netlist, arch.lut_size);
 
   std::vector<int> is_clock =
-      alloc_and_load_is_clock(netlist, c.global_clocks, c.lut_size, console);
+      alloc_and_load_is_clock(netlist, arch.global_clocks, arch.lut_size, console);
   print(console.out, "\nAfter packing to LUT+FF Logic Blocks:\n");
   print(console.out, "LUT+FF Logic Blocks: %d.  Total Nets: %d.\n", netlist.num_logic_blocks(),
         netlist.num_nets());
@@ -100,11 +99,11 @@ void run_pipeline(const Options& options, Console& console) {
     net.is_intercluster = 0;
 
   if (options.no_clustering) {
-    unclustered_stats(netlist, c.lut_size, console);
-    write_outputs(netlist, c, nullptr, is_clock, console);
+    unclustered_stats(netlist, arch.lut_size, console);
+    write_outputs(netlist, options, nullptr, is_clock, console);
   } else {
     IndexedCandidateSearch search(netlist, is_clock);
-    cluster_and_write(netlist, c, is_clock, search, console);
+    cluster_and_write(netlist, options, is_clock, search, console);
   }
   console.out << "\nNetlist conversion complete.\n\n";
 }

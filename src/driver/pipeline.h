@@ -22,7 +22,7 @@ Netlist read_blif_and_activity(const std::string& blif_file, const std::string& 
 // The stages after the clock nets are marked, on a clustered run: clustering with `search`
 // (built on `netlist` and `is_clock`; the tests run the literal search through the same
 // sequence), then the metric, timing and output files. Returns each block's cluster.
-std::vector<int> cluster_and_write(Netlist& netlist, const ClusterOptions& options,
+std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
                                    const std::vector<int>& is_clock, CandidateSearch& search,
                                    Console& console);
 

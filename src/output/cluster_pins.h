@@ -25,7 +25,7 @@ struct ClusterPinLayout {
   int clocks;   // Q
   int lut_size; // K
 
-  explicit ClusterPinLayout(const ClusterArchitecture& arch)
+  explicit ClusterPinLayout(const ArchitectureParams& arch)
       : inputs(arch.inputs_per_cluster), outputs(arch.cluster_size),
         clocks(arch.clocks_per_cluster), lut_size(arch.lut_size) {}
   int num_pins() const { return inputs + outputs + clocks; }

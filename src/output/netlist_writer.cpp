@@ -47,7 +47,7 @@ void write_block_records(OutputFile& file, TokenWriter& tokens, const Netlist& n
 }
 
 void write_clusters(OutputFile& file, TokenWriter& tokens, Netlist& netlist,
-                    const ClusterMap& clusters, const ClusterArchitecture& arch, Console& console) {
+                    const ClusterMap& clusters, const ArchitectureParams& arch, Console& console) {
   const ClusterPinLayout layout(arch);
   ClusterPins pins(netlist.num_nets(), layout);
   PinUseCounts counts;
@@ -63,9 +63,9 @@ void write_clusters(OutputFile& file, TokenWriter& tokens, Netlist& netlist,
 
 } // namespace
 
-void output_clustering(Netlist& netlist, const ClusterMap* clusters,
-                       const ClusterArchitecture& arch, const std::vector<int>& is_clock,
-                       const std::string& net_file, Console& console) {
+void output_clustering(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
+                       const std::vector<int>& is_clock, const std::string& net_file,
+                       Console& console) {
   OutputFile file(net_file, console);
   TokenWriter tokens(file, netlist, console);
   if (arch.global_clocks)

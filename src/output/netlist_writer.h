@@ -4,26 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "netlist/architecture.h"
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
 
 namespace ploxen {
 
-struct ClusterArchitecture {
-  int cluster_size = 1;       // N
-  int inputs_per_cluster = 4; // I
-  int clocks_per_cluster = 1; // Q
-  int lut_size = 4;           // K
-  bool global_clocks = true;
-  bool muxes_to_cluster_output_pins = false;
-};
-
 // With `clusters` null every logic block is written as a cluster of its own and nothing else
 // happens; otherwise the clusters are written with their pins assigned, intercluster nets are
 // marked and the output statistics are printed on standard output.
-void output_clustering(Netlist& netlist, const ClusterMap* clusters,
-                       const ClusterArchitecture& arch, const std::vector<int>& is_clock,
-                       const std::string& net_file, Console& console);
+void output_clustering(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
+                       const std::vector<int>& is_clock, const std::string& net_file,
+                       Console& console);
 
 } // namespace ploxen

@@ -20,17 +20,12 @@
 #include "support/console.h"
 #include "support/file_io.h"
 #include "timing/thread_team.h"
+#include "timing/timing_delays.h"
 #include "timing/timing_reports.h"
 
 namespace ploxen {
 
 struct LevelOrder; // level_order.h
-
-struct TimingDelays {
-  float block_delay = 0.1f;
-  float inter_cluster_net_delay = 1.0f;
-  float intra_cluster_net_delay = 0.1f;
-};
 
 class TimingAnalysis {
 public:

@@ -33,20 +33,22 @@ Circuit load(const std::string& name, bool with_activity) {
 }
 
 // The run driver's settings for -cluster_size 10 -inputs_per_cluster 22 and the given mode.
-ClusterOptions benchmark_options(const std::string& name, bool timing_driven) {
-  ClusterOptions options;
+Options benchmark_options(const std::string& name, bool timing_driven) {
+  Options options;
   options.blif_file = name + ".blif";
-  options.net_file = name + ".net";
-  options.cluster_size = 10;
-  options.inputs_per_cluster = 22;
-  options.timing_driven = timing_driven;
-  options.alpha = 0.2f;
-  options.beta = 0.8f;
+  options.outputs.net_file = name + ".net";
+  options.arch.cluster_size = 10;
+  options.arch.inputs_per_cluster = 22;
+  options.inputs_per_cluster_given = true;
+  options.cluster.timing_driven = timing_driven;
+  std::ostringstream out, err;
+  Console console{out, err};
+  apply_option_rules(options, console);
   return options;
 }
 
 template <class Search>
-std::vector<int> cluster(Circuit circuit, const ClusterOptions& options, std::string& out) {
+std::vector<int> cluster(Circuit circuit, const Options& options, std::string& out) {
   ScratchDir dir;
   std::filesystem::create_directory("outp");
   std::ostringstream stream, err;
@@ -84,8 +86,8 @@ TEST(Benchmarks, IndexedSearchesMatchLiteralOnRealCircuits) {
     for (bool timing_driven : {false, true}) {
       SCOPED_TRACE(std::string(name) + (timing_driven ? " timing-driven" : ""));
       Circuit circuit = load(name, true);
-      ClusterOptions options = benchmark_options(name, timing_driven);
-      options.recompute_timing_after = 50;
+      Options options = benchmark_options(name, timing_driven);
+      options.cluster.recompute_timing_after = 50;
       std::string literal_out, indexed_out;
       EXPECT_EQ(cluster<LiteralCandidateSearch>(circuit, options, literal_out),
                 cluster<IndexedCandidateSearch>(circuit, options, indexed_out));

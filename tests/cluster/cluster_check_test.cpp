@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cluster/cluster_check.h"
+#include "driver/options.h"
 #include "support/netlist_builder.h"
 
 namespace ploxen::test {
@@ -30,26 +31,27 @@ struct CheckSetup {
   std::vector<int> is_clock = clock_nets(netlist, 4);
   // Cluster 1 was filled in the order r1, gclk, r0.
   std::vector<int> cluster_of_block{-2, -2, -2, -2, 0, 0, 1, 1, 1};
-  ClusterOptions options;
+  Options options;
   std::ostringstream out, err;
   Console console{out, err};
 
   CheckSetup() {
-    options.lut_size = 4;
-    options.cluster_size = 3;
-    options.inputs_per_cluster = 4;
-    options.clocks_per_cluster = 2;
+    options.arch.lut_size = 4;
+    options.arch.cluster_size = 3;
+    options.arch.inputs_per_cluster = 4;
+    options.arch.clocks_per_cluster = 2;
   }
 
   ClusterMap map(int num_clusters = 2) {
     return alloc_and_load_cluster_info(netlist, cluster_of_block, num_clusters,
-                                       options.cluster_size, console);
+                                       options.arch.cluster_size, console);
   }
   void check(const ClusterMap& clusters) {
     std::vector<int> pins(netlist.num_nets(), 7);
     std::vector<uint8_t> outputs(netlist.num_nets(), 1);
     print_cluster_statistics(
-        netlist, check_clustering(netlist, clusters, options, is_clock, pins, outputs, console),
+        netlist,
+        check_clustering(netlist, clusters, options.arch, is_clock, pins, outputs, console),
         console);
     EXPECT_EQ(pins, std::vector<int>(netlist.num_nets(), 0));
     EXPECT_EQ(outputs, std::vector<uint8_t>(netlist.num_nets(), 0));
@@ -91,7 +93,7 @@ TEST_F(ClusterCheck, StatisticsOfAValidClustering) {
 
 TEST_F(ClusterCheck, SingleBlockClusters) {
   cluster_of_block = {-2, -2, -2, -2, 0, 1, 2, 3, 4};
-  options.cluster_size = 1;
+  options.arch.cluster_size = 1;
   check(map(5));
   EXPECT_NE(out.str().find("Logic Blocks / Cluster\t1.000000\t1\t1\n"), std::string::npos);
   EXPECT_NE(out.str().find("Used Inputs / Cluster\t1.400000\t1\t2\n"), std::string::npos);
@@ -117,9 +119,9 @@ TEST_F(ClusterCheck, EveryViolationEndsTheRun) {
        "Error in alloc_and_load_cluster_info:  block 1 is a pad but has\nbeen assigned to "
        "cluster 0.\n"},
       {"empty cluster", [](CheckSetup&) {}, 3, "Error:  cluster 2 contains 0 logic blocks.\n"},
-      {"too many inputs", [](CheckSetup& t) { t.options.inputs_per_cluster = 2; }, 2,
+      {"too many inputs", [](CheckSetup& t) { t.options.arch.inputs_per_cluster = 2; }, 2,
        "Error in check_clustering:  cluster 1 uses 3 inputs.\n"},
-      {"too many clocks", [](CheckSetup& t) { t.options.clocks_per_cluster = 1; }, 2,
+      {"too many clocks", [](CheckSetup& t) { t.options.arch.clocks_per_cluster = 1; }, 2,
        "Error in check_clustering:  cluster 1 uses 2 clocks.\n"},
   };
   for (const Case& c : cases) {

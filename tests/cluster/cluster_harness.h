@@ -9,6 +9,7 @@
 #include "cluster/add_to_cluster.h"
 #include "cluster/cluster_run.h"
 #include "cluster/indexed_search.h"
+#include "driver/options.h"
 #include "literal_search.h"
 #include "support/netlist_builder.h"
 
@@ -16,35 +17,35 @@ namespace ploxen::test {
 
 enum class SearchKind { indexed, literal };
 
-inline ClusterOptions plain_options(int lut_size, int cluster_size) {
-  ClusterOptions options;
-  options.lut_size = lut_size;
-  options.cluster_size = cluster_size;
-  options.inputs_per_cluster = lut_size * cluster_size;
-  options.clocks_per_cluster = 1;
-  options.timing_driven = false;
-  options.power_driven = false;
-  options.alpha = 0.75f;
-  options.beta = 0.0f;
-  options.cluster_seed = SEED_MAX_INPUTS;
+inline Options plain_options(int lut_size, int cluster_size) {
+  Options options;
+  options.arch.lut_size = lut_size;
+  options.arch.cluster_size = cluster_size;
+  options.arch.inputs_per_cluster = lut_size * cluster_size;
+  options.arch.clocks_per_cluster = 1;
+  options.cluster.timing_driven = false;
+  options.cluster.power_driven = false;
+  options.cluster.alpha = 0.75f;
+  options.cluster.beta = 0.0f;
+  options.cluster.seed = SeedRule::most_inputs;
   return options;
 }
 
 class ClusterHarness {
 public:
-  ClusterHarness(Netlist netlist_in, const ClusterOptions& options_in,
+  ClusterHarness(Netlist netlist_in, const Options& options_in,
                  SearchKind kind = SearchKind::indexed)
       : netlist(std::move(netlist_in)), options(options_in),
-        is_clock(clock_nets(netlist, options.lut_size)), console{out, err},
-        state(alloc_and_init_clustering(netlist, options, console)) {
+        is_clock(clock_nets(netlist, options.arch.lut_size)), console{out, err},
+        state(alloc_and_init_clustering(netlist, options.arch, options.cluster, console)) {
     if (kind == SearchKind::indexed) {
       search = std::make_unique<IndexedCandidateSearch>(netlist, is_clock);
     } else {
       search = std::make_unique<LiteralCandidateSearch>(netlist, is_clock);
     }
     search->start(state);
-    run = std::make_unique<ClusterRun>(
-        ClusterRun{netlist, options, is_clock, console, state, *search, nullptr});
+    run = std::make_unique<ClusterRun>(ClusterRun{netlist, options.arch, options.cluster, is_clock,
+                                                  console, state, *search, nullptr});
   }
 
   int block(const std::string& name) const { return block_named(netlist, name); }
@@ -64,11 +65,11 @@ public:
   }
   void close_cluster() { search->cluster_closed(state); }
 
-  int inputs_left() const { return options.inputs_per_cluster - counters.inputs_used; }
-  int clocks_left() const { return options.clocks_per_cluster - counters.clocks_used; }
+  int inputs_left() const { return options.arch.inputs_per_cluster - counters.inputs_used; }
+  int clocks_left() const { return options.arch.clocks_per_cluster - counters.clocks_used; }
 
   Netlist netlist;
-  ClusterOptions options;
+  Options options;
   std::vector<int> is_clock;
   std::ostringstream out, err;
   Console console;

@@ -17,10 +17,10 @@ struct StageRun {
   std::vector<int> cluster_of_block;
 };
 
-StageRun cluster(Netlist& netlist, const ClusterOptions& options, bool with_outp = true) {
+StageRun cluster(Netlist& netlist, const Options& options, bool with_outp = true) {
   if (with_outp)
     std::filesystem::create_directories("outp");
-  std::vector<int> is_clock = clock_nets(netlist, options.lut_size);
+  std::vector<int> is_clock = clock_nets(netlist, options.arch.lut_size);
   std::ostringstream out, err;
   Console console{out, err};
   IndexedCandidateSearch search(netlist, is_clock);
@@ -34,10 +34,10 @@ StageRun cluster(Netlist& netlist, const ClusterOptions& options, bool with_outp
   return result;
 }
 
-ClusterOptions stage_options(int cluster_size) {
-  ClusterOptions options = plain_options(4, cluster_size);
+Options stage_options(int cluster_size) {
+  Options options = plain_options(4, cluster_size);
   options.blif_file = "t.blif";
-  options.net_file = "t.net";
+  options.outputs.net_file = "t.net";
   return options;
 }
 
@@ -200,12 +200,12 @@ TEST(ClusteringStage, TimingAnalysesFollowTheFilledBlocks) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     Netlist netlist = two_paths();
-    ClusterOptions options = stage_options(c.cluster_size);
-    options.timing_driven = true;
-    options.cluster_seed = SEED_TIMING;
-    options.recompute_timing_after = 1;
-    options.allow_unrelated_clustering = false;
-    options.allow_early_exit = c.early_exit;
+    Options options = stage_options(c.cluster_size);
+    options.cluster.timing_driven = true;
+    options.cluster.seed = SeedRule::most_critical;
+    options.cluster.recompute_timing_after = 1;
+    options.cluster.allow_unrelated_clustering = false;
+    options.cluster.allow_early_exit = c.early_exit;
     StageRun run = cluster(netlist, options);
     ASSERT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(run.cluster_of_block, c.cluster_of_block);

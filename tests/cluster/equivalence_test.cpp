@@ -26,8 +26,8 @@ struct RunOutcome {
 };
 
 template <class Search, class... SearchArgs>
-RunOutcome run_with(Netlist netlist, const ClusterOptions& options,
-                    const std::vector<int>& is_clock, SearchArgs... search_args) {
+RunOutcome run_with(Netlist netlist, const Options& options, const std::vector<int>& is_clock,
+                    SearchArgs... search_args) {
   ScratchDir dir;
   std::filesystem::create_directory("outp");
   std::ostringstream out, err;
@@ -51,22 +51,24 @@ RunOutcome run_with(Netlist netlist, const ClusterOptions& options,
   return outcome;
 }
 
-std::string describe(const ClusterOptions& o) {
+std::string describe(const Options& o) {
   std::ostringstream s;
-  s << "K=" << o.lut_size << " N=" << o.cluster_size << " I=" << o.inputs_per_cluster
-    << " Q=" << o.clocks_per_cluster << " global=" << o.global_clocks << " hill=" << o.hill_climbing
-    << " timing=" << o.timing_driven << " seed=" << o.cluster_seed << " alpha=" << o.alpha
-    << " beta=" << o.beta << " recompute=" << o.recompute_timing_after
-    << " unrelated=" << o.allow_unrelated_clustering << " early=" << o.allow_early_exit
-    << " connection=" << o.connection_driven << " power=" << o.power_driven;
+  s << "K=" << o.arch.lut_size << " N=" << o.arch.cluster_size << " I=" << o.arch.inputs_per_cluster
+    << " Q=" << o.arch.clocks_per_cluster << " global=" << o.arch.global_clocks
+    << " hill=" << o.cluster.hill_climbing << " timing=" << o.cluster.timing_driven
+    << " seed=" << static_cast<int>(o.cluster.seed) << " alpha=" << o.cluster.alpha
+    << " beta=" << o.cluster.beta << " recompute=" << o.cluster.recompute_timing_after
+    << " unrelated=" << o.cluster.allow_unrelated_clustering
+    << " early=" << o.cluster.allow_early_exit << " connection=" << o.cluster.connection_driven
+    << " power=" << o.cluster.power_driven;
   return s.str();
 }
 
 // `high_fanout_threshold`: nets with more unclustered sinks are entered lazily by the indexed
 // form; low values make that happen on small netlists.
-void expect_same_run(const Netlist& netlist, const ClusterOptions& options,
-                     const std::string& label, int high_fanout_threshold = 64) {
-  std::vector<int> is_clock = clock_nets(netlist, options.lut_size);
+void expect_same_run(const Netlist& netlist, const Options& options, const std::string& label,
+                     int high_fanout_threshold = 64) {
+  std::vector<int> is_clock = clock_nets(netlist, options.arch.lut_size);
   RunOutcome literal = run_with<LiteralCandidateSearch>(netlist, options, is_clock);
   RunOutcome indexed =
       run_with<IndexedCandidateSearch>(netlist, options, is_clock, high_fanout_threshold);
@@ -88,7 +90,7 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralOnRandomNetlists) {
     std::mt19937 rng(seed);
     RandomNetlistShape shape = random_shape(rng);
     Netlist netlist = random_netlist(shape, rng);
-    ClusterOptions options = random_options(shape.lut_size, rng);
+    Options options = random_options(shape.lut_size, rng);
     expect_same_run(netlist, options, "seed " + std::to_string(seed));
     if (HasFailure())
       break;
@@ -104,7 +106,7 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWithWideNets) {
     shape.num_logic = 150 + seed * 5;
     shape.wide_net_share = 0.4;
     Netlist netlist = random_netlist(shape, rng);
-    ClusterOptions options = random_options(shape.lut_size, rng);
+    Options options = random_options(shape.lut_size, rng);
     expect_same_run(netlist, options, "wide seed " + std::to_string(seed));
     if (HasFailure())
       break;
@@ -121,12 +123,12 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWhileClimbing) {
     shape.num_outputs = 0;
     shape.num_logic = 10 + seed % 40;
     Netlist netlist = random_netlist(shape, rng);
-    ClusterOptions options = random_options(shape.lut_size, rng);
-    options.cluster_size = 4 + seed % 8;
-    options.inputs_per_cluster = shape.lut_size + seed % 2;
-    options.clocks_per_cluster = 1 + seed % 2;
-    options.hill_climbing = true;
-    options.allow_unrelated_clustering = true;
+    Options options = random_options(shape.lut_size, rng);
+    options.arch.cluster_size = 4 + seed % 8;
+    options.arch.inputs_per_cluster = shape.lut_size + seed % 2;
+    options.arch.clocks_per_cluster = 1 + seed % 2;
+    options.cluster.hill_climbing = true;
+    options.cluster.allow_unrelated_clustering = true;
     expect_same_run(netlist, options, "climb seed " + std::to_string(seed));
     if (HasFailure())
       break;
@@ -145,13 +147,13 @@ TEST(ClusteringEquivalence, LazyHighFanoutNetsMatchLiteral) {
     if (seed % 5 == 0)
       shape.self_feed_share = 0.3;
     Netlist netlist = random_netlist(shape, rng);
-    ClusterOptions options = random_options(shape.lut_size, rng);
+    Options options = random_options(shape.lut_size, rng);
     if (seed % 4 == 0)
-      options.global_clocks = false;
+      options.arch.global_clocks = false;
     // Criticalities that change after every block write lazy sinks out between additions.
     if (seed % 7 == 0) {
-      options.timing_driven = true;
-      options.recompute_timing_after = 1;
+      options.cluster.timing_driven = true;
+      options.cluster.recompute_timing_after = 1;
     }
     expect_same_run(netlist, options, "lazy seed " + std::to_string(seed), 1 + int(seed % 4));
     if (HasFailure())
@@ -169,15 +171,15 @@ TEST(ClusteringEquivalence, LazyNetsMatchLiteralInFullScansAndClimbs) {
     shape.wide_net_share = 0.6;
     shape.num_inputs = 1 + seed % 4;
     Netlist netlist = random_netlist(shape, rng);
-    ClusterOptions options = random_options(shape.lut_size, rng);
+    Options options = random_options(shape.lut_size, rng);
     if (seed % 2 == 0) {
-      options.cluster_size = 4 + seed % 8;
-      options.inputs_per_cluster = shape.lut_size + seed % 3;
-      options.hill_climbing = true;
-      options.allow_unrelated_clustering = true;
+      options.arch.cluster_size = 4 + seed % 8;
+      options.arch.inputs_per_cluster = shape.lut_size + seed % 3;
+      options.cluster.hill_climbing = true;
+      options.cluster.allow_unrelated_clustering = true;
     }
     if (seed % 3 == 0)
-      options.global_clocks = false;
+      options.arch.global_clocks = false;
     expect_same_run(netlist, options, "lazy wide seed " + std::to_string(seed),
                     2 + int(seed % 3) * 4);
     if (HasFailure())

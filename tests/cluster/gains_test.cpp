@@ -32,7 +32,7 @@ Netlist attraction_netlist() {
 }
 
 struct Attraction : ::testing::Test {
-  ClusterOptions options = plain_options(4, 8);
+  Options options = plain_options(4, 8);
 };
 
 TEST_F(Attraction, SmallNetsWeighTripleOnlyInTheirFirstCluster) {
@@ -61,7 +61,7 @@ TEST_F(Attraction, SelfFeedingLutIsAttractedOncePerNet) {
 }
 
 TEST_F(Attraction, SharedNetsAndConnectionsCountDifferently) {
-  options.connection_driven = true;
+  options.cluster.connection_driven = true;
   ClusterHarness h(attraction_netlist(), options);
   h.open_cluster();
   h.add("w1");
@@ -77,10 +77,10 @@ TEST_F(Attraction, SharedNetsAndConnectionsCountDifferently) {
 }
 
 TEST_F(Attraction, GlobalClocksAttractNothing) {
-  options.connection_driven = true;
+  options.cluster.connection_driven = true;
   for (bool global : {true, false}) {
     SCOPED_TRACE(global ? "global clocks" : "clocks routed as signals");
-    options.global_clocks = global;
+    options.arch.global_clocks = global;
     ClusterHarness h(attraction_netlist(), options);
     h.open_cluster();
     h.add("r1");
@@ -135,14 +135,14 @@ TEST(GainCombination, EachModeWeighsThePartialValues) {
 
 TEST(GainCombination, SharedNetWeightsFollowTheTradeOff) {
   Netlist netlist = NetlistBuilder(4).input("a").lut("l", {"a"}).build();
-  ClusterOptions options = plain_options(4, 1);
-  options.alpha = 0.2f;
-  options.beta = 0.8f;
+  Options options = plain_options(4, 1);
+  options.cluster.alpha = 0.2f;
+  options.cluster.beta = 0.8f;
   std::ostringstream out, err;
   Console console{out, err};
   for (bool global : {true, false}) {
-    options.global_clocks = global;
-    ClusterState state = alloc_and_init_clustering(netlist, options, console);
+    options.arch.global_clocks = global;
+    ClusterState state = alloc_and_init_clustering(netlist, options.arch, options.cluster, console);
     float shareable = global ? 5.0f : 6.0f;
     EXPECT_FLOAT_EQ(state.rule.gain_for_each_net_shared, 0.8f * 0.2f / shareable);
     EXPECT_FLOAT_EQ(state.rule.power_gain_for_each_net_shared, 0.8f * 0.8f / shareable);

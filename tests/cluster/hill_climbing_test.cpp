@@ -79,7 +79,8 @@ TEST(HillClimbing, KeepsBlocksUpToTheLastBalanceWithinTheLimit) {
     h.add("seed");
     std::vector<int> blocks{h.block("x0"), h.block("x1"), h.block("x2")};
     ScriptedSearch script(h.state, blocks, climb.hillgains);
-    ClusterRun run{h.netlist, h.options, h.is_clock, h.console, h.state, script, nullptr};
+    ClusterRun run{h.netlist, h.options.arch, h.options.cluster, h.is_clock, h.console, h.state,
+                   script,    nullptr};
     HillClimbState hill;
     int kept = hill_climbing(run, hill, 0, 1, h.counters.blocks_in_cluster, 0);
     EXPECT_EQ(kept, climb.kept);
@@ -99,7 +100,8 @@ TEST(HillClimbing, AFullClusterIsNotClimbed) {
   h.open_cluster();
   h.add("seed");
   ScriptedSearch script(h.state, {h.block("x0")}, {5});
-  ClusterRun run{h.netlist, h.options, h.is_clock, h.console, h.state, script, nullptr};
+  ClusterRun run{h.netlist, h.options.arch, h.options.cluster, h.is_clock, h.console, h.state,
+                 script,    nullptr};
   HillClimbState hill;
   EXPECT_EQ(hill_climbing(run, hill, 3, 1, 1, 0), 0);
   EXPECT_EQ(script.asked(), 0u);
@@ -139,9 +141,9 @@ TEST_P(HillClimbingSearch, AnUnattractedBlockEndsTheClimbAndIsTakenBack) {
 TEST_P(HillClimbingSearch, NeverLeavesTheClusterOverItsInputLimit) {
   // With clocks routed as signals, r1 shares only the clock: hillgain 1 - 1 = 0 keeps the
   // balance at 0, but its data input is a fifth input for a cluster limited to four.
-  ClusterOptions options = plain_options(4, 4);
-  options.inputs_per_cluster = 4;
-  options.global_clocks = false;
+  Options options = plain_options(4, 4);
+  options.arch.inputs_per_cluster = 4;
+  options.arch.global_clocks = false;
   Netlist netlist = NetlistBuilder(4)
                         .input("a")
                         .input("b")

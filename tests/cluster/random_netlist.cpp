@@ -1,6 +1,7 @@
 #include "random_netlist.h"
 
 #include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -105,46 +106,37 @@ Netlist random_netlist(const RandomNetlistShape& shape, std::mt19937& rng) {
   return builder.build();
 }
 
-ClusterOptions random_options(int lut_size, std::mt19937& rng) {
-  ClusterOptions options;
+Options random_options(int lut_size, std::mt19937& rng) {
+  Options options;
   options.blif_file = "rand.blif";
-  options.net_file = "rand.net";
-  options.lut_size = lut_size;
-  options.cluster_size = uniform(rng, 1, 8);
-  options.inputs_per_cluster = uniform(rng, lut_size, options.cluster_size * lut_size);
+  options.outputs.net_file = "rand.net";
+  options.arch.lut_size = lut_size;
+  options.arch.cluster_size = uniform(rng, 1, 8);
+  options.arch.inputs_per_cluster = uniform(rng, lut_size, options.arch.cluster_size * lut_size);
   if (chance(rng, 0.2))
-    options.inputs_per_cluster = lut_size;
+    options.arch.inputs_per_cluster = lut_size;
   if (chance(rng, 0.2))
-    options.inputs_per_cluster = options.cluster_size * lut_size;
-  options.clocks_per_cluster = uniform(rng, 1, options.cluster_size);
-  options.global_clocks = chance(rng, 0.6);
-  options.muxes_to_cluster_output_pins = chance(rng, 0.3);
-  options.hill_climbing = chance(rng, 0.7);
-  options.timing_driven = chance(rng, 0.6);
-  options.cluster_seed = uniform(rng, 0, 2);
-  options.alpha = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
-  options.recompute_timing_after = chance(rng, 0.5) ? uniform(rng, 1, 12) : 32000;
-  options.block_delay = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
-  options.intra_cluster_net_delay = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
-  options.inter_cluster_net_delay = std::uniform_real_distribution<float>(0.0f, 2.0f)(rng);
-  options.allow_unrelated_clustering = chance(rng, 0.6);
-  options.allow_early_exit = chance(rng, 0.4);
-  options.connection_driven = chance(rng, 0.3);
-  options.power_driven = chance(rng, 0.6);
-  options.function_out = chance(rng, 0.3) ? "rand.fun" : "";
-  // The run driver's option rules.
-  if (!options.timing_driven && options.cluster_seed == SEED_TIMING) {
-    options.cluster_seed = SEED_MAX_INPUTS;
-  }
-  if (options.power_driven) {
-    options.alpha = 0.2f;
-    options.beta = 0.8f;
-  } else {
-    options.beta = 0.0f;
-    if (options.cluster_seed == SEED_POWER) {
-      options.cluster_seed = options.timing_driven ? SEED_TIMING : SEED_MAX_INPUTS;
-    }
-  }
+    options.arch.inputs_per_cluster = options.arch.cluster_size * lut_size;
+  options.arch.clocks_per_cluster = uniform(rng, 1, options.arch.cluster_size);
+  options.arch.global_clocks = chance(rng, 0.6);
+  options.arch.muxes_to_cluster_output_pins = chance(rng, 0.3);
+  options.cluster.hill_climbing = chance(rng, 0.7);
+  options.cluster.timing_driven = chance(rng, 0.6);
+  options.cluster.seed = static_cast<SeedRule>(uniform(rng, 0, 2));
+  options.cluster.alpha = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+  options.cluster.recompute_timing_after = chance(rng, 0.5) ? uniform(rng, 1, 12) : 32000;
+  options.delays.block_delay = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+  options.delays.intra_cluster_net_delay = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+  options.delays.inter_cluster_net_delay = std::uniform_real_distribution<float>(0.0f, 2.0f)(rng);
+  options.cluster.allow_unrelated_clustering = chance(rng, 0.6);
+  options.cluster.allow_early_exit = chance(rng, 0.4);
+  options.cluster.connection_driven = chance(rng, 0.3);
+  options.cluster.power_driven = chance(rng, 0.6);
+  options.outputs.function_out = chance(rng, 0.3) ? "rand.fun" : "";
+  options.inputs_per_cluster_given = true;
+  std::ostringstream out, err;
+  Console console{out, err};
+  apply_option_rules(options, console);
   return options;
 }
 

@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "cluster/clustering.h"
+#include "driver/options.h"
 #include "netlist/netlist.h"
 
 namespace ploxen::test {
@@ -26,6 +26,6 @@ RandomNetlistShape random_shape(std::mt19937& rng);
 Netlist random_netlist(const RandomNetlistShape& shape, std::mt19937& rng);
 
 // Options as the run driver leaves them (its option rules applied), with the given LUT size.
-ClusterOptions random_options(int lut_size, std::mt19937& rng);
+Options random_options(int lut_size, std::mt19937& rng);
 
 } // namespace ploxen::test

@@ -120,8 +120,8 @@ Netlist limit_netlist() {
 }
 
 TEST_P(Search, InputLimitKeepsWideBlocksOutUnlessTheirInputsAreInside) {
-  ClusterOptions options = plain_options(4, 4);
-  options.inputs_per_cluster = 3;
+  Options options = plain_options(4, 4);
+  options.arch.inputs_per_cluster = 3;
   ClusterHarness h(limit_netlist(), options, GetParam());
   h.open_cluster();
   h.add("s");
@@ -134,8 +134,8 @@ TEST_P(Search, InputLimitKeepsWideBlocksOutUnlessTheirInputsAreInside) {
 }
 
 TEST_P(Search, NoUnrelatedClusteringClosesTheCluster) {
-  ClusterOptions options = plain_options(4, 4);
-  options.inputs_per_cluster = 4;
+  Options options = plain_options(4, 4);
+  options.arch.inputs_per_cluster = 4;
   ClusterHarness h(limit_netlist(), options, GetParam());
   h.open_cluster();
   h.add("s");

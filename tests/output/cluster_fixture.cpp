@@ -22,7 +22,7 @@ ClusterNetlist cluster_netlist() {
   return {std::move(netlist), nb.is_clock(), std::move(clusters)};
 }
 
-ClusterArchitecture cluster_arch(bool muxes_to_cluster_output_pins) {
+ArchitectureParams cluster_arch(bool muxes_to_cluster_output_pins) {
   return {.cluster_size = 4,
           .inputs_per_cluster = 6,
           .clocks_per_cluster = 2,

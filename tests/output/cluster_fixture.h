@@ -24,7 +24,7 @@ struct ClusterNetlist {
 };
 
 ClusterNetlist cluster_netlist();
-ClusterArchitecture cluster_arch(bool muxes_to_cluster_output_pins = false);
+ArchitectureParams cluster_arch(bool muxes_to_cluster_output_pins = false);
 
 // What the file holds before the first cluster record.
 extern const char* const kGlobalsAndPads;

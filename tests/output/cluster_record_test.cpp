@@ -50,7 +50,7 @@ TEST(ClusterRecords, MarksNetsOnClusterPinsAsIntercluster) {
 
 TEST(ClusterRecords, GlobalClocksOffStillGivesClockPins) {
   ClusterNetlist s = cluster_netlist();
-  ClusterArchitecture arch = cluster_arch(false);
+  ArchitectureParams arch = cluster_arch(false);
   arch.global_clocks = false;
   WriterRun run = run_writer(s.netlist, &s.clusters, arch, s.is_clock);
   EXPECT_EQ(run.file.find(".global"), std::string::npos);

@@ -16,7 +16,7 @@ struct RandomCase {
   Netlist netlist;
   std::vector<int> is_clock;
   ClusterMap clusters;
-  ClusterArchitecture arch;
+  ArchitectureParams arch;
 };
 
 std::string random_name(std::mt19937& rng, const std::string& prefix, int index) {
@@ -77,12 +77,12 @@ RandomCase random_case(std::mt19937& rng) {
     rows.push_back(row);
     at += take;
   }
-  ClusterArchitecture arch{.cluster_size = N,
-                           .inputs_per_cluster = N * K + pick(0, 2),
-                           .clocks_per_cluster = 2,
-                           .lut_size = K,
-                           .global_clocks = pick(0, 1) == 1,
-                           .muxes_to_cluster_output_pins = pick(0, 1) == 1};
+  ArchitectureParams arch{.cluster_size = N,
+                          .inputs_per_cluster = N * K + pick(0, 2),
+                          .clocks_per_cluster = 2,
+                          .lut_size = K,
+                          .global_clocks = pick(0, 1) == 1,
+                          .muxes_to_cluster_output_pins = pick(0, 1) == 1};
   return {std::move(netlist), nb.is_clock(), make_cluster_map(rows, N), arch};
 }
 
@@ -97,7 +97,7 @@ struct Expected {
   long long used = 0, local = 0, dropped = 0;
 };
 
-void oracle_cluster(const Netlist& netlist, const ClusterArchitecture& arch,
+void oracle_cluster(const Netlist& netlist, const ArchitectureParams& arch,
                     std::span<const int> members, Expected& e) {
   const int K = arch.lut_size, I = arch.inputs_per_cluster, N = arch.cluster_size;
   std::vector<int> outs, inputs, clocks;

@@ -13,7 +13,7 @@ namespace {
 struct FaultCase {
   const char* name;
   bool clustered;
-  std::function<void(ClusterNetlist&, ClusterArchitecture&)> break_it;
+  std::function<void(ClusterNetlist&, ArchitectureParams&)> break_it;
   std::string message;
   std::string file_after_pads; // what follows kGlobalsAndPads when the run ends
 };
@@ -28,29 +28,29 @@ const std::string kCluster0 = ".clb t\n"
 TEST(WriterErrors, FatalFaultsEndTheRunWithStatus1) {
   const std::vector<FaultCase> cases = {
       {"empty block, clustered", true,
-       [](ClusterNetlist& s, ClusterArchitecture&) { s.netlist.blocks[7].type = EMPTY; },
+       [](ClusterNetlist& s, ArchitectureParams&) { s.netlist.blocks[7].type = EMPTY; },
        "Error in output_netlist -- block 7 is EMPTY.\n", ""},
       {"empty block, single-block clusters", false,
-       [](ClusterNetlist& s, ClusterArchitecture&) { s.netlist.blocks[7].type = EMPTY; },
+       [](ClusterNetlist& s, ArchitectureParams&) { s.netlist.blocks[7].type = EMPTY; },
        "Error in output_netlist -- block 7 is EMPTY.\n", ""},
       {"net driven by two BLEs", true,
-       [](ClusterNetlist& s, ClusterArchitecture&) { s.netlist.blocks[9].nets[0] = 6; },
+       [](ClusterNetlist& s, ArchitectureParams&) { s.netlist.blocks[9].nets[0] = 6; },
        "Error in print_clbs.  Net #6 (t) in cluster 0\nappears to be driven by two outputs.\n", ""},
       {"too many input nets", true,
-       [](ClusterNetlist&, ClusterArchitecture& arch) { arch.inputs_per_cluster = 2; },
+       [](ClusterNetlist&, ArchitectureParams& arch) { arch.inputs_per_cluster = 2; },
        "Error in print_clbs:  cluster 0 has 3 input pins.\n", ""},
       {"too many clock nets", true,
-       [](ClusterNetlist&, ClusterArchitecture& arch) { arch.clocks_per_cluster = 1; },
+       [](ClusterNetlist&, ArchitectureParams& arch) { arch.clocks_per_cluster = 1; },
        "Error in print_clbs:  cluster 0 has 2 clock pins.\n", ""},
       // Net a claims to have no pins but its two LUT inputs in cluster 0: its input pin would go.
       {"input net that seems local", true,
-       [](ClusterNetlist& s, ClusterArchitecture&) { s.netlist.nets[0].num_pins = 2; },
+       [](ClusterNetlist& s, ArchitectureParams&) { s.netlist.nets[0].num_pins = 2; },
        "Error in print_clbs:  cluster 0 pin 0 is not an\n"
        "output, but it has been marked as a net that doesn't\n"
        "fanout, and will be removed.  Net #0 (a)\n",
        ""},
       {"BLE without output net", true,
-       [](ClusterNetlist& s, ClusterArchitecture&) { s.netlist.blocks[11].nets[0] = OPEN; },
+       [](ClusterNetlist& s, ArchitectureParams&) { s.netlist.blocks[11].nets[0] = OPEN; },
        "Error in print_subblock_opin:  inet = -1.\n",
        kCluster0 + ".clb z\n"
                    "pinlist: q g open open open open open open open open open open \n"
@@ -58,7 +58,7 @@ TEST(WriterErrors, FatalFaultsEndTheRunWithStatus1) {
   };
   for (const FaultCase& c : cases) {
     ClusterNetlist s = cluster_netlist();
-    ClusterArchitecture arch = cluster_arch();
+    ArchitectureParams arch = cluster_arch();
     if (!c.clustered)
       arch = {.cluster_size = 1, .inputs_per_cluster = 4, .lut_size = 4};
     c.break_it(s, arch);
@@ -90,7 +90,7 @@ TEST(WriterErrors, TokenLongerThan77CharactersIsFatal) {
     NetlistBuilder nb(4);
     nb.input(name);
     Netlist netlist = nb.build();
-    ClusterArchitecture arch;
+    ArchitectureParams arch;
     WriterRun run = run_writer(netlist, nullptr, arch, nb.is_clock());
     if (length == 77) {
       EXPECT_EQ(run.status, 0);

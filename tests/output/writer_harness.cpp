@@ -20,7 +20,7 @@ ClusterMap make_cluster_map(const std::vector<std::vector<int>>& rows, int clust
   return map;
 }
 
-WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const ClusterArchitecture& arch,
+WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
                      const std::vector<int>& is_clock, const std::string& file_name) {
   ScratchDir dir;
   std::ostringstream out, err;

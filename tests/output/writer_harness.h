@@ -19,7 +19,7 @@ struct WriterRun {
 // A cluster map from rows of block indices (each row already in increasing order).
 ClusterMap make_cluster_map(const std::vector<std::vector<int>>& rows, int cluster_size);
 
-WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const ClusterArchitecture& arch,
+WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
                      const std::vector<int>& is_clock,
                      const std::string& file_name = "circuit.net");
 
