@@ -158,9 +158,9 @@ int main(int argc, char** argv) {
   std::ostringstream out, err;
   Console console{out, err};
   Netlist netlist = read_blif_and_activity(blif, act, lut_size, console);
-  pack_luts_and_ffs(netlist, lut_size);
+  pack_luts_and_ffs(netlist);
   compress_netlist(netlist, lut_size);
-  std::vector<int> is_clock = alloc_and_load_is_clock(netlist, true, lut_size, console);
+  std::vector<int> is_clock = mark_clock_nets(netlist, true, console);
 
   Options options;
   options.blif_file = "speedup.blif";

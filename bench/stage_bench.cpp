@@ -156,8 +156,8 @@ void write_unclustered(Netlist& netlist, const BenchOptions& options,
   arch.inputs_per_cluster = options.lut_size;
   output_clustering(netlist, nullptr, arch, is_clock, "stage_bench.net", console);
   if (!options.activity_file.empty())
-    output_activities(netlist, options.lut_size, true, is_clock, "stage_bench.ac2", console);
-  output_functions(netlist, options.lut_size, "stage_bench.fun", console);
+    output_activities(netlist, true, is_clock, "stage_bench.ac2", console);
+  output_functions(netlist, "stage_bench.fun", console);
 }
 
 // The settings the command line would give, its option rules applied.
@@ -188,9 +188,9 @@ void run_stages(const BenchOptions& options, Console& console) {
   });
   timer.run("echo", [&] { echo_input(netlist, options.blif_file, k, "input.echo", console); });
   timer.run("pack, compress, mark clocks", [&] {
-    pack_luts_and_ffs(netlist, k);
+    pack_luts_and_ffs(netlist);
     compress_netlist(netlist, k);
-    is_clock = alloc_and_load_is_clock(netlist, true, k, console);
+    is_clock = mark_clock_nets(netlist, true, console);
     for (Net& net : netlist.nets)
       net.is_intercluster = 0;
   });

@@ -69,36 +69,36 @@ std::string_view pin_density(const NetValueTexts& values, int net) {
 }
 
 // Inputs 1..K, the clock, the absorbed net, the clock again and last the output.
-void write_probability_line(const NetValueTexts& values, const Block& block, int lut_size,
+void write_probability_line(const Netlist& netlist, const NetValueTexts& values, const Block& block,
                             OutputFile& file) {
-  int clock = block.nets[lut_size + 1];
+  int clock = netlist.clock_net(block);
   file.write("subblock_probabiliy ");
   write_value(block.name, ' ', file);
-  for (int i = 1; i <= lut_size; ++i)
-    write_value(pin_probability(values, block.nets[i]), ' ', file);
+  for (int net : netlist.input_nets(block))
+    write_value(pin_probability(values, net), ' ', file);
   write_value(pin_probability(values, clock), ' ', file);
   write_internal_value(block.internal_probability, file);
   write_value(pin_probability(values, clock), ' ', file);
-  write_value(pin_probability(values, block.nets[0]), '\n', file);
+  write_value(pin_probability(values, netlist.output_net(block)), '\n', file);
 }
 
 // Inputs 1..K, the clock, the absorbed net and the output; unconnected pins count as 0.
-void write_density_line(const NetValueTexts& values, const Block& block, int lut_size,
+void write_density_line(const Netlist& netlist, const NetValueTexts& values, const Block& block,
                         OutputFile& file) {
   file.write("subblock_density ");
   write_value(block.name, ' ', file);
-  for (int i = 1; i <= lut_size + 1; ++i)
-    write_value(pin_density(values, block.nets[i]), ' ', file);
+  for (int net : netlist.input_nets(block))
+    write_value(pin_density(values, net), ' ', file);
+  write_value(pin_density(values, netlist.clock_net(block)), ' ', file);
   write_internal_value(block.internal_density, file);
-  write_value(pin_density(values, block.nets[0]), ' ', file);
+  write_value(pin_density(values, netlist.output_net(block)), ' ', file);
   file.put('\n');
 }
 
 } // namespace
 
-void output_activities(const Netlist& netlist, int lut_size, bool global_clocks,
-                       const std::vector<int>& is_clock, const std::string& activity_file,
-                       Console& console) {
+void output_activities(const Netlist& netlist, bool global_clocks, const std::vector<int>& is_clock,
+                       const std::string& activity_file, Console& console) {
   if (activity_file.empty())
     return;
   OutputFile file(activity_file, console);
@@ -107,8 +107,8 @@ void output_activities(const Netlist& netlist, int lut_size, bool global_clocks,
   for (const Block& block : netlist.blocks) {
     if (!is_logic_block(block.type))
       continue;
-    write_probability_line(values, block, lut_size, file);
-    write_density_line(values, block, lut_size, file);
+    write_probability_line(netlist, values, block, file);
+    write_density_line(netlist, values, block, file);
   }
   file.close();
 }

@@ -10,8 +10,7 @@
 namespace ploxen {
 
 // Does nothing when the file name is empty.
-void output_activities(const Netlist& netlist, int lut_size, bool global_clocks,
-                       const std::vector<int>& is_clock, const std::string& activity_file,
-                       Console& console);
+void output_activities(const Netlist& netlist, bool global_clocks, const std::vector<int>& is_clock,
+                       const std::string& activity_file, Console& console);
 
 } // namespace ploxen

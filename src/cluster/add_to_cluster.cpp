@@ -35,12 +35,12 @@ void add_to_cluster(ClusterRun& run, int block, int cluster_index, ClusterCounte
     if (state.num_pins_of_net_in_cluster[net] == 1)
       ++counters.inputs_used;
   }
-  int clock = b.nets[lut_size + 1];
+  int clock = run.netlist.clock_net(b);
   if (clock != OPEN) {
     mark_and_update_partial_gain(run, clock, global_clocks, block, lut_size + 1);
-    int pins_inside = state.num_pins_of_net_in_cluster[clock];
-    // The clock's driver alone inside the cluster does not make it a clock of the cluster.
-    if (pins_inside == 1 || (pins_inside == 2 && state.net_output_in_cluster[clock] == 1)) {
+    // Counted as before the block joined, its own clock pin taken off again.
+    if (clock_is_new_to_cluster(state.num_pins_of_net_in_cluster[clock] - 1,
+                                state.net_output_in_cluster[clock] == 1)) {
       ++counters.clocks_used;
     }
   }

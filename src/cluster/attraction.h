@@ -40,7 +40,7 @@ bool should_enter_lazily(ClusterRun& run, int net, int pin, double weight);
 // hold other attraction) are visited.
 void enter_lazily(ClusterRun& run, int net, double weight, int entry);
 
-// `cluster_of_block` of the block has left (delta -1) or returned to (delta +1) OPEN.
+// `cluster_of_block` of the block has left (delta -1) or returned to (delta +1) UNCLUSTERED.
 void count_unclustered(ClusterState& state, const Netlist& netlist, int block, int delta);
 
 // A block with connection or timing attraction but not attracted by any net.

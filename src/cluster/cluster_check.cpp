@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cluster/cluster_state.h"
+
 namespace ploxen {
 
 namespace {
@@ -45,12 +47,10 @@ InputsAndClocks count_inputs_and_clocks(const Netlist& netlist, std::span<const 
         ++used.inputs;
       ++pins_in_cluster[net];
     }
-    int clock = block.nets[lut_size + 1];
+    int clock = netlist.clock_net(block);
     if (clock != OPEN) {
-      if (pins_in_cluster[clock] == 0 ||
-          (pins_in_cluster[clock] == 1 && output_in_cluster[clock] == 1)) {
+      if (clock_is_new_to_cluster(pins_in_cluster[clock], output_in_cluster[clock] == 1))
         ++used.clocks;
-      }
       ++pins_in_cluster[clock];
     }
   }
@@ -69,7 +69,7 @@ ClusterMap alloc_and_load_cluster_info(const Netlist& netlist,
   for (int b = 0; b < netlist.num_blocks(); ++b) {
     int c = cluster_of_block[b];
     if (!is_logic_block(netlist.blocks[b].type)) {
-      if (c != -2) {
+      if (c != PAD_CLUSTER) {
         fail(console.out, strprintf("Error in alloc_and_load_cluster_info:  block %d is a pad "
                                     "but has\nbeen assigned to cluster %d.\n",
                                     b, c));

@@ -57,7 +57,7 @@ void init_block_arrays(const Netlist& netlist, ClusterState& state) {
   for (int b = 0; b < num_blocks; ++b) {
     if (!is_logic_block(netlist.blocks[b].type))
       continue;
-    state.cluster_of_block[b] = OPEN;
+    state.cluster_of_block[b] = UNCLUSTERED;
     if (state.first_clusterable_block == OPEN)
       state.first_clusterable_block = b;
   }
@@ -109,7 +109,7 @@ void init_attracted_pins(const Netlist& netlist, const ArchitectureParams& arch,
     size_t first = state.net_output_feeds_driving_block_input[n] ? 1 : 0;
     for (size_t k = first; k < pins.size(); ++k) {
       int u = pins[k];
-      if (state.cluster_of_block[u] != OPEN)
+      if (state.cluster_of_block[u] != UNCLUSTERED)
         continue; // pads are never attracted
       ++state.unclustered_on_net[n];
       const Block& block = netlist.blocks[u];
@@ -175,7 +175,7 @@ void reset_cluster_state(ClusterState& state) {
   state.num_lazy_marked = 0;
   // Leftovers stay only while they still hold values no reset has cleared.
   std::erase_if(state.leftover_blocks, [&](int b) {
-    return state.is_marked(b) || state.cluster_of_block[b] != OPEN ||
+    return state.is_marked(b) || state.cluster_of_block[b] != UNCLUSTERED ||
            (state.connectiongain[b] == 0 && state.lengthgain[b] == 0.0f);
   });
   std::fill(state.cluster_members.begin(), state.cluster_members.end(), OPEN);

@@ -7,6 +7,7 @@
 
 #include "cluster/cluster_params.h"
 #include "netlist/architecture.h"
+#include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
 
@@ -15,8 +16,6 @@ namespace ploxen {
 // `sharinggain` / `hillgain` of a block that no net of the cluster under construction attracts.
 // It lies below the start value of every best-value search, so such a block never wins on it.
 constexpr int NOT_ATTRACTED = -10000;
-// `cluster_of_block` of a pad, which is never clustered.
-constexpr int PAD_CLUSTER = -2;
 
 // How the partial attraction values combine into `gain`; fixed for the whole run.
 struct GainRule {
@@ -47,7 +46,7 @@ struct ClusterState {
   GainRule rule;
 
   // Per block.
-  std::vector<int> cluster_of_block; // cluster index, OPEN while unclustered, PAD_CLUSTER for pads
+  std::vector<int> cluster_of_block; // cluster index, UNCLUSTERED or PAD_CLUSTER
   std::vector<int> num_ext_inputs;   // defined for logic blocks only
   std::vector<float> gain;
   std::vector<int> sharinggain;
@@ -85,8 +84,15 @@ struct ClusterState {
   // Counts the lazy sinks too: they are attracted as much as the blocks in `marked_blocks`.
   int num_marked_blocks() const { return static_cast<int>(marked_blocks.size()) + num_lazy_marked; }
   bool is_marked(int block) const { return sharinggain[block] != NOT_ATTRACTED; }
-  bool is_unclustered(int block) const { return cluster_of_block[block] == OPEN; }
+  bool is_unclustered(int block) const { return cluster_of_block[block] == UNCLUSTERED; }
 };
+
+// A clock net is new to a cluster unless some block inside already uses it: its driver alone
+// inside does not count. `pins_inside` and `output_inside` describe the net in the cluster before
+// the block in question joins.
+inline bool clock_is_new_to_cluster(int pins_inside, bool output_inside) {
+  return pins_inside == 0 || (pins_inside == 1 && output_inside);
+}
 
 // Counters of the cluster under construction, kept by the driver and changed by add_to_cluster.
 struct ClusterCounters {

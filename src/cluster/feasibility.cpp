@@ -19,14 +19,12 @@ int new_inputs_needed(const Netlist& netlist, const ClusterState& state, int blo
 }
 
 bool clock_net_in_use(const ClusterState& state, int clock_net) {
-  int pins_inside = state.num_pins_of_net_in_cluster[clock_net];
-  if (pins_inside >= 2)
-    return true;
-  return pins_inside == 1 && state.net_output_in_cluster[clock_net] == 0;
+  return !clock_is_new_to_cluster(state.num_pins_of_net_in_cluster[clock_net],
+                                  state.net_output_in_cluster[clock_net] == 1);
 }
 
 int new_clocks_needed(const Netlist& netlist, const ClusterState& state, int block) {
-  int clock = netlist.blocks[block].nets[state.lut_size + 1];
+  int clock = netlist.clock_net(block);
   if (clock == OPEN)
     return 0;
   return clock_net_in_use(state, clock) ? 0 : 1;

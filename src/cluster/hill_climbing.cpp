@@ -44,13 +44,11 @@ void add_pins(ClusterRun& run, int block, int& clocks_left) {
     if (b.nets[i] != OPEN)
       mark_and_update_partial_gain(run, b.nets[i], false, block, i);
   }
-  int clock = b.nets[state.lut_size + 1];
+  int clock = run.netlist.clock_net(b);
   if (clock != OPEN) {
     mark_and_update_partial_gain(run, clock, true, block, state.lut_size + 1);
-    int pins_inside = state.num_pins_of_net_in_cluster[clock];
-    if (pins_inside == 1)
-      --clocks_left;
-    if (pins_inside == 2 && state.net_output_in_cluster[clock] == 1)
+    if (clock_is_new_to_cluster(state.num_pins_of_net_in_cluster[clock] - 1,
+                                state.net_output_in_cluster[clock] == 1))
       --clocks_left;
   }
 }
@@ -59,7 +57,7 @@ void add_pins(ClusterRun& run, int block, int& clocks_left) {
 void take_back_last(ClusterRun& run, int& added) {
   ClusterState& state = run.state;
   int block = state.cluster_members[state.num_cluster_members - 1];
-  state.cluster_of_block[block] = OPEN;
+  state.cluster_of_block[block] = UNCLUSTERED;
   count_unclustered(state, run.netlist, block, +1);
   --state.num_cluster_members;
   state.cluster_members[state.num_cluster_members] = OPEN;

@@ -38,7 +38,7 @@ void IndexedCandidateSearch::start(const ClusterState& state) {
   dirty_blocks_.clear();
   clock_of_.assign(num_blocks, OPEN);
   for (int b = state.first_clusterable_block; b < num_blocks; ++b) {
-    clock_of_[b] = netlist_.blocks[b].nets[lut_size_ + 1];
+    clock_of_[b] = netlist_.clock_net(b);
   }
   by_gain_.init(lut_size_ + 2, netlist_.num_nets(), clock_of_);
   gain_stamp_.assign(num_blocks, 0);

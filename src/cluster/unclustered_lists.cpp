@@ -71,7 +71,7 @@ void UnclusteredLists::build(const Netlist& netlist, const ClusterState& state) 
   for (int b = std::max(state.first_clusterable_block, 0); b < num_blocks; ++b) {
     int e = state.num_ext_inputs[b];
     inputs_group[b] = e;
-    key[b] = e * clock_keys + (netlist.blocks[b].nets[lut_size_ + 1] + 1);
+    key[b] = e * clock_keys + (netlist.clock_net(b) + 1);
   }
   by_inputs_.build(num_blocks, inputs_group, lut_size_ + 1);
 

@@ -38,9 +38,8 @@ void write_outputs(Netlist& netlist, const Options& options, const ClusterMap* c
                    const std::vector<int>& is_clock, Console& console) {
   const ArchitectureParams& arch = options.arch;
   output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
-  output_activities(netlist, arch.lut_size, arch.global_clocks, is_clock,
-                    options.outputs.activity_out, console);
-  output_functions(netlist, arch.lut_size, options.outputs.function_out, console);
+  output_activities(netlist, arch.global_clocks, is_clock, options.outputs.activity_out, console);
+  output_functions(netlist, options.outputs.function_out, console);
 }
 
 } // namespace
@@ -87,11 +86,10 @@ void run_pipeline(const Options& options, Console& console) {
   Netlist netlist =
       read_blif_and_activity(options.blif_file, options.activity_in, arch.lut_size, console);
   echo_input(netlist, options.blif_file, arch.lut_size, "input.echo", console);
-  pack_luts_and_ffs(netlist, arch.lut_size);
+  pack_luts_and_ffs(netlist);
   compress_netlist(netlist, arch.lut_size);
 
-  std::vector<int> is_clock =
-      alloc_and_load_is_clock(netlist, arch.global_clocks, arch.lut_size, console);
+  std::vector<int> is_clock = mark_clock_nets(netlist, arch.global_clocks, console);
   print(console.out, "\nAfter packing to LUT+FF Logic Blocks:\n");
   print(console.out, "LUT+FF Logic Blocks: %d.  Total Nets: %d.\n", netlist.num_logic_blocks(),
         netlist.num_nets());

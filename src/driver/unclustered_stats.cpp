@@ -13,7 +13,7 @@ void unclustered_stats(const Netlist& netlist, int lut_size, Console& console) {
     if (!is_logic_block(block.type))
       continue;
     int inputs = num_input_pins(netlist, b, console);
-    int clocks = block.nets[lut_size + 1] != OPEN ? 1 : 0;
+    int clocks = netlist.clock_net(block) != OPEN ? 1 : 0;
     min_inputs = std::min(min_inputs, inputs);
     max_inputs = std::max(max_inputs, inputs);
     sum_inputs += inputs;

@@ -296,7 +296,7 @@ void BlifParser::load_latch(int block) {
   const int clock = recorded_net(tokens_[3]);
   latch.nets[0] = connect(out, block, true);
   latch.nets[1] = connect(data, block, false);
-  latch.nets[lut_size_ + 1] = connect(clock, block, false);
+  latch.nets[netlist_.clock_pin()] = connect(clock, block, false);
   for (int i = 2; i <= lut_size_; ++i)
     latch.nets[i] = OPEN;
   latch.name = tokens_[1];
@@ -389,6 +389,7 @@ int BlifParser::connect(int net_index, int block, bool is_driver) {
 
 BlifContents parse_blif(std::string_view text, int lut_size, Console& console) {
   BlifContents contents;
+  contents.netlist.lut_size = lut_size;
   BlifParser(text, lut_size, console, contents).parse();
   return contents;
 }

@@ -2,14 +2,13 @@
 
 namespace ploxen {
 
-std::vector<int> alloc_and_load_is_clock(const Netlist& netlist, bool global_clocks, int lut_size,
-                                         Console& console) {
+std::vector<int> mark_clock_nets(const Netlist& netlist, bool global_clocks, Console& console) {
   std::vector<int> is_clock(netlist.nets.size(), 0);
   int num_clocks = 0;
   for (const Block& block : netlist.blocks) {
     if (block.type != LATCH && block.type != LUT_AND_LATCH)
       continue;
-    int clock = block.nets[lut_size + 1];
+    int clock = netlist.clock_net(block);
     if (clock == OPEN || is_clock[clock])
       continue;
     is_clock[clock] = 1;

@@ -6,6 +6,10 @@
 
 namespace ploxen {
 
+// What a block's cluster number (`cluster_of_block`) holds when it is no cluster's index.
+constexpr int UNCLUSTERED = -1; // a logic block not (yet) in a cluster
+constexpr int PAD_CLUSTER = -2; // a pad, which is never clustered
+
 struct ClusterMap {
   int num_clusters = 0;
   int cluster_size = 0;

@@ -36,7 +36,8 @@ struct Block {
   std::string name;
   BlockType type = EMPTY;
   int pin_count = 0;
-  // nets[0] output, nets[1..K] LUT inputs, nets[K+1] clock; OPEN where unconnected.
+  // nets[0] output, nets[1..K] LUT inputs, nets[K+1] clock; OPEN where unconnected. The netlist
+  // knows K: ask it for a block's inputs and clock.
   std::array<int, MAXLUT + 2> nets;
   float internal_probability = 0.0f;
   float internal_density = 0.0f;
@@ -66,6 +67,7 @@ struct Netlist {
   std::string function_text;
 
   std::string model;
+  int lut_size = 4; // K, the inputs of every LUT
   int num_p_inputs = 0;
   int num_p_outputs = 0;
   int num_luts = 0;
@@ -86,8 +88,18 @@ struct Netlist {
   int pin(int net, int index) const { return pin_storage[nets[net].first_pin + index]; }
   int driver(int net) const { return pin(net, 0); }
 
+  // Where each of a block's nets sits in Block::nets.
+  static constexpr int output_pin = 0;
+  int clock_pin() const { return lut_size + 1; }
+  int output_net(const Block& block) const { return block.nets[output_pin]; }
+  std::span<const int> input_nets(const Block& block) const {
+    return {block.nets.data() + 1, static_cast<size_t>(lut_size)};
+  }
+  int clock_net(const Block& block) const { return block.nets[clock_pin()]; }
+  int clock_net(int block) const { return clock_net(blocks[block]); }
+
   // The truth table of a block, empty when it has none.
-  std::string_view function(int block, int lut_size) const {
+  std::string_view function(int block) const {
     const Block& b = blocks[block];
     if (b.function < 0)
       return {};

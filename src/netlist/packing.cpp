@@ -17,7 +17,7 @@ int sole_feeding_lut(const Netlist& netlist, const Block& flip_flop) {
 
 // Folds flip-flop `ff` into the LUT `lut` that alone feeds it. The flip-flop's entries in its
 // output and clock nets are handed over later, all at once (see pack_luts_and_ffs).
-void merge(Netlist& netlist, int lut, int ff, int lut_size) {
+void merge(Netlist& netlist, int lut, int ff) {
   Block& l = netlist.blocks[lut];
   Block& f = netlist.blocks[ff];
   int data = f.nets[1];
@@ -28,7 +28,7 @@ void merge(Netlist& netlist, int lut, int ff, int lut_size) {
   ++l.pin_count;
   std::swap(l.name, f.name);
   l.nets[0] = f.nets[0];
-  l.nets[lut_size + 1] = f.nets[lut_size + 1];
+  l.nets[netlist.clock_pin()] = netlist.clock_net(f);
   f.type = EMPTY;
   l.type = LUT_AND_LATCH;
   // The output's driver is what later merge decisions look at, so it changes hands at once.
@@ -45,7 +45,7 @@ void merge(Netlist& netlist, int lut, int ff, int lut_size) {
 // every flip-flop, once per merge. A flip-flop sits only on its data, output and clock nets, and
 // the data net dies with the merge, so one pass over the live output and clock nets at the end
 // gives the same pin lists.
-void pack_luts_and_ffs(Netlist& netlist, int lut_size) {
+void pack_luts_and_ffs(Netlist& netlist) {
   for (Block& block : netlist.blocks) {
     block.internal_probability = 0.0f;
     block.internal_density = 0.0f;
@@ -58,9 +58,9 @@ void pack_luts_and_ffs(Netlist& netlist, int lut_size) {
     int lut = sole_feeding_lut(netlist, netlist.blocks[ff]);
     if (lut == OPEN)
       continue;
-    merge(netlist, lut, ff, lut_size);
+    merge(netlist, lut, ff);
     merged_into[ff] = lut;
-    for (int net : {netlist.blocks[lut].nets[0], netlist.blocks[lut].nets[lut_size + 1]}) {
+    for (int net : {netlist.output_net(netlist.blocks[lut]), netlist.clock_net(lut)}) {
       if (net != OPEN)
         touched[net] = 1;
     }

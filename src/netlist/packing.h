@@ -8,10 +8,9 @@
 
 namespace ploxen {
 
-void pack_luts_and_ffs(Netlist& netlist, int lut_size);
+void pack_luts_and_ffs(Netlist& netlist);
 void compress_netlist(Netlist& netlist, int lut_size);
 // One flag per net: 1 for a net on the clock pin of some flip-flop.
-std::vector<int> alloc_and_load_is_clock(const Netlist& netlist, bool global_clocks, int lut_size,
-                                         Console& console);
+std::vector<int> mark_clock_nets(const Netlist& netlist, bool global_clocks, Console& console);
 
 } // namespace ploxen

@@ -58,7 +58,7 @@ void assign_clock_pins(const Netlist& netlist, int cluster, std::span<const int>
                        const ClusterPinLayout& layout, ClusterPins& pins, Console& console) {
   int clocks_given = 0;
   for (int member : members) {
-    const int clock = netlist.blocks[member].nets[layout.lut_size + 1];
+    const int clock = netlist.clock_net(member);
     if (clock == OPEN || pins.net_to_clock_pin[clock] != -1)
       continue;
     const int pin = layout.first_clock_pin() + clocks_given;
@@ -121,7 +121,7 @@ void reset_cluster_pins(const Netlist& netlist, std::span<const int> members,
       pins.net_to_pin[net] = -1;
       pins.pins_in_cluster[net] = 0;
     }
-    const int clock = b.nets[layout.lut_size + 1];
+    const int clock = netlist.clock_net(b);
     if (clock != OPEN)
       pins.net_to_clock_pin[clock] = -1;
   }

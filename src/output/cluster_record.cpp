@@ -47,7 +47,7 @@ void print_subblock(TokenWriter& tokens, const Netlist& netlist, int block, int 
   for (int i = 1; i <= layout.lut_size; ++i)
     print_subblock_ipin(tokens, b.nets[i], layout, pins);
   print_subblock_opin(tokens, b.nets[0], ble, layout, pins, muxes_to_outputs, console);
-  const int clock = b.nets[layout.lut_size + 1];
+  const int clock = netlist.clock_net(b);
   tokens.print_net_number(clock == OPEN ? -1 : pins.net_to_clock_pin[clock]);
   tokens.end_line("\n");
 }

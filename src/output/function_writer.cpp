@@ -4,8 +4,7 @@
 
 namespace ploxen {
 
-void output_functions(const Netlist& netlist, int lut_size, const std::string& function_file,
-                      Console& console) {
+void output_functions(const Netlist& netlist, const std::string& function_file, Console& console) {
   if (function_file.empty())
     return;
   OutputFile file(function_file, console);
@@ -16,7 +15,7 @@ void output_functions(const Netlist& netlist, int lut_size, const std::string& f
     file.write("subblock_function ");
     file.write(block.name);
     file.put(' ');
-    file.write(netlist.function(b, lut_size));
+    file.write(netlist.function(b));
     file.put('\n');
   }
   file.close();

@@ -9,7 +9,6 @@
 namespace ploxen {
 
 // Does nothing when the file name is empty.
-void output_functions(const Netlist& netlist, int lut_size, const std::string& function_file,
-                      Console& console);
+void output_functions(const Netlist& netlist, const std::string& function_file, Console& console);
 
 } // namespace ploxen

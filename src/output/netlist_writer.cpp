@@ -29,14 +29,14 @@ void write_pad_record(OutputFile& file, TokenWriter& tokens, const Netlist& netl
 // Pads, and on the run without clustering every logic block as a cluster of its own. A record
 // of unknown type is reported and skipped so that the rest of the netlist is still written.
 void write_block_records(OutputFile& file, TokenWriter& tokens, const Netlist& netlist,
-                         bool single_block_clusters, int lut_size, Console& console) {
+                         bool single_block_clusters, Console& console) {
   for (int block = 0; block < netlist.num_blocks(); ++block) {
     const BlockType type = netlist.blocks[block].type;
     if (is_pad(type)) {
       write_pad_record(file, tokens, netlist, block);
     } else if (is_logic_block(type)) {
       if (single_block_clusters)
-        write_single_block_record(file, tokens, netlist, block, lut_size);
+        write_single_block_record(file, tokens, netlist, block);
     } else if (type == EMPTY) {
       fail(console.out, strprintf("Error in output_netlist -- block %d is EMPTY.\n", block));
     } else {
@@ -70,7 +70,7 @@ void output_clustering(Netlist& netlist, const ClusterMap* clusters, const Archi
   TokenWriter tokens(file, netlist, console);
   if (arch.global_clocks)
     write_global_nets(file, netlist, is_clock);
-  write_block_records(file, tokens, netlist, clusters == nullptr, arch.lut_size, console);
+  write_block_records(file, tokens, netlist, clusters == nullptr, console);
   if (clusters != nullptr)
     write_clusters(file, tokens, netlist, *clusters, arch, console);
   file.close();

@@ -15,33 +15,34 @@ const char* header_format(BlockType type) {
   }
 }
 
-void print_pins(TokenWriter& tokens, const Block& b, int lut_size) {
+void print_pins(TokenWriter& tokens, const Netlist& netlist, const Block& b) {
   tokens.start_line("pinlist: ");
-  for (int i = 1; i <= lut_size; ++i)
-    tokens.print_net_name(b.nets[i]);
-  tokens.print_net_name(b.nets[0]);
-  tokens.print_net_name(b.nets[lut_size + 1]);
+  for (int net : netlist.input_nets(b))
+    tokens.print_net_name(net);
+  tokens.print_net_name(netlist.output_net(b));
+  tokens.print_net_name(netlist.clock_net(b));
   tokens.end_line("\n");
 }
 
-void print_basic_subblock(TokenWriter& tokens, const Block& b, int lut_size) {
+void print_basic_subblock(TokenWriter& tokens, const Netlist& netlist, const Block& b) {
   tokens.start_line("subblock: ");
   tokens.print_string(b.name);
-  for (int i = 0; i < lut_size; ++i)
-    tokens.print_net_number(b.nets[i + 1] == OPEN ? -1 : i);
-  tokens.print_net_number(lut_size);
-  tokens.print_net_number(b.nets[lut_size + 1] == OPEN ? -1 : lut_size + 1);
+  const std::span<const int> inputs = netlist.input_nets(b);
+  for (size_t i = 0; i < inputs.size(); ++i)
+    tokens.print_net_number(inputs[i] == OPEN ? -1 : static_cast<int>(i));
+  tokens.print_net_number(netlist.lut_size);
+  tokens.print_net_number(netlist.clock_net(b) == OPEN ? -1 : netlist.clock_pin());
   tokens.end_line("\n\n");
 }
 
 } // namespace
 
 void write_single_block_record(OutputFile& file, TokenWriter& tokens, const Netlist& netlist,
-                               int block, int lut_size) {
+                               int block) {
   const Block& b = netlist.blocks[block];
   file.printf(header_format(b.type), b.name.c_str());
-  print_pins(tokens, b, lut_size);
-  print_basic_subblock(tokens, b, lut_size);
+  print_pins(tokens, netlist, b);
+  print_basic_subblock(tokens, netlist, b);
 }
 
 } // namespace ploxen

@@ -87,7 +87,7 @@ std::span<const int> TimingAnalysis::critindexarray() {
 int TimingAnalysis::get_most_critical_unclustered_block(std::span<const int> cluster_of_block) {
   for (size_t i = indexofcrit_; settle_critical_order(i); ++i) {
     const int b = order_.index[i];
-    if (cluster_of_block[b] == -1) {
+    if (cluster_of_block[b] == UNCLUSTERED) {
       indexofcrit_ = static_cast<int>(i) + 1;
       return b;
     }

@@ -4,13 +4,6 @@
 
 namespace ploxen {
 
-namespace {
-
-constexpr int kPad = -2;
-constexpr int kUnclustered = -1;
-
-} // namespace
-
 int TimingAnalysis::report_critical_path(const TimingDelays& delays, int critical_path_end,
                                          int cluster_size, bool report,
                                          std::span<const int> cluster_of_block) {
@@ -28,7 +21,7 @@ int TimingAnalysis::report_critical_path(const TimingDelays& delays, int critica
   int clusters = 0, clusterable_blocks = 0, blocks = 0, external_nets = 0, result = 1;
   int b = critical_path_end;
   const bool walkable = b >= 0 && b < netlist_.num_blocks();
-  if (walkable && cluster_of_block[b] != kPad)
+  if (walkable && cluster_of_block[b] != PAD_CLUSTER)
     clusters = 1;
   for (bool first = true; walkable; first = false) {
     const Block& block = netlist_.blocks[b];
@@ -38,10 +31,10 @@ int TimingAnalysis::report_critical_path(const TimingDelays& delays, int critica
       file.printf("Block #%5d \tName:%14s \tArrival Time=%7.2f \tCluster=%5d\n", b,
                   block.name.c_str(), static_cast<double>(arrival_time(b)), cluster_of_block[b]);
     }
-    if (cluster_of_block[b] == kUnclustered)
+    if (cluster_of_block[b] == UNCLUSTERED)
       result = 0;
     ++blocks;
-    if (cluster_of_block[b] != kPad)
+    if (cluster_of_block[b] != PAD_CLUSTER)
       ++clusterable_blocks;
     // The end block is walked through even when it is a flip-flop.
     if (!first && block_is_in_initial_source_q_[b])
@@ -57,12 +50,12 @@ int TimingAnalysis::report_critical_path(const TimingDelays& delays, int critica
     if (block_is_on_path_[u] && !block_is_in_initial_source_q_[u])
       break;
 
-    if (cluster_of_block[u] == kUnclustered) {
+    if (cluster_of_block[u] == UNCLUSTERED) {
       ++clusters;
       ++external_nets;
     } else if (cluster_of_block[u] != cluster_of_block[b]) {
       ++external_nets;
-      if (cluster_of_block[u] != kPad)
+      if (cluster_of_block[u] != PAD_CLUSTER)
         ++clusters;
     }
     if (report) {

@@ -108,7 +108,7 @@ void TimingAnalysis::compute_criticalities(std::span<const int> cluster_of_block
 
 float TimingAnalysis::block_criticality(int b, std::span<const int> cluster_of_block) const {
   const int first = timing_input_begin_[b];
-  if (cluster_of_block[b] != -1 || first >= timing_input_begin_[b + 1])
+  if (cluster_of_block[b] != UNCLUSTERED || first >= timing_input_begin_[b + 1])
     return -1.0f;
   const double share = share_of_largest_slack(smallest_slack_[position_of_block_[b]]);
   const ScalingTerms own = scaling_of(b);

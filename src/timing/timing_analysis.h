@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
 #include "support/file_io.h"

@@ -66,7 +66,7 @@ TEST(ActivityWriter, WritesClocksInterclusterNetsAndEveryLogicBlock) {
     ScratchDir dir;
     std::ostringstream out, err;
     Console console{out, err};
-    output_activities(netlist, K, c.global_clocks, kIsClock, "act.ac2", console);
+    output_activities(netlist, c.global_clocks, kIsClock, "act.ac2", console);
     EXPECT_EQ(read_file("act.ac2"), c.expected);
     EXPECT_EQ(out.str(), "");
   }
@@ -76,7 +76,7 @@ TEST(ActivityWriter, FunctionFileListsLutsOnly) {
   ScratchDir dir;
   std::ostringstream out, err;
   Console console{out, err};
-  output_functions(every_block_kind(), K, "file.fun", console);
+  output_functions(every_block_kind(), "file.fun", console);
   EXPECT_EQ(read_file("file.fun"), "subblock_function f 01100110\n"
                                    "subblock_function q 00000001\n"
                                    "subblock_function c0 00000000\n");
@@ -87,8 +87,8 @@ TEST(ActivityWriter, EmptyNamesWriteNothing) {
   std::ostringstream out, err;
   Console console{out, err};
   Netlist netlist = every_block_kind();
-  output_activities(netlist, K, true, kIsClock, "", console);
-  output_functions(netlist, K, "", console);
+  output_activities(netlist, true, kIsClock, "", console);
+  output_functions(netlist, "", console);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_EQ(out.str(), "");
 }
@@ -102,9 +102,9 @@ TEST(ActivityWriter, UnwritableFilesEndTheRun) {
     int status = 0;
     try {
       if (writer == 0) {
-        output_activities(netlist, K, true, kIsClock, "nodir/x.ac2", console);
+        output_activities(netlist, true, kIsClock, "nodir/x.ac2", console);
       } else {
-        output_functions(netlist, K, "nodir/x.fun", console);
+        output_functions(netlist, "nodir/x.fun", console);
       }
     } catch (const RunError& e) {
       status = e.status();

@@ -26,9 +26,9 @@ Circuit load(const std::string& name, bool with_activity) {
   std::string base = (benchmarks_dir() / name).string();
   Circuit circuit{
       read_blif_and_activity(base + ".blif", with_activity ? base + ".act" : "", 4, console), {}};
-  pack_luts_and_ffs(circuit.netlist, 4);
+  pack_luts_and_ffs(circuit.netlist);
   compress_netlist(circuit.netlist, 4);
-  circuit.is_clock = alloc_and_load_is_clock(circuit.netlist, true, 4, console);
+  circuit.is_clock = mark_clock_nets(circuit.netlist, true, console);
   return circuit;
 }
 

@@ -51,12 +51,12 @@ TEST(Benchmarks, EveryNetlistReadsPacksAndStaysConsistent) {
     Netlist& n = r.netlist;
     EXPECT_EQ(n.num_luts, count_lines_starting_with(text, ".names "));
     EXPECT_EQ(n.num_latches, count_lines_starting_with(text, ".latch "));
-    pack_luts_and_ffs(n, k);
+    pack_luts_and_ffs(n);
     compress_netlist(n, k);
     EXPECT_EQ(consistency_problems(n, k), "");
     std::ostringstream out, err;
     Console console{out, err};
-    std::vector<int> is_clock = alloc_and_load_is_clock(n, true, k, console);
+    std::vector<int> is_clock = mark_clock_nets(n, true, console);
     EXPECT_EQ(is_clock.size(), n.nets.size());
   }
 }

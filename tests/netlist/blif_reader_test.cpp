@@ -64,8 +64,8 @@ TEST(BlifReader, NumbersPadsFirstAndNetsByFirstAppearance) {
     EXPECT_EQ(b.pin_count, e.pin_count);
     EXPECT_EQ(Nets(b.nets.begin(), b.nets.begin() + e.nets.size()), e.nets) << "block " << i;
   }
-  EXPECT_EQ(n.function(4, 4), "0000000000001111");
-  EXPECT_EQ(n.function(6, 4), "0000000011111111");
+  EXPECT_EQ(n.function(4), "0000000000001111");
+  EXPECT_EQ(n.function(6), "0000000011111111");
   EXPECT_EQ(n.blocks[5].function, -1);
   EXPECT_EQ(consistency_problems(n, 4), "");
 }
@@ -80,7 +80,7 @@ TEST(BlifReader, RepeatedInputsAndContinuedDirectives) {
   ASSERT_EQ(n.num_blocks(), 4);
   EXPECT_EQ(nets_of(n.blocks[3], 4), (Nets{2, 0, 0, 1, O, O}));
   EXPECT_EQ(pins_of(n, 0), (Nets{0, 3, 3}));
-  EXPECT_EQ(n.function(3, 4), "0000000000110011");
+  EXPECT_EQ(n.function(3), "0000000000110011");
 }
 
 struct TableCase {
@@ -145,7 +145,7 @@ TEST(BlifReader, TruthTables) {
     ReadOutcome r = read_blif(netlist_with_lut(c), c.lut_size);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     int lut = r.netlist.num_blocks() - 1;
-    EXPECT_EQ(r.netlist.function(lut, c.lut_size), c.function);
+    EXPECT_EQ(r.netlist.function(lut), c.function);
   }
 }
 
@@ -153,8 +153,8 @@ TEST(BlifReader, EachLutStartsItsOwnTable) {
   ReadOutcome ok = read_blif(
       ".model t\n.inputs a b\n.outputs y z\n.names a b y\n11 1\n.names a b z\n00 1\n.end\n", 2);
   ASSERT_EQ(ok.status, 0);
-  EXPECT_EQ(ok.netlist.function(4, 2), "0001");
-  EXPECT_EQ(ok.netlist.function(5, 2), "1000");
+  EXPECT_EQ(ok.netlist.function(4), "0001");
+  EXPECT_EQ(ok.netlist.function(5), "1000");
 }
 
 // An OFF-set cover is complete only when its rows end: at the next LUT, at any other directive,
@@ -165,9 +165,9 @@ TEST(BlifReader, OffSetCoversEndWhereTheirRowsEnd) {
                                    ".latch x q re a 0\n.names q b z\n1- 0\n.end\n",
                             2);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.netlist.function(5, 2), "1110");
-  EXPECT_EQ(r.netlist.function(6, 2), "0100");
-  EXPECT_EQ(r.netlist.function(8, 2), "1100");
+  EXPECT_EQ(r.netlist.function(5), "1110");
+  EXPECT_EQ(r.netlist.function(6), "0100");
+  EXPECT_EQ(r.netlist.function(8), "1100");
 }
 
 struct MessageCase {

@@ -19,7 +19,7 @@ Netlist read_ok(const std::string& text, int lut_size = 4) {
 }
 
 void pack_and_compress(Netlist& netlist, int lut_size) {
-  pack_luts_and_ffs(netlist, lut_size);
+  pack_luts_and_ffs(netlist);
   compress_netlist(netlist, lut_size);
 }
 
@@ -36,7 +36,7 @@ TEST(Packing, MergesEachLutWithTheFlipFlopItAloneFeeds) {
   n.nets[6].density = 0.125f;
   n.nets[7].probability = 0.75f;
   n.nets[7].density = 1.5f;
-  pack_luts_and_ffs(n, 4);
+  pack_luts_and_ffs(n);
   EXPECT_EQ(n.blocks[6].type, LUT_AND_LATCH);
   EXPECT_EQ(n.blocks[7].type, EMPTY);
   EXPECT_EQ(n.blocks[7].name, "d1");
@@ -79,14 +79,14 @@ TEST(Packing, MergesEachLutWithTheFlipFlopItAloneFeeds) {
     EXPECT_EQ(b.internal_probability, e.probability);
     EXPECT_EQ(b.internal_density, e.density);
   }
-  EXPECT_EQ(n.function(6, 4), "0000000000001111");
-  EXPECT_EQ(n.function(7, 4), "1111111100000000");
+  EXPECT_EQ(n.function(6), "0000000000001111");
+  EXPECT_EQ(n.function(7), "1111111100000000");
   EXPECT_EQ(n.blocks[8].function, -1);
   EXPECT_EQ(consistency_problems(n, 4), "");
 
   std::ostringstream out, err;
   Console console{out, err};
-  EXPECT_EQ(alloc_and_load_is_clock(n, true, 4, console), (Nets{0, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(mark_clock_nets(n, true, console), (Nets{0, 0, 1, 0, 0, 0, 0}));
   EXPECT_EQ(out.str(), "");
 }
 
@@ -116,7 +116,7 @@ TEST(Packing, LeavesSharedAndPadOrFlipFlopFedPairsAlone) {
                              ClockCase{false, ""}}) {
     std::ostringstream out, err;
     Console console{out, err};
-    std::vector<int> is_clock = alloc_and_load_is_clock(n, c.global, 4, console);
+    std::vector<int> is_clock = mark_clock_nets(n, c.global, console);
     EXPECT_EQ(out.str(), c.out);
     for (int i = 0; i < n.num_nets(); ++i) {
       EXPECT_EQ(is_clock[i], n.nets[i].name == "clk" || n.nets[i].name == "clk2") << i;
@@ -138,11 +138,11 @@ TEST(Compression, DropsUnusedInputsAndRenumbers) {
   EXPECT_EQ(nets_of(n.blocks[3], 6), (Nets{2, 0, 1, O, O, O, O, O}));
   EXPECT_EQ(pins_of(n, 2), (Nets{3, 2}));
   EXPECT_EQ(pins_of(n, 1), (Nets{1, 3}));
-  EXPECT_EQ(n.function(3, 6).substr(48), std::string(16, '1'));
+  EXPECT_EQ(n.function(3).substr(48), std::string(16, '1'));
   EXPECT_EQ(consistency_problems(n, 6), "");
   std::ostringstream out, err;
   Console console{out, err};
-  EXPECT_EQ(alloc_and_load_is_clock(n, true, 6, console), (Nets{0, 0, 0}));
+  EXPECT_EQ(mark_clock_nets(n, true, console), (Nets{0, 0, 0}));
 }
 
 TEST(Compression, NothingLeftIsAnEmptyNetlist) {
@@ -153,7 +153,7 @@ TEST(Compression, NothingLeftIsAnEmptyNetlist) {
   EXPECT_EQ(n.num_p_inputs, 0);
   std::ostringstream out, err;
   Console console{out, err};
-  EXPECT_TRUE(alloc_and_load_is_clock(n, true, 4, console).empty());
+  EXPECT_TRUE(mark_clock_nets(n, true, console).empty());
 }
 
 // Packing done step by step as described: every merge rewrites the flip-flop's output and clock
@@ -258,7 +258,7 @@ TEST(Packing, AgreesWithTheStepByStepFormOnRandomNetlists) {
       net.density = static_cast<float>(rng() % 1000) / 250.0f;
     }
     Netlist literal = fast;
-    pack_luts_and_ffs(fast, k);
+    pack_luts_and_ffs(fast);
     literal_pack(literal, k);
     ASSERT_EQ(fast.num_blocks(), literal.num_blocks());
     for (int b = 0; b < fast.num_blocks(); ++b) {

@@ -141,6 +141,7 @@ Block NetlistBuilder::wire(const BlockPlan& plan, NetNumbers& net_of) const {
 
 Netlist NetlistBuilder::build() const {
   Netlist netlist;
+  netlist.lut_size = lut_size_;
   NetNumbers net_of(netlist);
   for (const std::string& name : declared_nets_)
     net_of(name);
