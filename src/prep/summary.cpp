@@ -31,8 +31,11 @@ void print_summary(Console& console, const prep_params& params, const prep_stats
   line(console, stats.constants_folded, "constant LUT input(s) folded into their LUTs", any);
   line(console, stats.inputs_dropped, "LUT input(s) dropped that the function ignores", any);
   line(console, stats.buffers_collapsed, "buffer(s) collapsed into one net", any);
-  line(console, stats.buffers_kept, "buffer(s) kept between two names that both stay", any);
-  line(console, stats.constants_kept, "constant generator(s) kept for outputs and latches", any);
+  // What stays as it was is shown, but is no change.
+  bool unchanged = false;
+  line(console, stats.buffers_kept, "buffer(s) kept between two names that both stay", unchanged);
+  line(console, stats.constants_kept, "constant generator(s) kept for outputs and latches",
+       unchanged);
   line(console, stats.dead_luts, "LUT(s) removed that reach no output", any);
   line(console, stats.dead_latches, "latch(es) removed that reach no output", any);
   line(console, stats.latches_clocked,
@@ -41,7 +44,7 @@ void print_summary(Console& console, const prep_params& params, const prep_stats
        any);
   line(console, stats.latch_types_forced, "latch(es) of another type written as re", any);
   line(console, stats.names_replaced, "name(s) replaced (map in " + stats.map_file + ")", any);
-  line(console, stats.loops, "combinational loop(s) (see the warning)", any);
+  line(console, stats.loops, "combinational loop(s) (see the warning)", unchanged);
   if (!any)
     console.out << "  nothing to change\n";
   console.out << "ploxen-prep: wrote " << params.output_file << ": " << stats.inputs_written
