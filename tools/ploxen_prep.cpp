@@ -1,1 +1,12 @@
-int main() { return 2; }
+// ploxen-prep: makes BLIF written by ABC, yosys and others into a flat netlist for ploxen.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "prep/prep.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  ploxen::Console console{std::cout, std::cerr};
+  return ploxen::prep::prep_main(std::vector<std::string>(argv, argv + argc), console);
+}

@@ -1,6 +1,8 @@
 // Detour distances of all measured nets, with the step bound as a parameter.
 #pragma once
 
+#include <functional>
+
 #include "netlist/netlist.h"
 #include "support/file_io.h"
 
@@ -16,10 +18,15 @@ struct NetDetour {
   float limit_distance = 0.0f;
 };
 
+// Called first on every worker (0 is the calling thread), before it sets up its search; the
+// tests use it to make one worker fail as an allocation there would.
+using WorkerStartHook = std::function<void(int worker)>;
+
 // Writes one line per measured net to `fp` and the limit entries to `fp1`. The nets are shared
 // out among `workers` threads (0: as many as the netlist's size and the machine suggest); the
-// files do not depend on it.
+// files do not depend on it. An exception on any worker is rethrown here once all have stopped.
 void write_net_metrics(const Netlist& netlist, int lut_size, int step_limit, OutputFile& fp,
-                       OutputFile& fp1, int workers = 0);
+                       OutputFile& fp1, int workers = 0,
+                       const WorkerStartHook& on_worker_start = {});
 
 } // namespace ploxen

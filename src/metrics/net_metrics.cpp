@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -74,44 +76,82 @@ int automatic_workers(int num_nets) {
   return std::clamp(std::min(num_nets / kNetsPerWorker, hardware), 1, kMostWorkers);
 }
 
+// The first exception thrown on any worker (an allocation failure above all): the others stop
+// taking nets, and it is rethrown on the calling thread once all have ended, so that it ends the
+// run as one on that thread would.
+class WorkerFailure {
+public:
+  bool happened() const { return happened_.load(std::memory_order_acquire); }
+  void record(std::exception_ptr failure) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!first_)
+      first_ = failure;
+    happened_.store(true, std::memory_order_release);
+  }
+  void rethrow_if_any() {
+    if (happened())
+      std::rethrow_exception(first_);
+  }
+
+private:
+  std::atomic<bool> happened_{false};
+  std::mutex mutex_;
+  std::exception_ptr first_;
+};
+
 std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGraph& graph,
-                                        int step_limit, int workers) {
+                                        int step_limit, int workers,
+                                        const WorkerStartHook& on_worker_start) {
   constexpr int kChunk = 256;
   int num_nets = netlist.num_nets();
   std::vector<NetDetour> detours(num_nets);
   std::atomic<int> next_chunk{0};
-  auto work = [&] {
-    DetourSearch search(graph, step_limit);
-    std::vector<int> destinations;
-    for (int first; (first = next_chunk.fetch_add(kChunk)) < num_nets;) {
-      for (int n = first; n < std::min(first + kChunk, num_nets); ++n) {
-        if (!is_measured_net(netlist.nets[n]))
-          continue;
-        detours[n] = measure_net(netlist, graph, n, step_limit, search, destinations);
+  WorkerFailure failure;
+  auto work = [&](int worker) {
+    try {
+      if (on_worker_start)
+        on_worker_start(worker);
+      DetourSearch search(graph, step_limit);
+      std::vector<int> destinations;
+      for (int first; !failure.happened() && (first = next_chunk.fetch_add(kChunk)) < num_nets;) {
+        for (int n = first; n < std::min(first + kChunk, num_nets); ++n) {
+          if (!is_measured_net(netlist.nets[n]))
+            continue;
+          detours[n] = measure_net(netlist, graph, n, step_limit, search, destinations);
+        }
       }
+    } catch (...) {
+      failure.record(std::current_exception());
     }
   };
   std::vector<std::thread> helpers;
-  try {
-    for (int w = 1; w < workers; ++w)
-      helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer threads than hoped for: the ones running (and this one) share all the nets anyway.
+  helpers.reserve(workers > 1 ? workers - 1 : 0);
+  for (int w = 1; w < workers && !failure.happened(); ++w) {
+    try {
+      helpers.emplace_back(work, w);
+    } catch (const std::system_error&) {
+      // Fewer threads than hoped for: the ones running (and this one) share all the nets anyway.
+      break;
+    } catch (...) {
+      failure.record(std::current_exception());
+    }
   }
-  work();
+  work(0);
   for (std::thread& helper : helpers)
     helper.join();
+  failure.rethrow_if_any();
   return detours;
 }
 
 } // namespace
 
 void write_net_metrics(const Netlist& netlist, int lut_size, int step_limit, OutputFile& fp,
-                       OutputFile& fp1, int workers) {
+                       OutputFile& fp1, int workers, const WorkerStartHook& on_worker_start) {
   MetricGraph graph(netlist, lut_size);
   if (workers <= 0)
     workers = automatic_workers(netlist.num_nets());
-  std::vector<NetDetour> detours = measure_all_nets(netlist, graph, step_limit, workers);
+  std::vector<NetDetour> detours =
+      measure_all_nets(netlist, graph, step_limit, workers, on_worker_start);
   for (int n = 0; n < netlist.num_nets(); ++n) {
     if (!is_measured_net(netlist.nets[n]))
       continue;

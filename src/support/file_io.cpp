@@ -14,7 +14,11 @@ std::string read_input_file(const std::string& path, Console& console) {
   size_t got;
   while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
     contents.append(chunk.data(), got);
+  // A directory, or an I/O error part of the way: the file cannot be read whole.
+  const bool unreadable = std::ferror(file) != 0;
   std::fclose(file);
+  if (unreadable)
+    fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));
   return contents;
 }
 

@@ -1,6 +1,7 @@
 #include "timing/thread_team.h"
 
 #include <system_error>
+#include <utility>
 
 namespace ploxen {
 
@@ -32,11 +33,19 @@ ThreadTeam::ThreadTeam(int size) {
       threads_.emplace_back([this, member] { serve(member); });
   } catch (const std::system_error&) {
     // Fewer members than asked for; the jobs share their work among those there are.
+  } catch (...) {
+    // No memory for another member: no destructor will stop the members already started.
+    stop_members();
+    throw;
   }
   size_ = static_cast<int>(threads_.size()) + 1;
 }
 
 ThreadTeam::~ThreadTeam() {
+  stop_members();
+}
+
+void ThreadTeam::stop_members() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -44,6 +53,7 @@ ThreadTeam::~ThreadTeam() {
   start_.notify_all();
   for (std::thread& thread : threads_)
     thread.join();
+  threads_.clear();
 }
 
 void ThreadTeam::run_erased(void* job, Call call) {
@@ -56,11 +66,33 @@ void ThreadTeam::run_erased(void* job, Call call) {
     job_ = job;
     call_ = call;
     finished_.store(0, std::memory_order_relaxed);
+    // A job that failed may have left members counted at a sync() that never completed.
+    arrived_.store(0, std::memory_order_relaxed);
+    job_failed_.store(false, std::memory_order_relaxed);
     ++generation_;
   }
   start_.notify_all();
-  call(job, 0);
+  call_member(0, job, call);
   wait_until([this] { return finished_.load(std::memory_order_acquire) == size_ - 1; });
+  if (job_failed_.load(std::memory_order_acquire)) {
+    std::exception_ptr failure;
+    std::swap(failure, failure_);
+    std::rethrow_exception(failure);
+  }
+}
+
+// The first exception of a job is kept for run(); the ones sync() throws to end the job on the
+// other members are not failures of their own.
+void ThreadTeam::call_member(int member, void* job, Call call) {
+  try {
+    call(job, member);
+  } catch (const JobAbandoned&) {
+  } catch (...) {
+    std::lock_guard<std::mutex> lock(failure_mutex_);
+    if (!failure_)
+      failure_ = std::current_exception();
+    job_failed_.store(true, std::memory_order_release);
+  }
 }
 
 void ThreadTeam::serve(int member) {
@@ -77,23 +109,31 @@ void ThreadTeam::serve(int member) {
       job = job_;
       call = call_;
     }
-    call(job, member);
+    call_member(member, job, call);
     finished_.fetch_add(1, std::memory_order_release);
   }
 }
 
 // The last member to arrive opens the next round; the count is reset before it does, so a member
-// that hurries on to the next sync() counts towards that one.
+// that hurries on to the next sync() counts towards that one. A member whose call has thrown never
+// arrives, so the others stop waiting as soon as it has failed.
 void ThreadTeam::sync() {
   if (size_ == 1)
     return;
+  if (job_failed_.load(std::memory_order_acquire))
+    throw JobAbandoned{};
   const uint32_t round = round_.load(std::memory_order_acquire);
   if (arrived_.fetch_add(1, std::memory_order_acq_rel) == size_ - 1) {
     arrived_.store(0, std::memory_order_relaxed);
     round_.store(round + 1, std::memory_order_release);
     return;
   }
-  wait_until([&] { return round_.load(std::memory_order_acquire) != round; });
+  wait_until([&] {
+    return round_.load(std::memory_order_acquire) != round ||
+           job_failed_.load(std::memory_order_acquire);
+  });
+  if (round_.load(std::memory_order_acquire) == round)
+    throw JobAbandoned{};
 }
 
 } // namespace ploxen

@@ -2,11 +2,16 @@
 // A job runs on every member at once (the calling thread is member 0); within a job, sync() holds
 // each member until all have reached it. A sweep waits at every level, thousands of times a
 // second, so members spin briefly before giving up the processor.
+//
+// A job that throws on any member (an allocation failure above all) ends the job on every member:
+// the others are let out of sync() at once, and run() rethrows the first exception on the calling
+// thread after all members have stopped, so it ends the run as one on that thread would.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -23,7 +28,8 @@ public:
 
   int size() const { return size_; }
 
-  // Calls job(member) on every member and returns when all calls have returned.
+  // Calls job(member) on every member and returns when all calls have returned; rethrows the
+  // first exception a call threw.
   template <class Job> void run(Job& job) {
     run_erased(&job, [](void* context, int member) { (*static_cast<Job*>(context))(member); });
   }
@@ -37,8 +43,12 @@ public:
 
 private:
   using Call = void (*)(void*, int);
+  // Thrown out of sync() to the members still in a job when another member's call has thrown.
+  struct JobAbandoned {};
   void run_erased(void* job, Call call);
   void serve(int member);
+  void call_member(int member, void* job, Call call);
+  void stop_members();
 
   int size_ = 1;
   std::vector<std::thread> threads_;
@@ -51,6 +61,9 @@ private:
   std::atomic<int> finished_{0};
   std::atomic<int> arrived_{0};
   std::atomic<uint32_t> round_{0};
+  std::atomic<bool> job_failed_{false};
+  std::mutex failure_mutex_;
+  std::exception_ptr failure_; // the first exception of the current job, guarded by failure_mutex_
 };
 
 } // namespace ploxen

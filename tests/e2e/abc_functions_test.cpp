@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,10 @@ struct AbcMapping {
   int lut_size;
   std::string script;
 };
+
+void PrintTo(const AbcMapping& c, std::ostream* os) {
+  *os << c.circuit << " / " << c.script;
+}
 
 class AbcFunctions : public ::testing::TestWithParam<AbcMapping> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <new>
 #include <sstream>
 
 #include "metrics/detour_metrics.h"
@@ -274,6 +276,30 @@ TEST(NetMetrics, TiesAtTheStepLimitSettleInBlockOrder) {
     MetricFiles literal = literal_net_metrics(netlist, 2, kDetourStepLimit);
     EXPECT_EQ(files.distances, literal.distances);
     EXPECT_EQ(files.limit_hits, literal.limit_hits);
+  }
+}
+
+// An allocation failure on any worker, the calling thread included, reaches the caller once every
+// worker has stopped, as the program's main needs it to end the run with its message; it must
+// neither end the process on the worker nor leave the others waiting.
+TEST(NetMetrics, AllocationFailureOnAnyWorkerIsRethrownToTheCaller) {
+  const Netlist netlist = fan(0);
+  for (int failing : {0, 1, 3}) {
+    SCOPED_TRACE("failing worker " + std::to_string(failing));
+    ScratchDir dir;
+    std::ostringstream out, err;
+    Console console{out, err};
+    OutputFile fp("m.out", console);
+    OutputFile fp1("m.out1", console);
+    std::atomic<int> started{0};
+    auto fail_one = [&](int worker) {
+      started.fetch_add(1);
+      if (worker == failing)
+        throw std::bad_alloc();
+    };
+    EXPECT_THROW(write_net_metrics(netlist, 2, kDetourStepLimit, fp, fp1, 4, fail_one),
+                 std::bad_alloc);
+    EXPECT_GE(started.load(), 1);
   }
 }
 

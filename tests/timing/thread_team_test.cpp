@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
+#include <string>
 #include <vector>
 
 namespace ploxen::test {
@@ -54,6 +56,34 @@ TEST(ThreadTeam, RunsOneJobAfterAnother) {
   for (int i = 0; i < 50; ++i)
     team.run(job);
   EXPECT_EQ(calls.load(), 50 * team.size());
+}
+
+// A member that fails mid-sweep never reaches the next sync(): the others must be let go, the
+// failure must reach the caller of run() (never end the process on a member), and the team must
+// still work for the next job.
+TEST(ThreadTeam, FailureOfOneMemberReachesTheCallerAndFreesTheOthers) {
+  for (int size : {2, 4}) {
+    ThreadTeam team(size);
+    for (int failing = 0; failing < team.size(); ++failing) {
+      SCOPED_TRACE("team of " + std::to_string(size) + ", failing member " +
+                   std::to_string(failing));
+      auto job = [&](int member) {
+        for (int round = 0; round < 100; ++round) {
+          if (member == failing && round == 50)
+            throw std::bad_alloc();
+          team.sync();
+        }
+      };
+      EXPECT_THROW(team.run(job), std::bad_alloc);
+      std::atomic<int> calls{0};
+      auto next = [&](int) {
+        team.sync();
+        calls.fetch_add(1);
+      };
+      team.run(next);
+      EXPECT_EQ(calls.load(), team.size());
+    }
+  }
 }
 
 } // namespace

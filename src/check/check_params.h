@@ -1,0 +1,37 @@
+// What one check is asked to do, and what it counted.
+#pragma once
+
+#include <string>
+
+namespace ploxen::check {
+
+// The architecture and files of one check; the defaults are ploxen's.
+struct CheckParams {
+  std::string blif_file;
+  std::string net_file;
+  int lut_size = 4;           // K
+  int cluster_size = 1;       // N
+  int inputs_per_cluster = 4; // I; N * K unless given
+  int clocks_per_cluster = 1; // Q
+  bool global_clocks = true;
+  std::string function_in; // truth tables to compare, empty for none
+  std::string blif_out;    // flat BLIF of the checked design, empty for none
+};
+
+// Inputs and clocks are the distinct nets on a cluster's input and clock pins.
+struct CheckStats {
+  int clusters = 0;
+  int clusters_measured = 0; // those whose pin lists could be read: the averages are over these
+  int logic_blocks = 0;
+  int pads = 0;
+  int nets = 0;
+  int luts_compared = 0; // truth tables compared with -function_in
+  long long inputs_sum = 0;
+  int inputs_min = 0;
+  int inputs_max = 0;
+  long long clocks_sum = 0;
+  int clocks_min = 0;
+  int clocks_max = 0;
+};
+
+} // namespace ploxen::check

@@ -1,0 +1,153 @@
+#include "check/flat_blif_writer.h"
+
+#include <cstdio>
+#include <unordered_set>
+
+#include "support/file_io.h"
+
+namespace ploxen::check {
+
+namespace {
+
+class BlifWriter {
+public:
+  BlifWriter(const CheckContext& context, const FileBinding& binding,
+             const Connections& connections, const std::vector<std::string_view>& tables,
+             OutputFile& out)
+      : c_(context), design_(context.design), file_(context.file), binding_(binding),
+        conn_(connections), tables_(tables), out_(out) {}
+
+  void write() {
+    out_.write("# Flat netlist of " + c_.params.net_file + ", written by ploxen-check\n");
+    out_.write(".model " + (design_.model.empty() ? std::string("packed") : design_.model) + "\n");
+    write_pad_line(".inputs", true);
+    write_pad_line(".outputs", false);
+    for (size_t s = 0; s < file_.subblocks.size(); ++s)
+      write_block(static_cast<int>(s));
+    out_.write(".end\n");
+  }
+
+private:
+  // Lines are continued well before ploxen's reader's line length, for any reader's sake.
+  void write_pad_line(const char* keyword, bool inputs) {
+    out_.write(keyword);
+    size_t column = std::string_view(keyword).size();
+    for (const NetPad& pad : file_.pads) {
+      if (pad.is_input != inputs)
+        continue;
+      if (column + 1 + pad.net.size() > 200) {
+        out_.write(" \\\n");
+        column = 0;
+      }
+      out_.put(' ');
+      out_.write(pad.net);
+      column += 1 + pad.net.size();
+    }
+    out_.put('\n');
+  }
+
+  const std::string& net_name(int net) const { return design_.nets[net].name; }
+
+  // A name for the net between a LUT and the flip-flop packed with it (gone from the packed
+  // design), unused by any net.
+  std::string fresh_name(const std::string& block_name) {
+    std::string name = block_name + "$d";
+    for (int i = 1; c_.index.net(name) != kNotFound || !generated_.insert(name).second; ++i)
+      name = block_name + "$d" + std::to_string(i);
+    return name;
+  }
+
+  void write_cover(int block, const int* inputs, const std::string& output) {
+    const int k = design_.lut_size;
+    std::string_view table = tables_[block].empty() ? design_.function(block) : tables_[block];
+    std::vector<int> used; // positions with a net, first input first
+    out_.write(".names");
+    for (int i = 0; i < k; ++i) {
+      if (inputs[i] < 0)
+        continue;
+      used.push_back(i);
+      out_.put(' ');
+      out_.write(net_name(inputs[i]));
+    }
+    out_.put(' ');
+    out_.write(output);
+    out_.put('\n');
+    const int n = static_cast<int>(used.size());
+    std::string row(n, '0');
+    bool any_one = false;
+    for (size_t values = 0; values < (size_t{1} << n); ++values) {
+      size_t entry = 0;
+      for (int j = 0; j < n; ++j) {
+        const bool one = (values >> (n - 1 - j)) & 1;
+        row[j] = one ? '1' : '0';
+        if (one)
+          entry |= size_t{1} << (k - 1 - used[j]);
+      }
+      if (table[entry] != '1')
+        continue;
+      any_one = true;
+      out_.write(row);
+      out_.write(n == 0 ? "1\n" : " 1\n");
+    }
+    // A constant 0 with inputs: readers refuse an empty cover with fanins, so one row says that
+    // the output is 0 everywhere.
+    if (!any_one && n > 0)
+      out_.write(std::string(n, '-') + " 0\n");
+  }
+
+  void write_latch(const std::string& data, const std::string& output, int clock) {
+    // The packer keeps no flip-flop type or initial value: rising edge, initial value unknown.
+    out_.write(".latch " + data + " " + output + " re " + net_name(clock) + " 3\n");
+  }
+
+  void write_block(int s) {
+    const int block = binding_.subblock_block[s];
+    const DesignBlock& b = design_.blocks[block];
+    const int* nets = &conn_.subblock_nets[static_cast<size_t>(s) * conn_.per_subblock];
+    const int clock = nets[design_.lut_size];
+    switch (b.kind) {
+    case BlockKind::Lut:
+      write_cover(block, nets, b.name);
+      break;
+    case BlockKind::Latch:
+      write_latch(net_name(nets[0]), b.name, clock);
+      break;
+    default: {
+      const std::string data = fresh_name(b.name);
+      write_cover(block, nets, data);
+      write_latch(data, b.name, clock);
+    }
+    }
+  }
+
+  const CheckContext& c_;
+  const PackedDesign& design_;
+  const NetFile& file_;
+  const FileBinding& binding_;
+  const Connections& conn_;
+  const std::vector<std::string_view>& tables_;
+  OutputFile& out_;
+  std::unordered_set<std::string> generated_;
+};
+
+} // namespace
+
+void write_flat_blif(const CheckContext& context, const FileBinding& binding,
+                     const Connections& connections, const std::vector<std::string_view>& tables,
+                     const std::string& path, Console& console) {
+  const std::string temporary = path + ".ploxen-check-tmp";
+  try {
+    OutputFile out(temporary, console);
+    BlifWriter(context, binding, connections, tables, out).write();
+    out.close();
+  } catch (const RunError&) {
+    std::remove(temporary.c_str());
+    throw;
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    fail(console.out, strprintf("Error:  could not write file %s.\n", path.c_str()));
+  }
+}
+
+} // namespace ploxen::check

@@ -1,0 +1,136 @@
+#include "prep/blif_writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "prep/truth_table.h"
+
+namespace ploxen::prep {
+
+namespace {
+
+// Appends tokens to a line, continuing it before it would pass the line limit.
+class line_writer {
+public:
+  explicit line_writer(std::string& out) : out_(out) {}
+  void start(std::string_view directive) {
+    out_ += directive;
+    column_ = directive.size();
+  }
+  void token(std::string_view text) {
+    if (column_ + 1 + text.size() + 2 > MAX_LINE_LENGTH) {
+      out_ += " \\\n";
+      column_ = 0;
+    }
+    out_ += ' ';
+    out_ += text;
+    column_ += 1 + text.size();
+  }
+  void end() { out_ += '\n'; }
+
+private:
+  std::string& out_;
+  size_t column_ = 0;
+};
+
+void write_lut(std::string& out, const netlist& n, const lut& l) {
+  line_writer line(out);
+  line.start(".names");
+  for (uint32_t i = 0; i < l.num_inputs; ++i)
+    line.token(n.nets.name(n.inputs_of(l)[i]));
+  line.token(n.nets.name(l.output));
+  line.end();
+  const int inputs = static_cast<int>(l.num_inputs);
+  if (inputs == 0) {
+    if (n.table_of(l)[0] & 1)
+      out += "1\n";
+    return;
+  }
+  for (const std::string& row : irredundant_cover(n.table_of(l), inputs)) {
+    out += row;
+    out += " 1\n";
+  }
+}
+
+void write_latch(std::string& out, const netlist& n, const latch& l) {
+  line_writer line(out);
+  line.start(".latch");
+  line.token(n.nets.name(l.input));
+  line.token(n.nets.name(l.output));
+  line.token("re");
+  line.token(n.nets.name(l.control));
+  const char init[2] = {static_cast<char>('0' + l.init), '\0'};
+  line.token(init);
+  line.end();
+}
+
+} // namespace
+
+std::string blif_text(const netlist& n, std::string_view model_name, prep_stats& stats) {
+  std::string out;
+  out.reserve(64 + n.luts.size() * 48 + n.latches.size() * 32);
+  line_writer line(out);
+  line.start(".model");
+  line.token(model_name);
+  line.end();
+  line.start(".inputs");
+  for (net_id net : n.inputs)
+    line.token(n.nets.name(net));
+  line.end();
+  line.start(".outputs");
+  for (net_id net : n.outputs)
+    line.token(n.nets.name(net));
+  line.end();
+  stats.inputs_written = n.inputs.size();
+  stats.outputs_written = n.outputs.size();
+  // LUTs and latches interleaved as they were read.
+  size_t next_lut = 0, next_latch = 0;
+  for (;;) {
+    while (next_lut < n.luts.size() && n.luts[next_lut].removed)
+      ++next_lut;
+    while (next_latch < n.latches.size() && n.latches[next_latch].removed)
+      ++next_latch;
+    const bool have_lut = next_lut < n.luts.size(), have_latch = next_latch < n.latches.size();
+    if (!have_lut && !have_latch)
+      break;
+    if (have_lut && (!have_latch || n.luts[next_lut].order < n.latches[next_latch].order)) {
+      write_lut(out, n, n.luts[next_lut++]);
+      ++stats.luts_written;
+    } else {
+      write_latch(out, n, n.latches[next_latch++]);
+      ++stats.latches_written;
+    }
+  }
+  out += ".end\n";
+  return out;
+}
+
+bool write_file_atomically(const std::string& path, const std::string& text) {
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string temporary = directory + ".ploxen-prep-XXXXXX";
+  const int descriptor = ::mkstemp(temporary.data());
+  if (descriptor < 0)
+    return false;
+  // mkstemp makes the file private; the output gets the permissions of any new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(descriptor, 0666 & ~mask);
+  FILE* file = ::fdopen(descriptor, "wb");
+  if (!file) {
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+} // namespace ploxen::prep

@@ -1,0 +1,22 @@
+// The netlist as ploxen reads it: one .model, .inputs, .outputs and .end line each, every line
+// within 298 characters (continued with a backslash), LUTs as ON-set covers, latches as
+// `.latch input output re clock init`, cells in the order read.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "prep/design.h"
+#include "prep/prep_params.h"
+
+namespace ploxen::prep {
+
+constexpr size_t MAX_LINE_LENGTH = 298;
+
+std::string blif_text(const netlist& n, std::string_view model_name, prep_stats& stats);
+
+// Writes the text to a temporary file next to path and renames it; false if that failed (no
+// file is left behind then).
+bool write_file_atomically(const std::string& path, const std::string& text);
+
+} // namespace ploxen::prep

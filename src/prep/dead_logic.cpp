@@ -1,0 +1,58 @@
+#include "prep/dead_logic.h"
+
+#include "prep/drivers.h"
+
+namespace ploxen::prep {
+
+std::vector<uint8_t> remove_dead_logic(netlist& n, prep_stats& stats) {
+  // Drivers of the cells still present (buffers are gone, nets joined).
+  std::vector<driver_ref> drivers(n.nets.size());
+  for (uint32_t i = 0; i < n.luts.size(); ++i)
+    if (!n.luts[i].removed)
+      drivers[n.luts[i].output] = {driver_kind::lut, i};
+  for (uint32_t i = 0; i < n.latches.size(); ++i)
+    if (!n.latches[i].removed)
+      drivers[n.latches[i].output] = {driver_kind::latch, i};
+
+  std::vector<uint8_t> read(n.nets.size(), 0);
+  std::vector<uint8_t> live_lut(n.luts.size(), 0), live_latch(n.latches.size(), 0);
+  std::vector<net_id> pending;
+  auto reach = [&](net_id net) {
+    if (read[net])
+      return;
+    read[net] = 1;
+    pending.push_back(net);
+  };
+  for (net_id net : n.outputs)
+    reach(net);
+  while (!pending.empty()) {
+    const net_id net = pending.back();
+    pending.pop_back();
+    const driver_ref d = drivers[net];
+    if (d.kind == driver_kind::lut && !live_lut[d.index]) {
+      live_lut[d.index] = 1;
+      const lut& l = n.luts[d.index];
+      for (uint32_t i = 0; i < l.num_inputs; ++i)
+        reach(n.inputs_of(l)[i]);
+    } else if (d.kind == driver_kind::latch && !live_latch[d.index]) {
+      live_latch[d.index] = 1;
+      const latch& l = n.latches[d.index];
+      reach(l.input);
+      if (l.control != NO_NET)
+        reach(l.control);
+    }
+  }
+  for (uint32_t i = 0; i < n.luts.size(); ++i)
+    if (!n.luts[i].removed && !live_lut[i]) {
+      n.luts[i].removed = true;
+      ++stats.dead_luts;
+    }
+  for (uint32_t i = 0; i < n.latches.size(); ++i)
+    if (!n.latches[i].removed && !live_latch[i]) {
+      n.latches[i].removed = true;
+      ++stats.dead_latches;
+    }
+  return read;
+}
+
+} // namespace ploxen::prep

@@ -1,0 +1,51 @@
+#include "prep/drivers.h"
+
+#include "prep/messages.h"
+
+namespace ploxen::prep {
+
+std::vector<driver_ref> find_drivers(const netlist& n, const std::string& file, Console& console) {
+  std::vector<driver_ref> drivers(n.nets.size());
+  std::vector<std::string> doubles;
+  auto drive = [&](net_id net, driver_kind kind, uint32_t index, int line) {
+    if (drivers[net].kind != driver_kind::none) {
+      std::string finding = quote(n.nets.name(net));
+      if (line > 0)
+        finding += " (again on line " + std::to_string(line) + ")";
+      doubles.push_back(finding);
+      return;
+    }
+    drivers[net] = {kind, index};
+  };
+  for (net_id net : n.inputs)
+    drive(net, driver_kind::input, 0, 0);
+  for (uint32_t i = 0; i < n.luts.size(); ++i)
+    if (!n.luts[i].removed)
+      drive(n.luts[i].output, driver_kind::lut, i, n.luts[i].line);
+  for (uint32_t i = 0; i < n.latches.size(); ++i)
+    if (!n.latches[i].removed)
+      drive(n.latches[i].output, driver_kind::latch, i, n.latches[i].line);
+  if (!doubles.empty())
+    prep_error(console, file, 0,
+               std::to_string(doubles.size()) +
+                   " net(s) have more than one driver:" + list_findings(doubles),
+               "Each net is driven by one input, LUT or latch output; rename one of the "
+               "drivers.");
+  return drivers;
+}
+
+void add_implicit_constants(netlist& n, std::vector<driver_ref>& drivers, prep_stats& stats) {
+  static constexpr std::pair<std::string_view, bool> constants[] = {
+      {"$false", false}, {"$true", true}, {"$undef", false}};
+  for (const auto& [name, value] : constants) {
+    const net_id net = n.nets.find(name);
+    if (net == NO_NET || drivers[net].kind != driver_kind::none)
+      continue;
+    const uint32_t index = add_lut(n, nullptr, 0, net, 0);
+    n.table_of(n.luts[index])[0] = value ? 1 : 0;
+    drivers[net] = {driver_kind::lut, index};
+    ++stats.implicit_constants;
+  }
+}
+
+} // namespace ploxen::prep

@@ -1,0 +1,28 @@
+// Who drives each net: a primary input, a LUT or a latch. A net with two drivers is an error;
+// the names $false, $true and $undef without a driver are yosys's constants (write_blif -impltf).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "prep/design.h"
+#include "prep/prep_params.h"
+#include "support/console.h"
+
+namespace ploxen::prep {
+
+enum class driver_kind : uint8_t { none, input, lut, latch };
+
+struct driver_ref {
+  driver_kind kind = driver_kind::none;
+  uint32_t index = 0;
+};
+
+// The driver of every net among the inputs and the LUTs and latches not removed.
+std::vector<driver_ref> find_drivers(const netlist& n, const std::string& file, Console& console);
+
+// Gives $false/$undef (0) and $true (1) a constant LUT where they are used without a driver.
+void add_implicit_constants(netlist& n, std::vector<driver_ref>& drivers, prep_stats& stats);
+
+} // namespace ploxen::prep

@@ -1,0 +1,272 @@
+#include "prep/flatten.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "prep/messages.h"
+#include "prep/truth_table.h"
+#include "prep/yosys_cells.h"
+
+namespace ploxen::prep {
+
+namespace {
+
+constexpr uint8_t PORT_INPUT = 1, PORT_OUTPUT = 2;
+
+class flattener {
+public:
+  flattener(design& d, const prep_params& params, Console& console, prep_stats& stats)
+      : design_(d), params_(params), console_(console), stats_(stats) {}
+
+  netlist run();
+
+private:
+  [[noreturn]] void error(int line, const std::string& what, const std::string& hint = "") {
+    prep_error(console_, design_.file_name, line, what, hint);
+  }
+  int choose_top();
+  const std::vector<uint8_t>& port_roles(int model);
+  void instantiate(int model, const std::string& prefix, std::vector<net_id>& map);
+  net_id flat_net(const netlist& source, net_id local, const std::string& prefix,
+                  std::vector<net_id>& map);
+  void copy_lut(const netlist& source, const lut& l, const std::string& prefix,
+                std::vector<net_id>& map);
+  void copy_latch(const netlist& source, const latch& l, const std::string& prefix,
+                  std::vector<net_id>& map);
+  void expand_instance(const netlist& source, size_t index, const std::string& prefix,
+                       std::vector<net_id>& map);
+  void flip_flop_cell(const netlist& source, const instance& inst, bool rising,
+                      const std::string& prefix, std::vector<net_id>& map);
+  void count_item(int line);
+
+  design& design_;
+  const prep_params& params_;
+  Console& console_;
+  prep_stats& stats_;
+  std::unordered_map<std::string_view, int> model_index_;
+  std::unordered_map<int, std::vector<uint8_t>> roles_;
+  std::vector<int> active_; // models being expanded, innermost last
+  netlist flat_;
+  size_t items_ = 0;
+  size_t renamed_collisions_ = 0;
+};
+
+int flattener::choose_top() {
+  for (size_t m = 0; m < design_.models.size(); ++m) {
+    const netlist& model = design_.models[m];
+    auto [it, inserted] = model_index_.emplace(model.model_name, static_cast<int>(m));
+    if (!inserted)
+      error(model.model_line,
+            "the model '" + std::string(model.model_name) + "' is defined a second time.",
+            "Give every model its own name.");
+  }
+  std::vector<bool> instantiated(design_.models.size(), false);
+  for (const netlist& model : design_.models)
+    for (const instance& inst : model.instances)
+      if (auto it = model_index_.find(inst.model); it != model_index_.end())
+        instantiated[it->second] = true;
+  int top = -1;
+  for (size_t m = 0; m < design_.models.size(); ++m) {
+    if (instantiated[m])
+      continue;
+    if (top < 0)
+      top = static_cast<int>(m);
+    else
+      ++stats_.unused_models;
+  }
+  if (top < 0)
+    error(design_.models[0].model_line,
+          "every model is instantiated by another one, so none is the top model.",
+          "The hierarchy must not instantiate itself.");
+  if (stats_.unused_models > 0)
+    prep_warning(console_, std::to_string(stats_.unused_models) +
+                               " model(s) after the top model '" +
+                               std::string(design_.models[top].model_name) +
+                               "' are not instantiated and are left out.");
+  return top;
+}
+
+const std::vector<uint8_t>& flattener::port_roles(int model) {
+  auto [it, inserted] = roles_.try_emplace(model);
+  if (inserted) {
+    const netlist& n = design_.models[model];
+    it->second.assign(n.nets.size(), 0);
+    for (net_id net : n.inputs)
+      it->second[net] |= PORT_INPUT;
+    for (net_id net : n.outputs)
+      it->second[net] |= PORT_OUTPUT;
+  }
+  return it->second;
+}
+
+void flattener::count_item(int line) {
+  if (++items_ > params_.max_flat_items)
+    error(line,
+          "flattening the hierarchy gives more than " + std::to_string(params_.max_flat_items) +
+              " LUTs and latches.",
+          "Flatten a smaller design.");
+}
+
+net_id flattener::flat_net(const netlist& source, net_id local, const std::string& prefix,
+                           std::vector<net_id>& map) {
+  if (map[local] != NO_NET)
+    return map[local];
+  std::string name = prefix + "." + std::string(source.nets.name(local));
+  // A net of the parent may already carry the path name: keep the two apart.
+  while (flat_.nets.find(name) != NO_NET)
+    name.append("$").append(std::to_string(++renamed_collisions_));
+  map[local] = flat_.nets.intern(design_.arena.store(name));
+  return map[local];
+}
+
+void flattener::copy_lut(const netlist& source, const lut& l, const std::string& prefix,
+                         std::vector<net_id>& map) {
+  count_item(l.line);
+  std::vector<net_id> inputs(l.num_inputs);
+  for (uint32_t i = 0; i < l.num_inputs; ++i)
+    inputs[i] = flat_net(source, source.inputs_of(l)[i], prefix, map);
+  const uint32_t index =
+      add_lut(flat_, inputs.data(), l.num_inputs, flat_net(source, l.output, prefix, map), l.line);
+  lut& copy = flat_.luts[index];
+  copy.rewritten = l.rewritten;
+  std::copy_n(source.table_of(l), table_words(static_cast<int>(l.num_inputs)),
+              flat_.table_of(copy));
+}
+
+void flattener::copy_latch(const netlist& source, const latch& l, const std::string& prefix,
+                           std::vector<net_id>& map) {
+  count_item(l.line);
+  latch copy = l;
+  copy.input = flat_net(source, l.input, prefix, map);
+  copy.output = flat_net(source, l.output, prefix, map);
+  if (l.control != NO_NET)
+    copy.control = flat_net(source, l.control, prefix, map);
+  copy.order = flat_.next_order++;
+  flat_.latches.push_back(copy);
+}
+
+void flattener::flip_flop_cell(const netlist& source, const instance& inst, bool rising,
+                               const std::string& prefix, std::vector<net_id>& map) {
+  count_item(inst.line);
+  net_id c = NO_NET, d = NO_NET, q = NO_NET;
+  for (uint32_t p = 0; p < inst.num_pins; ++p) {
+    const pin_binding& pin = source.pins[inst.first_pin + p];
+    net_id* slot = pin.formal == "C"   ? &c
+                   : pin.formal == "D" ? &d
+                   : pin.formal == "Q" ? &q
+                                       : nullptr;
+    if (!slot)
+      error(inst.line, "the flip-flop cell " + std::string(inst.model) + " has no pin '" +
+                           std::string(pin.formal) + "' (its pins are C, D and Q).");
+    *slot = flat_net(source, pin.actual, prefix, map);
+  }
+  if (c == NO_NET || d == NO_NET || q == NO_NET)
+    error(inst.line, "the flip-flop cell " + std::string(inst.model) +
+                         " needs its pins C, D and Q connected.");
+  latch l;
+  l.input = d;
+  l.output = q;
+  l.control = c;
+  l.type = rising ? latch_type::re : latch_type::fe;
+  l.line = inst.line;
+  l.order = flat_.next_order++;
+  l.from_cell = true;
+  flat_.latches.push_back(l);
+  ++stats_.flip_flop_cells;
+}
+
+void flattener::expand_instance(const netlist& source, size_t index, const std::string& prefix,
+                                std::vector<net_id>& map) {
+  const instance& inst = source.instances[index];
+  auto found = model_index_.find(inst.model);
+  if (found == model_index_.end()) {
+    bool rising = false;
+    if (is_yosys_flip_flop(inst.model, rising))
+      return flip_flop_cell(source, inst, rising, prefix, map);
+    if (is_yosys_cell(inst.model))
+      error(inst.line,
+            "the yosys cell " + std::string(inst.model) +
+                " is not a LUT or a "
+                "flip-flop.",
+            yosys_cell_recipe(inst.model));
+    error(inst.line, "the model '" + std::string(inst.model) + "' is not defined in the file.",
+          "ploxen needs a flat netlist of LUTs and flip-flops: write all models into the file, or "
+          "flatten the design (yosys: synth -flatten).");
+  }
+  const int child = found->second;
+  const netlist& model = design_.models[child];
+  if (model.blackbox)
+    error(inst.line, "the model '" + std::string(inst.model) + "' is a .blackbox.",
+          "ploxen needs every cell as LUTs and flip-flops: map the black box's contents too.");
+  if (std::find(active_.begin(), active_.end(), child) != active_.end())
+    error(inst.line, "the model '" + std::string(inst.model) + "' instantiates itself.");
+  ++stats_.instances;
+  const std::vector<uint8_t>& roles = port_roles(child);
+  std::vector<net_id> child_map(model.nets.size(), NO_NET);
+  for (uint32_t p = 0; p < inst.num_pins; ++p) {
+    const pin_binding& pin = source.pins[inst.first_pin + p];
+    const net_id local = model.nets.find(pin.formal);
+    if (local == NO_NET || roles[local] == 0)
+      error(inst.line, "the model '" + std::string(inst.model) + "' has no port '" +
+                           std::string(pin.formal) + "'.");
+    if (child_map[local] != NO_NET)
+      error(inst.line, "the port '" + std::string(pin.formal) + "' is connected twice.");
+    child_map[local] = flat_net(source, pin.actual, prefix, map);
+  }
+  std::string name = inst.name.empty() ? std::string(inst.model) + "_" + std::to_string(index)
+                                       : std::string(inst.name);
+  active_.push_back(child);
+  instantiate(child, prefix.empty() ? name : prefix + "." + name, child_map);
+  active_.pop_back();
+}
+
+void flattener::instantiate(int model, const std::string& prefix, std::vector<net_id>& map) {
+  const netlist& source = design_.models[model];
+  size_t next_lut = 0, next_latch = 0, next_instance = 0;
+  const uint32_t none = UINT32_MAX;
+  for (;;) {
+    const uint32_t lut_order = next_lut < source.luts.size() ? source.luts[next_lut].order : none;
+    const uint32_t latch_order =
+        next_latch < source.latches.size() ? source.latches[next_latch].order : none;
+    const uint32_t instance_order =
+        next_instance < source.instances.size() ? source.instances[next_instance].order : none;
+    const uint32_t first = std::min({lut_order, latch_order, instance_order});
+    if (first == none)
+      return;
+    if (first == lut_order)
+      copy_lut(source, source.luts[next_lut++], prefix, map);
+    else if (first == latch_order)
+      copy_latch(source, source.latches[next_latch++], prefix, map);
+    else
+      expand_instance(source, next_instance++, prefix, map);
+  }
+}
+
+netlist flattener::run() {
+  const int top = choose_top();
+  netlist& top_model = design_.models[top];
+  if (top_model.blackbox)
+    error(top_model.model_line, "the top model is a .blackbox.",
+          "ploxen needs the netlist of the circuit itself.");
+  if (top_model.instances.empty())
+    return std::move(top_model);
+  flat_.model_name = top_model.model_name;
+  flat_.model_line = top_model.model_line;
+  // The top model's nets keep their numbers and names.
+  std::vector<net_id> map(top_model.nets.size());
+  for (size_t net = 0; net < top_model.nets.size(); ++net)
+    map[net] = flat_.nets.intern(top_model.nets.name(static_cast<net_id>(net)));
+  flat_.inputs = top_model.inputs;
+  flat_.outputs = top_model.outputs;
+  active_.push_back(top);
+  instantiate(top, "", map);
+  return std::move(flat_);
+}
+
+} // namespace
+
+netlist flatten_design(design& d, const prep_params& params, Console& console, prep_stats& stats) {
+  return flattener(d, params, console, stats).run();
+}
+
+} // namespace ploxen::prep

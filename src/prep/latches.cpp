@@ -1,0 +1,98 @@
+#include "prep/latches.h"
+
+#include <algorithm>
+
+#include "prep/messages.h"
+
+namespace ploxen::prep {
+
+namespace {
+
+const char* type_word(latch_type type) {
+  switch (type) {
+  case latch_type::fe:
+    return "fe";
+  case latch_type::ah:
+    return "ah";
+  case latch_type::al:
+    return "al";
+  case latch_type::as:
+    return "as";
+  default:
+    return "re";
+  }
+}
+
+std::string describe(const netlist& n, const latch& l) {
+  std::string text = quote(n.nets.name(l.output)) + " (" + type_word(l.type);
+  if (l.from_cell)
+    text += ", the cell $_DFF_N_";
+  if (l.line > 0)
+    text += ", line " + std::to_string(l.line);
+  return text + ")";
+}
+
+// The net that clocks latches written without a control.
+net_id clock_net(netlist& n, const std::vector<uint8_t>& read, const prep_params& params,
+                 const std::string& file, Console& console, prep_stats& stats) {
+  const net_id found = n.nets.find(params.clock);
+  if (found != NO_NET && std::find(n.inputs.begin(), n.inputs.end(), found) != n.inputs.end())
+    return found;
+  bool driven = false;
+  for (const lut& l : n.luts)
+    driven = driven || (!l.removed && l.output == found);
+  for (const latch& l : n.latches)
+    driven = driven || (!l.removed && l.output == found);
+  if (found != NO_NET && (driven || (found < static_cast<net_id>(read.size()) && read[found])))
+    prep_error(console, file, 0,
+               "latches without a clock are to get the clock '" + params.clock +
+                   "', but that net is not a primary input of the design.",
+               "Name the clock input with -clock NAME.");
+  const net_id net = found != NO_NET ? found : n.nets.intern(params.clock);
+  n.inputs.push_back(net);
+  stats.clock_added = true;
+  return net;
+}
+
+} // namespace
+
+void normalise_latches(netlist& n, const std::vector<uint8_t>& read, const prep_params& params,
+                       const std::string& file, Console& console, prep_stats& stats) {
+  std::vector<std::string> other_types;
+  bool needs_clock = false;
+  for (latch& l : n.latches) {
+    if (l.removed)
+      continue;
+    needs_clock = needs_clock || l.control == NO_NET;
+    if (l.type == latch_type::none || l.type == latch_type::re)
+      continue;
+    other_types.push_back(describe(n, l));
+    if (params.any_latch_type)
+      l.type = latch_type::re;
+  }
+  if (!other_types.empty()) {
+    if (!params.any_latch_type)
+      prep_error(console, file, 0,
+                 std::to_string(other_types.size()) +
+                     " latch(es) are not rising-edge flip-flops (a logic block's flip-flop is "
+                     "rising-edge):" +
+                     list_findings(other_types),
+                 "In yosys run dfflegalize -cell $_DFF_P_ 0 before abc -lut K, or pass "
+                 "-any_latch_type to write them as re.");
+    stats.latch_types_forced = other_types.size();
+    prep_warning(console, "wrote " + std::to_string(other_types.size()) +
+                              " latch(es) of another type as rising-edge (-any_latch_type):" +
+                              list_findings(other_types, 5));
+  }
+  if (!needs_clock)
+    return;
+  const net_id clock = clock_net(n, read, params, file, console, stats);
+  for (latch& l : n.latches) {
+    if (l.removed || l.control != NO_NET)
+      continue;
+    l.control = clock;
+    ++stats.latches_clocked;
+  }
+}
+
+} // namespace ploxen::prep

@@ -1,0 +1,19 @@
+// Latch normalisation: every latch ploxen gets is `.latch input output re clock init`. A latch
+// written without a control (or with NIL) gets the -clock net, which becomes a primary input when
+// the design has none of that name. Other edge or level types are errors, or with -any_latch_type
+// are written as re with a warning. Initial values stay as written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "prep/design.h"
+#include "prep/prep_params.h"
+#include "support/console.h"
+
+namespace ploxen::prep {
+
+void normalise_latches(netlist& n, const std::vector<uint8_t>& read, const prep_params& params,
+                       const std::string& file, Console& console, prep_stats& stats);
+
+} // namespace ploxen::prep

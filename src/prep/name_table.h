@@ -1,0 +1,47 @@
+// Net names of one netlist: each distinct name gets a number in order of first sight. Names are
+// views; their text lives in the file buffer or in a name_arena that outlives the table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ploxen::prep {
+
+using net_id = int32_t;
+constexpr net_id NO_NET = -1;
+
+// Stable storage for names made by the program (flattened paths, replacements).
+class name_arena {
+public:
+  std::string_view store(std::string_view text);
+
+private:
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  size_t used_ = 0, capacity_ = 0;
+};
+
+class name_table {
+public:
+  net_id find(std::string_view name) const;
+  // The name's number, a new one if the name is new (the view must stay valid).
+  net_id intern(std::string_view name);
+  std::string_view name(net_id net) const { return names_[net]; }
+  // Changes what name() shows; lookups still go by the name the net was interned under.
+  void rename(net_id net, std::string_view name) { names_[net] = name; }
+  size_t size() const { return names_.size(); }
+  void reserve(size_t names);
+
+private:
+  void grow();
+  std::vector<std::string_view> names_;
+  std::vector<std::string_view> keys_;
+  std::vector<net_id> slots_; // open addressing, NO_NET = empty
+  std::vector<uint32_t> hashes_;
+};
+
+uint64_t hash_name(std::string_view name);
+
+} // namespace ploxen::prep

@@ -1,0 +1,178 @@
+#include "prep/prep.h"
+
+#include <cstdlib>
+
+#include "prep/blif_reader.h"
+#include "prep/blif_writer.h"
+#include "prep/checks.h"
+#include "prep/dead_logic.h"
+#include "prep/drivers.h"
+#include "prep/flatten.h"
+#include "prep/latches.h"
+#include "prep/messages.h"
+#include "prep/names.h"
+#include "prep/simplify.h"
+#include "prep/summary.h"
+
+namespace ploxen::prep {
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+
+const char* const USAGE =
+    "Usage: ploxen-prep input.blif output.blif [options]\n"
+    "Writes the BLIF netlist (flat or hierarchical, as ABC, yosys and others write it) as a flat\n"
+    "netlist that ploxen reads.\n"
+    "Options:\n"
+    "  -lut_size K        largest LUT (2..7, default 4)\n"
+    "  -clock NAME        clock of latches written without one (default clk)\n"
+    "  -name_map FILE     where the replaced names go, \"new old\" per line\n"
+    "                     (default: the output name with .map for .blif, when a name changed)\n"
+    "  -any_latch_type    write fe, ah, al and as latches as re instead of rejecting them\n";
+
+std::string default_map_file(const std::string& output) {
+  const size_t slash = output.rfind('/');
+  const size_t dot = output.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
+      output.substr(dot) == ".blif")
+    return output.substr(0, dot) + ".map";
+  return output + ".map";
+}
+
+std::string file_stem(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos && dot > 0)
+    name = name.substr(0, dot);
+  return name.empty() ? "top" : name;
+}
+
+// Parses the command line; false with a message on a usage error.
+bool parse_command_line(const std::vector<std::string>& args, prep_params& params,
+                        std::string& problem) {
+  std::vector<std::string> files;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        problem = arg + " needs a value.";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string text;
+    if (arg == "-lut_size") {
+      if (!value(text))
+        return false;
+      char* end = nullptr;
+      const long k = std::strtol(text.c_str(), &end, 10);
+      if (text.empty() || *end != '\0' || k < 2 || k > 7) {
+        problem = "-lut_size takes an integer from 2 to 7, not '" + text + "'.";
+        return false;
+      }
+      params.lut_size = static_cast<int>(k);
+    } else if (arg == "-clock") {
+      if (!value(params.clock))
+        return false;
+      if (params.clock.empty() || params.clock.find_first_of(" \t\r\n#\\=") != std::string::npos ||
+          params.clock.size() > 77 || params.clock == "open" || params.clock[0] == '.') {
+        problem = "-clock takes a net name (no blanks, '#', '=' or '\\', at most 77 characters).";
+        return false;
+      }
+    } else if (arg == "-name_map") {
+      if (!value(params.name_map_file))
+        return false;
+      if (params.name_map_file.empty()) {
+        problem = "-name_map needs a file name.";
+        return false;
+      }
+    } else if (arg == "-any_latch_type") {
+      params.any_latch_type = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      problem = "unknown option " + arg + ".";
+      return false;
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2) {
+    problem = files.size() < 2 ? "an input and an output file are needed."
+                               : "only two file names are expected.";
+    return false;
+  }
+  params.input_file = files[0];
+  params.output_file = files[1];
+  return true;
+}
+
+} // namespace
+
+prep_result prepare_design(design& d, const prep_params& params, Console& console,
+                           prep_stats& stats) {
+  netlist n = flatten_design(d, params, console, stats);
+  stats.inputs_read = n.inputs.size();
+  stats.outputs_read = n.outputs.size();
+  std::vector<driver_ref> drivers = find_drivers(n, d.file_name, console);
+  add_implicit_constants(n, drivers, stats);
+  // Folding can leave buffers, and joining nets can leave LUTs reading one net twice, whose
+  // merged functions may fold again.
+  do
+    fold_constants(n, params.lut_size, stats);
+  while (collapse_buffers(n, stats));
+  const std::vector<uint8_t> read = remove_dead_logic(n, stats);
+  normalise_latches(n, read, params, d.file_name, console, stats);
+  check_netlist(n, read, params.lut_size, d.file_name, console);
+  stats.loops = warn_about_loops(n, console);
+  for (const lut& l : n.luts)
+    if (!l.removed && l.num_inputs == 0)
+      ++stats.constants_kept;
+  prep_result result;
+  result.renamed = legalise_names(n, d.arena);
+  stats.names_replaced = result.renamed.size();
+  std::string model = std::string(n.model_name);
+  if (model.empty() || !name_is_writable(model))
+    model = file_stem(d.file_name);
+  result.blif = blif_text(n, model, stats);
+  return result;
+}
+
+void run_prep(const prep_params& params, Console& console) {
+  prep_stats stats;
+  design d;
+  read_blif_file(d, params.input_file, console, stats);
+  prep_result result = prepare_design(d, params, console, stats);
+  if (!result.renamed.empty() || !params.name_map_file.empty()) {
+    stats.map_file =
+        params.name_map_file.empty() ? default_map_file(params.output_file) : params.name_map_file;
+    if (!write_file_atomically(stats.map_file, name_map_text(result.renamed)))
+      prep_error(console, stats.map_file, 0, "cannot write the name map.",
+                 "Check that its directory exists and is writable.");
+  }
+  if (!write_file_atomically(params.output_file, result.blif)) {
+    prep_error(console, params.output_file, 0, "cannot write the output netlist.",
+               "Check that its directory exists and is writable.");
+  }
+  print_summary(console, params, stats);
+}
+
+int prep_main(const std::vector<std::string>& args, Console& console) {
+  prep_params params;
+  std::string problem;
+  if (!parse_command_line(args, params, problem)) {
+    console.err << "ploxen-prep: " << problem << "\n" << USAGE;
+    return EXIT_USAGE;
+  }
+  try {
+    run_prep(params, console);
+  } catch (const RunError& error) {
+    console.out.flush();
+    return error.status();
+  }
+  console.out.flush();
+  return console.out ? 0 : 1;
+}
+
+} // namespace ploxen::prep

@@ -1,0 +1,144 @@
+// One small hand-written netlist per construct that ploxen-prep reads, with the whole result
+// compared byte for byte: exit status, standard output, standard error and every file written
+// (the netlist, the name map; a failed run must leave no file). Set PLOXEN_UPDATE_GOLDEN=1 to
+// rewrite the expected files, then review every change by hand.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "prep/prep_test_support.h"
+
+namespace ploxen::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct fixture_case {
+  const char* name;
+  std::vector<std::string> options;
+};
+
+const fixture_case CASES[] = {
+    {"offset_cover", {}},
+    {"repeated_inputs", {}},
+    {"constants", {}},
+    {"buffers", {}},
+    {"dead_logic", {}},
+    {"latch_forms", {}},
+    {"latch_forms", {"-clock", "ck"}},
+    {"yosys_dff", {}},
+    {"hierarchy", {}},
+    {"names", {}},
+    {"names", {"-name_map", "renamed.txt"}},
+    {"lines", {}},
+    {"long_line", {}},
+    {"annotations", {}},
+    {"loop", {}},
+    {"any_latch_type", {"-any_latch_type"}},
+    {"err_latch_type", {}},
+    {"err_mixed_cover", {}},
+    {"err_wide_lut", {}},
+    {"err_wide_lut", {"-lut_size", "5"}},
+    {"err_undriven", {}},
+    {"err_yosys_cell", {}},
+    {"err_undefined_model", {}},
+    {"err_gate", {}},
+    {"err_clock_in_lut", {}},
+    {"err_two_drivers", {}},
+    {"err_bad_row", {}},
+    {"err_blackbox", {}},
+};
+
+std::string case_label(const fixture_case& c) {
+  std::string label = c.name;
+  for (const std::string& option : c.options)
+    label += option[0] == '-' ? "_" + option.substr(1) : "_" + option;
+  return label;
+}
+
+int lut_size_of(const fixture_case& c) {
+  auto it = std::find(c.options.begin(), c.options.end(), "-lut_size");
+  return it == c.options.end() ? 4 : std::stoi(*(it + 1));
+}
+
+// Everything the run produced, in one text: status, both streams, then each file.
+std::string run_record(const RunResult& result) {
+  std::string record = "status " + std::to_string(result.status) + "\n";
+  record += "--- stdout\n" + result.out + "--- stderr\n" + result.err;
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(fs::current_path()))
+    if (entry.path().filename() != "in.blif")
+      files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files)
+    record += "--- " + file + "\n" + read_file(file);
+  return record;
+}
+
+TEST(PrepFixtures, EachConstructGivesTheExpectedNetlistOrError) {
+  const fs::path dir = fixture_dir() / "prep";
+  const bool update = std::getenv("PLOXEN_UPDATE_GOLDEN") != nullptr;
+  for (const fixture_case& c : CASES) {
+    const std::string label = case_label(c);
+    SCOPED_TRACE(label);
+    ScratchDir scratch;
+    fs::copy_file(dir / (std::string(c.name) + ".blif"), "in.blif");
+    std::vector<std::string> args{"in.blif", "out.blif"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const RunResult result = run_prep(args);
+    const std::string record = run_record(result);
+    const fs::path golden = dir / (label + ".expected");
+    if (update)
+      write_file(golden, record);
+    EXPECT_EQ(record, read_file(golden));
+    if (result.status == 0) {
+      expect_ploxen_accepts("out.blif", lut_size_of(c));
+      // Its own output again: nothing changes.
+      const RunResult again =
+          run_prep({"out.blif", "again.blif", "-lut_size", std::to_string(lut_size_of(c))});
+      EXPECT_EQ(again.status, 0) << again.err;
+      EXPECT_EQ(read_file("again.blif"), read_file("out.blif"));
+      EXPECT_NE(again.out.find("nothing to change"), std::string::npos) << again.out;
+    }
+  }
+}
+
+TEST(PrepCommandLine, UsageErrorsExitWithStatusTwo) {
+  ScratchDir scratch;
+  write_file("in.blif", ".model m\n.inputs a\n.outputs a\n.end\n");
+  const std::vector<std::vector<std::string>> wrong = {
+      {},
+      {"in.blif"},
+      {"in.blif", "out.blif", "extra.blif"},
+      {"in.blif", "out.blif", "-lut_size", "8"},
+      {"in.blif", "out.blif", "-lut_size", "4x"},
+      {"in.blif", "out.blif", "-lut_size"},
+      {"in.blif", "out.blif", "-clock", "two words"},
+      {"in.blif", "out.blif", "-frobnicate"},
+  };
+  for (const auto& args : wrong) {
+    const RunResult result = run_prep(args);
+    EXPECT_EQ(result.status, 2) << args.size();
+    EXPECT_NE(result.err.find("Usage: ploxen-prep input.blif output.blif [options]"),
+              std::string::npos);
+    EXPECT_FALSE(file_exists("out.blif"));
+  }
+}
+
+TEST(PrepCommandLine, AFileThatCannotBeReadOrWrittenIsAnError) {
+  ScratchDir scratch;
+  RunResult missing = run_prep({"missing.blif", "out.blif"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "ploxen-prep: error: missing.blif: cannot open the file for reading.\n");
+  write_file("in.blif", ".model m\n.inputs a\n.outputs a\n.end\n");
+  RunResult unwritable = run_prep({"in.blif", "no_such_dir/out.blif"});
+  EXPECT_EQ(unwritable.status, 1);
+  EXPECT_NE(unwritable.err.find("cannot write the output netlist"), std::string::npos);
+}
+
+} // namespace
+} // namespace ploxen::test
