@@ -1,9 +1,52 @@
 #include "support/file_io.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstring>
 #include <vector>
 
+#include "support/line_reader.h"
+
 namespace ploxen {
+
+namespace {
+
+// Every reader takes the lines of its file in order from the start, and the first line that does
+// not fit the line buffer (too long, or holding a NUL byte) ends the run there. So reading may stop
+// once such a line has shown enough of itself to be rejected just the same: memory stays bounded
+// by the valid part of the input, even an endless one such as /dev/zero.
+class BadLineWatch {
+public:
+  // The size to keep of `text` (which has grown since the last call), or npos while every line
+  // seen so far may still fit.
+  size_t keep(std::string_view text) {
+    while (scanned_ < text.size()) {
+      const size_t window_end = std::min(text.size(), line_start_ + kWindow);
+      const char* from = text.data() + scanned_;
+      const size_t length = window_end - scanned_;
+      const char* newline = static_cast<const char*>(std::memchr(from, '\n', length));
+      const size_t before_newline = newline != nullptr ? newline - from : length;
+      if (const void* nul = std::memchr(from, '\0', before_newline))
+        return static_cast<const char*>(nul) - text.data() + 1;
+      if (newline != nullptr) {
+        line_start_ = scanned_ = newline - text.data() + 1;
+        continue;
+      }
+      scanned_ = window_end;
+      if (window_end == line_start_ + kWindow)
+        return window_end; // a whole line buffer without its newline
+    }
+    return std::string_view::npos;
+  }
+
+private:
+  // The line reader's window: the bytes of a line that fit its buffer, newline included.
+  static constexpr size_t kWindow = LineReader::kBufferSize - 1;
+  size_t scanned_ = 0;
+  size_t line_start_ = 0;
+};
+
+} // namespace
 
 std::string read_input_file(const std::string& path, Console& console) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -11,11 +54,18 @@ std::string read_input_file(const std::string& path, Console& console) {
     fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));
   std::string contents;
   std::vector<char> chunk(1 << 16);
+  BadLineWatch watch;
+  bool cut = false;
   size_t got;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
+  while (!cut && (got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
     contents.append(chunk.data(), got);
+    if (size_t keep = watch.keep(contents); keep != std::string_view::npos) {
+      contents.resize(keep);
+      cut = true;
+    }
+  }
   // A directory, or an I/O error part of the way: the file cannot be read whole.
-  const bool unreadable = std::ferror(file) != 0;
+  const bool unreadable = !cut && std::ferror(file) != 0;
   std::fclose(file);
   if (unreadable)
     fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));

@@ -9,8 +9,10 @@
 
 namespace ploxen {
 
-// Reads a whole file into memory. A file that cannot be opened or read whole (a directory, an I/O
-// error) ends the run with "Error opening file %s for r access.\n" on standard output, status 1.
+// Reads a whole file into memory, once and in order (pipes work). A file that cannot be opened or
+// read whole (a directory, an I/O error) ends the run with "Error opening file %s for r access.\n"
+// on standard output, status 1. Reading stops early, keeping just enough of it, at a line the
+// line reader will reject; what follows could never be read.
 std::string read_input_file(const std::string& path, Console& console);
 
 // A buffered output file. Opening failure ends the run with the shared open error; a failed write

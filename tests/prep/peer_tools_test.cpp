@@ -1,0 +1,143 @@
+// Netlists as the field's tools write them: ABC's mappers (OFF-set covers, 3-token latches) and
+// yosys's write_blif with its flags, flat and hierarchical. Each prepared netlist must be proved
+// equivalent by ABC's cec, pass ploxen with and without clustering, and come back unchanged from
+// a second run. The tests skip, saying so, when ABC or yosys is not installed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "prep/prep_test_support.h"
+
+namespace ploxen::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs ploxen-prep and every check that its output must pass.
+void expect_prepared_equivalent(const std::string& input, int lut_size,
+                                const std::string& reference = "") {
+  SCOPED_TRACE(input);
+  const std::string k = std::to_string(lut_size);
+  const RunResult result = run_prep({input, "prepared.blif", "-lut_size", k});
+  ASSERT_EQ(result.status, 0) << result.out << result.err;
+  std::string log;
+  if (reference.empty()) {
+    EXPECT_TRUE(abc_equivalent(input, "prepared.blif", &log)) << log;
+  } else {
+    // Latches matched by name: the reference has them in another order.
+    write_file("cut_reference.blif", cut_latches(read_file(reference)));
+    write_file("cut_prepared.blif", cut_latches(read_file("prepared.blif")));
+    EXPECT_TRUE(abc_equivalent("cut_reference.blif", "cut_prepared.blif", &log)) << log;
+  }
+  expect_ploxen_accepts("prepared.blif", lut_size);
+  const RunResult again = run_prep({"prepared.blif", "again.blif", "-lut_size", k});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(read_file("again.blif"), read_file("prepared.blif"));
+}
+
+TEST(PrepPeerTools, AbcMappedNetlistsArePreparedEquivalently) {
+  if (!abc_installed())
+    GTEST_SKIP() << "berkeley-abc is not installed: ABC-written netlists not checked";
+  if (!fs::exists(benchmarks_dir()))
+    GTEST_SKIP() << "no shared benchmarks in " << benchmarks_dir();
+  struct mapping {
+    const char* commands;
+    int lut_size;
+  };
+  const mapping mappings[] = {
+      {"strash; if -K 4", 4},
+      {"strash; dch; if -K 6", 6},
+      {"strash; &get -n; &if -K 4; &put", 4},
+      {"strash; if -K 4; mfs", 4},
+      {"strash; if -K 4; lutpack", 4},
+  };
+  // A sequential circuit (ABC writes `.latch in out init`) and a combinational one.
+  for (const char* circuit : {"b13_k4", "sin_k4"}) {
+    for (const mapping& m : mappings) {
+      SCOPED_TRACE(std::string(circuit) + ": " + m.commands);
+      ScratchDir scratch;
+      const std::string source = (benchmarks_dir() / (std::string(circuit) + ".blif")).string();
+      ASSERT_EQ(run_command("berkeley-abc -c 'read_blif " + source + "; " + m.commands +
+                            "; write_blif abc.blif'"),
+                0);
+      expect_prepared_equivalent("abc.blif", m.lut_size);
+    }
+  }
+}
+
+const char* const SYNTHESIS =
+    "read_verilog " PLOXEN_SOURCE_DIR "/examples/blinker.v; synth -top blinker FLATTEN; "
+    "async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut 4; opt_clean -purge; ";
+
+std::string synthesis(bool flatten) {
+  std::string script = SYNTHESIS;
+  script.replace(script.find("FLATTEN"), 7, flatten ? "-flatten" : "");
+  return script;
+}
+
+TEST(PrepPeerTools, YosysNetlistsAreWrittenWithEveryFlag) {
+  if (!abc_installed() || !yosys_installed())
+    GTEST_SKIP() << "yosys or berkeley-abc is not installed: yosys-written netlists not checked";
+  struct variant {
+    const char* file;
+    const char* flags;
+  };
+  const variant variants[] = {
+      {"plain", ""},         {"conn", "-conn"},
+      {"param", "-param"},   {"attr", "-attr"},
+      {"cname", "-cname"},   {"iname", "-iname -iattr"},
+      {"impltf", "-impltf"}, {"noalias", "-noalias"},
+      {"gates", "-gates"},   {"all", "-conn -param -attr -cname -iname -iattr -impltf"},
+  };
+  ScratchDir scratch;
+  std::string script = synthesis(true);
+  for (const variant& v : variants)
+    script += std::string("write_blif ") + v.flags + " flat_" + v.file + ".blif; ";
+  std::string log;
+  ASSERT_EQ(run_command("yosys -q -p '" + script + "'", &log), 0) << log;
+  for (const variant& v : variants)
+    expect_prepared_equivalent(std::string("flat_") + v.file + ".blif", 4);
+}
+
+TEST(PrepPeerTools, YosysHierarchyIsFlattened) {
+  if (!abc_installed() || !yosys_installed())
+    GTEST_SKIP() << "yosys or berkeley-abc is not installed: yosys hierarchies not checked";
+  ScratchDir scratch;
+  std::string log;
+  const std::string script = synthesis(false) +
+                             "write_blif hier.blif; write_blif -conn -cname -impltf hier_conn.blif;"
+                             " design -reset; " +
+                             synthesis(true) + "write_blif flat.blif";
+  ASSERT_EQ(run_command("yosys -q -p '" + script + "'", &log), 0) << log;
+  for (const char* file : {"hier.blif", "hier_conn.blif"}) {
+    expect_prepared_equivalent(file, 4, "flat.blif");
+    EXPECT_NE(read_file(file).find(".subckt counter4"), std::string::npos);
+  }
+}
+
+TEST(PrepPeerTools, YosysCellsLeftUnmappedAreRejectedWithTheRecipe) {
+  if (!yosys_installed())
+    GTEST_SKIP() << "yosys is not installed: yosys cells not checked";
+  ScratchDir scratch;
+  std::string log;
+  const std::string script = "read_verilog " PLOXEN_SOURCE_DIR
+                             "/examples/blinker.v; synth -flatten -top blinker; abc -lut 4; "
+                             "opt_clean -purge; write_blif enable_dff.blif; "
+                             "write_blif -icells cells.blif";
+  ASSERT_EQ(run_command("yosys -q -p '" + script + "'", &log), 0) << log;
+  const RunResult enable = run_prep({"enable_dff.blif", "out.blif"});
+  EXPECT_EQ(enable.status, 1);
+  EXPECT_NE(enable.err.find("the yosys cell $_SDFFE_PP0P_ is not a LUT or a flip-flop"),
+            std::string::npos)
+      << enable.err;
+  EXPECT_NE(enable.err.find("dfflegalize -cell $_DFF_P_ 0"), std::string::npos);
+  const RunResult cells = run_prep({"cells.blif", "out.blif"});
+  EXPECT_EQ(cells.status, 1);
+  EXPECT_NE(cells.err.find("without -icells"), std::string::npos) << cells.err;
+  EXPECT_FALSE(file_exists("out.blif"));
+}
+
+} // namespace
+} // namespace ploxen::test
