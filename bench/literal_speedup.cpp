@@ -24,6 +24,8 @@
 #include "netlist/packing.h"
 #include "support/file_io.h"
 #include "timing/literal_timing.h"
+#include "timing/timing_analysis.h"
+#include "timing/timing_reports.h"
 
 using namespace ploxen;
 
@@ -92,7 +94,7 @@ void compare_analyses(const Netlist& netlist, int lut_size, const std::vector<in
   std::ostringstream out, err;
   Console console{out, err};
   TimingReports reports(console);
-  TimingAnalysis timing(netlist, lut_size, is_clock, reports, console);
+  TimingAnalysis timing(netlist, is_clock, console);
   test::LiteralTiming literal(netlist, lut_size, is_clock);
   const TimingDelays delays;
   double efficient_time = 0, literal_time = 0;
@@ -101,7 +103,9 @@ void compare_analyses(const Netlist& netlist, int lut_size, const std::vector<in
   auto analyse = [&](int num_clusters) {
     int end = 0, want = 0;
     efficient_time += seconds([&] {
-      end = timing.calculate_timing_information(delays, num_clusters, clustered, clusters);
+      const AnalysisSummary summary = timing.calculate_timing_information(delays, clusters);
+      reports.write_length_row(num_clusters, clustered, summary);
+      end = summary.critical_block;
     });
     literal_time +=
         seconds([&] { want = literal.analyse(delays, num_clusters, clustered, clusters); });

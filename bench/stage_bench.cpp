@@ -35,6 +35,7 @@
 #include "support/console.h"
 #include "support/file_io.h"
 #include "timing/timing_analysis.h"
+#include "timing/timing_reports.h"
 
 namespace {
 
@@ -137,15 +138,16 @@ std::vector<int> cluster_of_block_with(const Netlist& netlist, int cluster_size,
 void timing_pass(const Netlist& netlist, const BenchOptions& options,
                  const std::vector<int>& is_clock, bool clustered, Console& console) {
   TimingReports reports(console);
-  TimingAnalysis timing(netlist, options.lut_size, is_clock, reports, console);
+  TimingAnalysis timing(netlist, is_clock, console);
   std::vector<int> cluster_of_block =
       cluster_of_block_with(netlist, options.cluster_size, clustered);
   int num_logic = netlist.num_logic_blocks();
   int num_clusters = clustered ? (num_logic + options.cluster_size - 1) / options.cluster_size : 0;
   TimingDelays delays;
-  int end = timing.calculate_timing_information(delays, num_clusters, clustered ? num_logic : 0,
-                                                cluster_of_block);
-  timing.report_critical_path(delays, end, options.cluster_size, true, cluster_of_block);
+  const AnalysisSummary summary = timing.calculate_timing_information(delays, cluster_of_block);
+  reports.write_length_row(num_clusters, clustered ? num_logic : 0, summary);
+  const CriticalPath path = timing.critical_path(summary.critical_block, cluster_of_block);
+  reports.write_critical_path(netlist, delays, path, options.cluster_size);
   reports.close();
 }
 

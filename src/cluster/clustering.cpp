@@ -20,9 +20,9 @@ namespace {
 // climbed, with the timing analysis kept roughly up to date along the way.
 class Clusterer {
 public:
-  Clusterer(ClusterRun& run, const TimingDelays& delays)
+  Clusterer(ClusterRun& run, const TimingDelays& delays, TimingReports* reports)
       : run_(run), arch_(run.arch), params_(run.params), state_(run.state), delays_(delays),
-        allow_unrelated_clustering_(params_.allow_unrelated_clustering) {}
+        reports_(reports), allow_unrelated_clustering_(params_.allow_unrelated_clustering) {}
 
   void cluster_all() {
     int seed = first_seed();
@@ -41,8 +41,7 @@ public:
     }
     if (run_.timing != nullptr) {
       critical_path_end_ = analyse();
-      run_.timing->report_critical_path(delays_, critical_path_end_, arch_.cluster_size, true,
-                                        state_.cluster_of_block);
+      walk_critical_path(true);
     }
   }
 
@@ -51,16 +50,28 @@ public:
 private:
   bool timing_updates_on() const { return run_.timing != nullptr && !critical_path_minimized_; }
 
+  // A complete analysis, recorded in the critical-length report; returns the critical path's end.
   int analyse() {
-    return run_.timing->calculate_timing_information(delays_, num_clusters_, num_blocks_clustered_,
-                                                     state_.cluster_of_block);
+    const AnalysisSummary summary =
+        run_.timing->calculate_timing_information(delays_, state_.cluster_of_block);
+    reports_->write_length_row(num_clusters_, num_blocks_clustered_, summary);
+    return summary.critical_block;
+  }
+
+  // Walks the latest critical path, writing it to the report when asked; true when every block
+  // on it is clustered.
+  bool walk_critical_path(bool report) {
+    const CriticalPath path =
+        run_.timing->critical_path(critical_path_end_, state_.cluster_of_block);
+    if (report)
+      reports_->write_critical_path(run_.netlist, delays_, path, arch_.cluster_size);
+    return path.fully_clustered;
   }
 
   int first_seed() {
     if (run_.timing != nullptr) {
       critical_path_end_ = analyse();
-      run_.timing->report_critical_path(delays_, critical_path_end_, arch_.cluster_size, true,
-                                        state_.cluster_of_block);
+      walk_critical_path(true);
     }
     return next_seed();
   }
@@ -108,12 +119,11 @@ private:
   void update_timing_while_filling() {
     critical_path_end_ = analyse();
     recompute_length_gain_values(run_);
-    int path_clustered = run_.timing->report_critical_path(
-        delays_, critical_path_end_, arch_.cluster_size, false, state_.cluster_of_block);
+    const bool path_clustered = walk_critical_path(false);
     blocks_since_timing_analysis_ = 0;
     // Once the critical path lies in clusters, filling with unrelated blocks no longer costs
     // delay, and with early exit the analyses can stop.
-    if (path_clustered == 1) {
+    if (path_clustered) {
       allow_unrelated_clustering_ = true;
       if (params_.allow_early_exit)
         critical_path_minimized_ = true;
@@ -142,6 +152,7 @@ private:
   const ClusterParams& params_;
   ClusterState& state_;
   const TimingDelays& delays_;
+  TimingReports* reports_; // given when timing-driven
   bool allow_unrelated_clustering_;
   ClusterCounters counters_;
   HillClimbState hill_;
@@ -172,10 +183,10 @@ ClusterResult cluster_netlist(Netlist& netlist, const ArchitectureParams& arch,
                               CandidateSearch& search, TimingReports* reports, Console& console) {
   std::optional<TimingAnalysis> timing;
   if (params.timing_driven)
-    timing.emplace(netlist, arch.lut_size, is_clock, *reports, console);
+    timing.emplace(netlist, is_clock, console);
   ClusterRun run{netlist, arch,  params, is_clock,
                  console, state, search, timing ? &*timing : nullptr};
-  Clusterer clusterer(run, delays);
+  Clusterer clusterer(run, delays, reports);
   clusterer.cluster_all();
   timing.reset();
 

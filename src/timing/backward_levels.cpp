@@ -13,7 +13,7 @@
 
 #include "timing/level_order.h"
 #include "timing/pass_arithmetic.h"
-#include "timing/timing_analysis.h"
+#include "timing/timing_engine.h"
 
 namespace ploxen {
 
@@ -30,7 +30,7 @@ constexpr int kBlocksAhead = 8;
 
 } // namespace
 
-int TimingAnalysis::sweep_threads() {
+int TimingEngine::sweep_threads() {
   if (sweep_threads_ == 0) {
     const int connections = static_cast<int>(backward_edge_step_.size());
     const int hardware = static_cast<int>(std::thread::hardware_concurrency());
@@ -40,7 +40,7 @@ int TimingAnalysis::sweep_threads() {
   return sweep_threads_;
 }
 
-ThreadTeam& TimingAnalysis::sweep_team() {
+ThreadTeam& TimingEngine::sweep_team() {
   if (!team_)
     team_ = std::make_unique<ThreadTeam>(sweep_threads());
   return *team_;
@@ -48,19 +48,19 @@ ThreadTeam& TimingAnalysis::sweep_team() {
 
 // A count of threads set from outside applies to every sweep; otherwise narrow levels are swept
 // by one thread.
-bool TimingAnalysis::levels_pay(const LevelOrder& order) {
+bool TimingEngine::levels_pay(const LevelOrder& order) {
   return sweep_threads_set_ ||
          levels_are_wide(order.positions.size(), order.begin.size() - 1, sweep_threads());
 }
 
 // Levels are laid out the first time a sweep could use them; false when they are too narrow.
-bool TimingAnalysis::sweeps_by_levels(LevelSweep& decision, bool (TimingAnalysis::*load)()) {
+bool TimingEngine::sweeps_by_levels(LevelSweep& decision, bool (TimingEngine::*load)()) {
   if (decision == LevelSweep::undecided)
     decision = (this->*load)() ? LevelSweep::used : LevelSweep::unused;
   return decision == LevelSweep::used;
 }
 
-bool TimingAnalysis::load_backward_levels() {
+bool TimingEngine::load_backward_levels() {
   // The backward steps meet every non-sink block before the blocks it drives.
   const LevelOrder order = order_by_level(
       levels_after_steps(block_at_position_.size(), backward_steps_, backward_drivers_,
@@ -90,7 +90,7 @@ bool TimingAnalysis::load_backward_levels() {
   return true;
 }
 
-int TimingAnalysis::backward_pass_by_levels(const TimingDelays& delays, float critical_delay) {
+int TimingEngine::backward_pass_by_levels(const TimingDelays& delays, float critical_delay) {
   ThreadTeam& team = sweep_team();
   most_paths_of_member_.assign(team.size(), 0);
   auto job = [&](int member) {
@@ -109,7 +109,7 @@ int TimingAnalysis::backward_pass_by_levels(const TimingDelays& delays, float cr
   return *std::max_element(most_paths_of_member_.begin(), most_paths_of_member_.end());
 }
 
-void TimingAnalysis::prefetch_backward_block(const BackwardLevelBlock& block) const {
+void TimingEngine::prefetch_backward_block(const BackwardLevelBlock& block) const {
   __builtin_prefetch(&required_[block.position]);
   __builtin_prefetch(&arrival_[block.position]);
   __builtin_prefetch(&smallest_slack_[block.position]);
@@ -121,7 +121,7 @@ void TimingAnalysis::prefetch_backward_block(const BackwardLevelBlock& block) co
   }
 }
 
-void TimingAnalysis::prefetch_slack_drivers(const BackwardLevelBlock& block) const {
+void TimingEngine::prefetch_slack_drivers(const BackwardLevelBlock& block) const {
   for (int edge = block.first_edge; edge < block.edges_end; ++edge)
     __builtin_prefetch(&arrival_[backward_drivers_[edge]]);
 }
@@ -130,8 +130,8 @@ void TimingAnalysis::prefetch_slack_drivers(const BackwardLevelBlock& block) con
 // slacks are those its own step takes (the driver's arrival read from the forward record, which
 // the backward one copies). A sink's record is never read here by another block, so the folds of
 // one level touch disjoint records. Returns the largest path count the block held.
-int TimingAnalysis::settle_required_by_pulls(int index, const TimingDelays& delays,
-                                             float critical_delay) {
+int TimingEngine::settle_required_by_pulls(int index, const TimingDelays& delays,
+                                           float critical_delay) {
   const BackwardLevelBlock& block = backward_level_blocks_[index];
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);

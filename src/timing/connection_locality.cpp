@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "timing/pass_arithmetic.h"
-#include "timing/timing_analysis.h"
+#include "timing/timing_engine.h"
 
 namespace ploxen {
 
@@ -19,8 +19,8 @@ constexpr int kNeverSeen = -3;
 } // namespace
 
 // Groups the edges by the block at their near end, keeping edge order in a group.
-void TimingAnalysis::group_by_block(const std::vector<int>& near, std::vector<int>& begin,
-                                    std::vector<int>& grouped) const {
+void TimingEngine::group_by_block(const std::vector<int>& near, std::vector<int>& begin,
+                                  std::vector<int>& grouped) const {
   const int num_blocks = netlist_.num_blocks();
   begin.assign(static_cast<size_t>(num_blocks) + 1, 0);
   for (int b : near)
@@ -33,7 +33,7 @@ void TimingAnalysis::group_by_block(const std::vector<int>& near, std::vector<in
     grouped[next[near[e]]++] = static_cast<int>(e);
 }
 
-void TimingAnalysis::load_connection_lists() {
+void TimingEngine::load_connection_lists() {
   const int num_blocks = netlist_.num_blocks();
   forward_step_of_block_.assign(num_blocks, -1);
   for (size_t s = 0; s < forward_steps_.size(); ++s)
@@ -64,7 +64,7 @@ void TimingAnalysis::load_connection_lists() {
 
 // The first analysis finds every block in a cluster it has not seen, and then goes through the
 // edges in order rather than block by block.
-void TimingAnalysis::refresh_connection_locality(std::span<const int> cluster_of_block) {
+void TimingEngine::refresh_connection_locality(std::span<const int> cluster_of_block) {
   if (!analysed_) {
     std::copy(cluster_of_block.begin(), cluster_of_block.end(), cluster_seen_.begin());
     for (size_t p = 0; p < block_at_position_.size(); ++p)
@@ -92,7 +92,7 @@ void TimingAnalysis::refresh_connection_locality(std::span<const int> cluster_of
 }
 
 // Every connection at the block, as driver and as sink, in both passes.
-void TimingAnalysis::refresh_connections_of(int b, std::span<const int> cluster_of_block) {
+void TimingEngine::refresh_connections_of(int b, std::span<const int> cluster_of_block) {
   const int cluster = cluster_of_block[b];
   if (const int s = forward_step_of_block_[b]; s >= 0) {
     for (int e = step_begin(forward_steps_, s); e < forward_steps_[s].edges_end; ++e) {
@@ -118,7 +118,7 @@ void TimingAnalysis::refresh_connections_of(int b, std::span<const int> cluster_
 
 // Each chunk of forward edges counts its local connections for the delay sum. Once there is an
 // analysis to update, the connections that change are listed for the update.
-void TimingAnalysis::set_forward_local(int edge, uint8_t local) {
+void TimingEngine::set_forward_local(int edge, uint8_t local) {
   if (forward_local_[edge] == local)
     return;
   forward_local_[edge] = local;
@@ -127,7 +127,7 @@ void TimingAnalysis::set_forward_local(int edge, uint8_t local) {
     forward_changed_edges_.push_back(edge);
 }
 
-void TimingAnalysis::set_backward_local(int edge, uint8_t local) {
+void TimingEngine::set_backward_local(int edge, uint8_t local) {
   uint8_t& code = backward_code_[edge];
   if ((code & kLocalBit) == local)
     return;

@@ -10,7 +10,7 @@
 #include <functional>
 #include <utility>
 
-#include "timing/timing_analysis.h"
+#include "timing/timing_engine.h"
 
 namespace ploxen {
 
@@ -21,12 +21,12 @@ constexpr size_t kFirstPlaces = 32;
 
 } // namespace
 
-void TimingAnalysis::forget_critical_order() {
+void TimingEngine::forget_critical_order() {
   order_.known = 0;
   order_.sorted = false;
 }
 
-bool TimingAnalysis::settle_critical_order(size_t place) {
+bool TimingEngine::settle_critical_order(size_t place) {
   if (place < order_.known)
     return true;
   const size_t n = order_.index.size();
@@ -38,7 +38,7 @@ bool TimingAnalysis::settle_critical_order(size_t place) {
   return place < order_.known;
 }
 
-void TimingAnalysis::sort_whole_order() {
+void TimingEngine::sort_whole_order() {
   if (order_.sorted)
     return;
   heapsort(order_.index, criticality_, order_.heap);
@@ -48,7 +48,7 @@ void TimingAnalysis::sort_whole_order() {
 
 // Settles the first places whose values are unique, among the largest `wanted`; returns how many
 // places are settled.
-size_t TimingAnalysis::settle_places_by_value(size_t wanted) {
+size_t TimingEngine::settle_places_by_value(size_t wanted) {
   const size_t n = criticality_.size();
   if (wanted + 1 >= n)
     return order_.known;
@@ -78,13 +78,13 @@ size_t TimingAnalysis::settle_places_by_value(size_t wanted) {
   return order_.known;
 }
 
-std::span<const int> TimingAnalysis::critindexarray() {
+std::span<const int> TimingEngine::blocks_by_criticality() {
   sort_whole_order();
   return order_.index;
 }
 
 // Successive calls between two analyses hand out successive blocks of the sorted order.
-int TimingAnalysis::get_most_critical_unclustered_block(std::span<const int> cluster_of_block) {
+int TimingEngine::get_most_critical_unclustered_block(std::span<const int> cluster_of_block) {
   for (size_t i = indexofcrit_; settle_critical_order(i); ++i) {
     const int b = order_.index[i];
     if (cluster_of_block[b] == UNCLUSTERED) {

@@ -1,20 +1,20 @@
-// One complete analysis: the passes, then slacks, criticalities and a row of the critical-length
-// report. The order by criticality is left to be sorted when seed selection first asks for it.
+// One complete analysis: the passes, then slacks, criticalities and the figures of the
+// critical-length report. The order by criticality is left to be sorted when seed selection first
+// asks for it.
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "timing/pass_arithmetic.h"
-#include "timing/timing_analysis.h"
+#include "timing/timing_engine.h"
 
 namespace ploxen {
 
 using timing_arithmetic::kTolerance;
 
-int TimingAnalysis::calculate_timing_information(const TimingDelays& delays, int num_clusters,
-                                                 int num_blocks_clustered,
-                                                 std::span<const int> cluster_of_block) {
+AnalysisSummary TimingEngine::calculate_timing_information(const TimingDelays& delays,
+                                                           std::span<const int> cluster_of_block) {
   if (overdiscovered_) {
     fail(console_.out,
          "ERROR in distance_from_sources, a block has been discoveredmore times than its "
@@ -47,14 +47,15 @@ int TimingAnalysis::calculate_timing_information(const TimingDelays& delays, int
   compute_criticalities(cluster_of_block);
   forget_critical_order();
   indexofcrit_ = 0;
-  write_length_row(num_clusters, num_blocks_clustered, forward, slacks.num_smallest, sink_sum);
-  return forward.critical_block;
+  return {forward.critical_block, forward.critical_delay, slacks.num_smallest,
+          static_cast<double>(sink_sum) / initial_num_sinks_in_q_,
+          static_cast<double>(forward.delay_sum) / static_cast<double>(forward.connections)};
 }
 
 // Small terms that separate equally critical connections: up to 0.01 from the path counts and up
 // to 0.0001 from how late the block is. With zero delays the distance term is 0/0 (not a number),
 // which then fails every comparison it meets.
-TimingAnalysis::ScalingTerms TimingAnalysis::scaling_of(int block) const {
+TimingEngine::ScalingTerms TimingEngine::scaling_of(int block) const {
   const int p = position_of_block_[block];
   const double paths =
       static_cast<double>(arrival_[p].num_paths_from_sources) + required_[p].num_paths_to_sinks;
@@ -66,25 +67,25 @@ TimingAnalysis::ScalingTerms TimingAnalysis::scaling_of(int block) const {
 // A connection's criticality is 1 on a zero-slack connection and falls linearly to 0 at the
 // largest slack. This term is part of the arithmetic that produces a criticality, not a stored
 // value: it stays in double until the sum is stored.
-double TimingAnalysis::share_of_largest_slack(float slack) const {
+double TimingEngine::share_of_largest_slack(float slack) const {
   if (!(basis_.largest_slack > kTolerance))
     return 1.0;
   return 1.0 - static_cast<double>(slack) / basis_.largest_slack;
 }
 
 // The criticality of a connection with the scaling terms of one of its ends.
-float TimingAnalysis::criticality_through(int input, int block) const {
+float TimingEngine::criticality_through(int input, int block) const {
   const double share = share_of_largest_slack(input_slack_[input]);
   const ScalingTerms terms = scaling_of(block);
   return static_cast<float>(share + terms.paths + terms.distance);
 }
 
-float TimingAnalysis::get_net_pin_forward_criticality(int net, int pin) const {
+float TimingEngine::get_net_pin_forward_criticality(int net, int pin) const {
   const int input = input_of_slot_[pin_slot(net, pin)];
   return input < 0 || !basis_.ready ? -1.0f : criticality_through(input, input_driver_[input]);
 }
 
-float TimingAnalysis::get_net_pin_backward_criticality(int net, int pin) const {
+float TimingEngine::get_net_pin_backward_criticality(int net, int pin) const {
   const size_t slot = pin_slot(net, pin);
   const int input = input_of_slot_[slot];
   return input < 0 || !basis_.ready ? -1.0f
@@ -95,7 +96,7 @@ float TimingAnalysis::get_net_pin_backward_criticality(int net, int pin) const {
 // not a number); clustered blocks and pads keep -1. A connection's backward criticality grows
 // with its share of the largest slack, which shrinks as its slack grows, and every step of both
 // rounds monotonically; so the largest is the one through the input of smallest slack.
-void TimingAnalysis::compute_criticalities(std::span<const int> cluster_of_block) {
+void TimingEngine::compute_criticalities(std::span<const int> cluster_of_block) {
   auto compute = [&](size_t first, size_t end) {
     for (int b = static_cast<int>(first); b < static_cast<int>(end); ++b)
       criticality_[b] = block_criticality(b, cluster_of_block);
@@ -106,7 +107,7 @@ void TimingAnalysis::compute_criticalities(std::span<const int> cluster_of_block
     compute(0, netlist_.blocks.size());
 }
 
-float TimingAnalysis::block_criticality(int b, std::span<const int> cluster_of_block) const {
+float TimingEngine::block_criticality(int b, std::span<const int> cluster_of_block) const {
   const int first = timing_input_begin_[b];
   if (cluster_of_block[b] != UNCLUSTERED || first >= timing_input_begin_[b + 1])
     return -1.0f;
@@ -114,22 +115,6 @@ float TimingAnalysis::block_criticality(int b, std::span<const int> cluster_of_b
   const ScalingTerms own = scaling_of(b);
   const float backward = static_cast<float>(share + own.paths + own.distance);
   return backward > -1.0f ? backward : -1.0f;
-}
-
-// A change of cluster number opens a new group of rows, set off by an empty line.
-void TimingAnalysis::write_length_row(int num_clusters, int num_blocks_clustered,
-                                      const ForwardResult& forward, int num_smallest_slack,
-                                      int sink_sum) {
-  const int cluster = num_clusters - 1;
-  if (cluster != previous_cluster_) {
-    reports_.critical_length.write("\n");
-    previous_cluster_ = cluster;
-  }
-  reports_.critical_length.printf("%7d %7d  %7.2f %7d %8.5f %8.5f\n", cluster, num_blocks_clustered,
-                                  static_cast<double>(forward.critical_delay), num_smallest_slack,
-                                  static_cast<double>(sink_sum) / initial_num_sinks_in_q_,
-                                  static_cast<double>(forward.delay_sum) /
-                                      static_cast<double>(forward.connections));
 }
 
 } // namespace ploxen

@@ -16,7 +16,7 @@
 
 #include "timing/level_order.h"
 #include "timing/pass_arithmetic.h"
-#include "timing/timing_analysis.h"
+#include "timing/timing_engine.h"
 
 namespace ploxen {
 
@@ -28,7 +28,7 @@ constexpr int kBlocksAhead = 8;
 
 } // namespace
 
-bool TimingAnalysis::load_forward_levels() {
+bool TimingEngine::load_forward_levels() {
   // A non-launching driver's step comes after every connection into it.
   const LevelOrder order =
       order_by_level(levels_after_steps(block_at_position_.size(), forward_steps_, forward_sinks_,
@@ -49,7 +49,7 @@ bool TimingAnalysis::load_forward_levels() {
   return true;
 }
 
-TimingAnalysis::ForwardResult TimingAnalysis::forward_pass_by_levels(const TimingDelays& delays) {
+TimingEngine::ForwardResult TimingEngine::forward_pass_by_levels(const TimingDelays& delays) {
   ThreadTeam& team = sweep_team();
   auto job = [&](int member) {
     sweep_by_levels(team, member, forward_level_begin_, [&](int i, int end) {
@@ -70,7 +70,7 @@ TimingAnalysis::ForwardResult TimingAnalysis::forward_pass_by_levels(const Timin
 // The arithmetic of refold_arrival, with each candidate worked out from the driver's record as
 // the driver's step works it out. A launching driver's record is never read here, so the folds of
 // one level touch disjoint records.
-int TimingAnalysis::settle_arrival_by_pulls(int index, const TimingDelays& delays) {
+int TimingEngine::settle_arrival_by_pulls(int index, const TimingDelays& delays) {
   const ForwardLevelBlock& block = forward_level_blocks_[index];
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
@@ -104,7 +104,7 @@ int TimingAnalysis::settle_arrival_by_pulls(int index, const TimingDelays& delay
 }
 
 // Each member writes the candidates of its share of the edge chunks and sums each chunk up.
-void TimingAnalysis::write_edge_arrivals(int member, const TimingDelays& delays) {
+void TimingEngine::write_edge_arrivals(int member, const TimingDelays& delays) {
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
   const int64_t chunks = static_cast<int64_t>(edge_chunks_.size()), members = team_->size();

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <utility>
 
-#include "timing/timing_analysis.h"
+#include "timing/heapsort.h"
 
 namespace ploxen {
 

@@ -20,7 +20,7 @@
 
 #include "timing/pass_arithmetic.h"
 #include "timing/single_precision_sum.h"
-#include "timing/timing_analysis.h"
+#include "timing/timing_engine.h"
 
 namespace ploxen {
 
@@ -48,7 +48,7 @@ constexpr int kPathsChanged = 2;
 
 } // namespace
 
-void TimingAnalysis::load_update_lists() {
+void TimingEngine::load_update_lists() {
   num_forward_edges_ = forward_steps_.empty() ? 0 : forward_steps_.back().edges_end;
   forward_edge_step_.resize(num_forward_edges_);
   for (size_t s = 0; s < forward_steps_.size(); ++s) {
@@ -75,16 +75,16 @@ void TimingAnalysis::load_update_lists() {
 }
 
 // The delays are fixed for a run, but an analysis under other delays starts afresh.
-bool TimingAnalysis::can_update(const TimingDelays& delays) const {
+bool TimingEngine::can_update(const TimingDelays& delays) const {
   return analysed_ && same_delays(delays, analysed_delays_);
 }
 
-void TimingAnalysis::forget_changes() {
+void TimingEngine::forget_changes() {
   forward_changed_edges_.clear();
   backward_changed_edges_.clear();
 }
 
-void TimingAnalysis::queue_forward(int position) {
+void TimingEngine::queue_forward(int position) {
   const int s = forward_step_of_block_[block_at_position_[position]];
   // A launching block passes on nothing of its own values, so it can wait for the end.
   forward_queue_.add(position, s >= 0 && !forward_steps_[s].launches ? s : -1);
@@ -92,7 +92,7 @@ void TimingAnalysis::queue_forward(int position) {
 
 // A connection's candidate arrival, from the driver's current values; it is worked out again
 // whenever those change, so a driver that is still to be folded again does no harm here.
-void TimingAnalysis::update_forward_edge(int edge, const TimingDelays& delays) {
+void TimingEngine::update_forward_edge(int edge, const TimingDelays& delays) {
   const int s = forward_edge_step_[edge];
   const ForwardStep& step = forward_steps_[s];
   const float arrival = candidate_arrival(NetDelays(delays), delays.block_delay, step.launches,
@@ -109,7 +109,7 @@ void TimingAnalysis::update_forward_edge(int edge, const TimingDelays& delays) {
 
 // The sink's arrival time and path count from its input connections, met in forward edge order
 // and compared as the sweep compares them, starting from the reset values.
-int TimingAnalysis::refold_arrival(int position) {
+int TimingEngine::refold_arrival(int position) {
   const int b = block_at_position_[position];
   float arrival = 0.0f;
   int paths = 1, most = 0;
@@ -135,7 +135,7 @@ int TimingAnalysis::refold_arrival(int position) {
 }
 
 // A sweep by a team of 8 threads takes about a third of the time of one by a single thread.
-int64_t TimingAnalysis::update_budget(int64_t connections, LevelSweep sweep) {
+int64_t TimingEngine::update_budget(int64_t connections, LevelSweep sweep) {
   const int gain = sweep == LevelSweep::used ? std::max(1, sweep_threads() * 3 / 8) : 1;
   return connections / (kUpdateShareOfSweep * gain);
 }
@@ -143,7 +143,7 @@ int64_t TimingAnalysis::update_budget(int64_t connections, LevelSweep sweep) {
 // Where the clustering changed so much that the update would cost more than a sweep, it gives up
 // (false) and leaves the analysis to the sweeps, which overwrite everything it did.
 
-bool TimingAnalysis::update_forward(const TimingDelays& delays, ForwardResult& result) {
+bool TimingEngine::update_forward(const TimingDelays& delays, ForwardResult& result) {
   int64_t work_left = update_budget(num_forward_edges_, forward_by_levels_);
   work_left -= static_cast<int64_t>(forward_changed_edges_.size());
   if (work_left < 0)
@@ -180,7 +180,7 @@ bool TimingAnalysis::update_forward(const TimingDelays& delays, ForwardResult& r
   return true;
 }
 
-void TimingAnalysis::drop_forward_updates() {
+void TimingEngine::drop_forward_updates() {
   forward_queue_.clear([this](int s) { return forward_steps_[s].block; });
 }
 
@@ -188,7 +188,7 @@ void TimingAnalysis::drop_forward_updates() {
 // them. A chunk whose latest arrival cannot raise the critical delay holds no arrival that can,
 // and a chunk that keeps the delay sum within one power of two adds a whole number of spacings
 // for each kind of connection.
-TimingAnalysis::ForwardResult TimingAnalysis::fold_forward_edges(const TimingDelays& delays) {
+TimingEngine::ForwardResult TimingEngine::fold_forward_edges(const TimingDelays& delays) {
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
   SinglePrecisionSum delay_sum(bd + net_delay.of[0], bd + net_delay.of[1]);
@@ -229,7 +229,7 @@ TimingAnalysis::ForwardResult TimingAnalysis::fold_forward_edges(const TimingDel
   return result;
 }
 
-void TimingAnalysis::queue_backward(int position) {
+void TimingEngine::queue_backward(int position) {
   const int s = backward_step_of_block_[block_at_position_[position]];
   // A sink offers its inputs the critical delay and one path whatever its fan-out asks.
   backward_queue_.add(position, s >= 0 && !backward_steps_[s].is_sink ? s : -1);
@@ -238,8 +238,7 @@ void TimingAnalysis::queue_backward(int position) {
 // The driver's required time and path count from its fan-out, met in backward edge order. The
 // path-count tie test is against the driver's arrival time, as in the sweep; a sink keeps the
 // critical delay.
-bool TimingAnalysis::refold_required(int position, const TimingDelays& delays,
-                                     float critical_delay) {
+bool TimingEngine::refold_required(int position, const TimingDelays& delays, float critical_delay) {
   const int b = block_at_position_[position];
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
@@ -270,7 +269,7 @@ bool TimingAnalysis::refold_required(int position, const TimingDelays& delays,
 
 // Like the forward update, it gives up (false) where a sweep would cost less, and the sweep then
 // overwrites everything it did.
-bool TimingAnalysis::update_backward(const TimingDelays& delays, float critical_delay) {
+bool TimingEngine::update_backward(const TimingDelays& delays, float critical_delay) {
   int64_t work_left =
       update_budget(static_cast<int64_t>(backward_edge_step_.size()), backward_by_levels_);
   work_left -= static_cast<int64_t>(backward_changed_edges_.size());
@@ -302,7 +301,7 @@ bool TimingAnalysis::update_backward(const TimingDelays& delays, float critical_
 }
 
 // After a whole backward sweep nothing is left to update: every slack has been taken again.
-void TimingAnalysis::drop_backward_updates() {
+void TimingEngine::drop_backward_updates() {
   backward_queue_.clear([this](int s) { return backward_steps_[s].block; });
   for (int position : stale_slack_positions_)
     slacks_stale_[position] = 0;
@@ -310,21 +309,21 @@ void TimingAnalysis::drop_backward_updates() {
   std::fill(slack_chunk_stale_.begin(), slack_chunk_stale_.end(), 1);
 }
 
-int TimingAnalysis::largest_backward_paths() const {
+int TimingEngine::largest_backward_paths() const {
   int most = 0;
   for (const RequiredState& state : required_)
     most = std::max(most, state.most_paths);
   return most;
 }
 
-void TimingAnalysis::mark_slacks_stale(int position) {
+void TimingEngine::mark_slacks_stale(int position) {
   if (slacks_stale_[position])
     return;
   slacks_stale_[position] = 1;
   stale_slack_positions_.push_back(position);
 }
 
-void TimingAnalysis::update_slacks() {
+void TimingEngine::update_slacks() {
   for (int position : stale_slack_positions_) {
     slacks_stale_[position] = 0;
     const int b = block_at_position_[position];
@@ -338,7 +337,7 @@ void TimingAnalysis::update_slacks() {
   stale_slack_positions_.clear();
 }
 
-void TimingAnalysis::refresh_slack_chunk(size_t c) {
+void TimingEngine::refresh_slack_chunk(size_t c) {
   const size_t begin = c * kChunk;
   const size_t end = std::min(begin + kChunk, input_slack_.size());
   SlackChunk chunk{std::numeric_limits<float>::infinity(), 0.0f, 0};
@@ -356,7 +355,7 @@ void TimingAnalysis::refresh_slack_chunk(size_t c) {
 // slack is zero, at least the tolerance, or not a number. A chunk whose smallest slack neither
 // ties with nor undercuts the current smallest holds no slack that does; once the smallest has
 // reached zero nothing can replace it, and what is left is to count the zeros.
-TimingAnalysis::SlackResult TimingAnalysis::summarize_slacks() {
+TimingEngine::SlackResult TimingEngine::summarize_slacks() {
   constexpr ptrdiff_t kChunksWorthATeam = 4096;
   if (sweep_threads() > 1 &&
       std::count(slack_chunk_stale_.begin(), slack_chunk_stale_.end(), 1) >= kChunksWorthATeam) {

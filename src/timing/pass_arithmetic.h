@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "timing/branch_free.h"
-#include "timing/timing_analysis.h"
+#include "timing/timing_engine.h"
 
 namespace ploxen::timing_arithmetic {
 

@@ -3,14 +3,14 @@
 // both depend on fan-in and fan-out counts alone, never on delays, so every analysis walks the
 // same order. It is worked out once here, with the queue itself, and kept as flat edge lists in
 // that order, so that an analysis needs neither queue flags nor remaining counts.
-#include "timing/timing_analysis.h"
+#include "timing/timing_engine.h"
 
 namespace ploxen {
 
 // Records the steps of the forward queue walk: the sources in block order, then each block whose
 // fan-in has all been seen. The walk fails when a block is met more often than its fan-in
 // allows; the failure belongs to the analysis, which reports it when it runs.
-void TimingAnalysis::load_forward_sweep() {
+void TimingEngine::load_forward_sweep() {
   const int num_blocks = netlist_.num_blocks();
   std::vector<int> queue;
   queue.reserve(num_blocks);
@@ -49,8 +49,7 @@ void TimingAnalysis::load_forward_sweep() {
 // Blocks are placed in the forward queue's order, so that the forward pass reads its drivers in
 // sequence and finds each sink near the others recently queued; blocks the queue never reaches
 // follow in block order.
-void TimingAnalysis::place_blocks(const std::vector<int>& queue,
-                                  const std::vector<uint8_t>& queued) {
+void TimingEngine::place_blocks(const std::vector<int>& queue, const std::vector<uint8_t>& queued) {
   block_at_position_ = queue;
   for (int b = 0; b < netlist_.num_blocks(); ++b) {
     if (!queued[b])
@@ -63,7 +62,7 @@ void TimingAnalysis::place_blocks(const std::vector<int>& queue,
 
 // Records the steps of the backward queue walk: the sinks in block order, then each driver whose
 // fan-out has all been seen. Blocks without timing inputs relax nothing and are left out.
-void TimingAnalysis::load_backward_sweep() {
+void TimingEngine::load_backward_sweep() {
   const int num_blocks = netlist_.num_blocks();
   std::vector<int> queue(initial_sinks_);
   queue.reserve(num_blocks);
@@ -96,7 +95,7 @@ void TimingAnalysis::load_backward_sweep() {
 // is final by its turn. Its slacks can then be taken there if the arrival at each input pin can
 // be had from the driver at hand: the driver's own forward step wrote it. The other blocks with
 // timing inputs take their slacks after the pass.
-void TimingAnalysis::mark_settled_steps(const std::vector<int>& turn_of_block) {
+void TimingEngine::mark_settled_steps(const std::vector<int>& turn_of_block) {
   const int num_blocks = netlist_.num_blocks();
   std::vector<uint8_t> changes_late(num_blocks, 0);
   int edge = 0;
@@ -132,7 +131,7 @@ void TimingAnalysis::mark_settled_steps(const std::vector<int>& turn_of_block) {
 }
 
 // Per pin slot, the block whose forward step writes its arrival, or -1.
-std::vector<int> TimingAnalysis::driver_writing_slots() const {
+std::vector<int> TimingEngine::driver_writing_slots() const {
   std::vector<int> writer(netlist_.pin_storage.size(), -1);
   int edge = 0;
   for (const ForwardStep& step : forward_steps_) {
@@ -143,7 +142,7 @@ std::vector<int> TimingAnalysis::driver_writing_slots() const {
 }
 
 // From here on the sweeps name blocks by position.
-void TimingAnalysis::name_blocks_by_position() {
+void TimingEngine::name_blocks_by_position() {
   for (ForwardStep& step : forward_steps_)
     step.block = position_of_block_[step.block];
   for (int& sink : forward_sinks_)

@@ -2,7 +2,7 @@
 // counts, the block-pin to net-position map and the timing inputs.
 #include <algorithm>
 
-#include "timing/timing_analysis.h"
+#include "timing/timing_engine.h"
 
 namespace ploxen {
 
@@ -14,11 +14,10 @@ bool is_flip_flop(BlockType type) {
 
 } // namespace
 
-TimingAnalysis::TimingAnalysis(const Netlist& netlist, int lut_size,
-                               const std::vector<int>& is_clock, TimingReports& reports,
-                               Console& console)
-    : netlist_(netlist), lut_size_(lut_size), is_clock_(is_clock), console_(console),
-      reports_(reports), pin_stride_(static_cast<size_t>(lut_size) + 1) {
+TimingEngine::TimingEngine(const Netlist& netlist, const std::vector<int>& is_clock,
+                           Console& console)
+    : netlist_(netlist), lut_size_(netlist.lut_size), is_clock_(is_clock), console_(console),
+      pin_stride_(static_cast<size_t>(netlist.lut_size) + 1) {
   const size_t num_blocks = netlist.blocks.size();
   criticality_.assign(num_blocks, -1.0f);
   order_.index.resize(num_blocks);
@@ -51,13 +50,13 @@ TimingAnalysis::TimingAnalysis(const Netlist& netlist, int lut_size,
 
 // Large netlists keep their per-block records far beyond the caches, and the far end of an edge
 // is anywhere among them, so the passes ask for it a few edges early.
-void TimingAnalysis::pad_for_look_ahead() {
+void TimingEngine::pad_for_look_ahead() {
   forward_sinks_.insert(forward_sinks_.end(), kLookAhead, 0);
   backward_drivers_.insert(backward_drivers_.end(), kLookAhead, 0);
 }
 
 // The lists built by appending keep only what they hold.
-void TimingAnalysis::release_spare_capacity() {
+void TimingEngine::release_spare_capacity() {
   for (std::vector<int>* list : {&initial_sinks_, &input_driver_, &input_slot_, &forward_sinks_,
                                  &backward_drivers_, &unsettled_blocks_})
     list->shrink_to_fit();
@@ -67,7 +66,7 @@ void TimingAnalysis::release_spare_capacity() {
 
 // The block an input belongs to: normally the block on the pin where it is written; only where
 // the pin lists disagree with the blocks is it looked up among the blocks' input ranges.
-int TimingAnalysis::owner_of_input(int input, size_t slot) const {
+int TimingEngine::owner_of_input(int input, size_t slot) const {
   const int b = netlist_.pin_storage[slot];
   if (b >= 0 && b < netlist_.num_blocks() && timing_input_begin_[b] <= input &&
       input < timing_input_begin_[b + 1])
@@ -77,7 +76,7 @@ int TimingAnalysis::owner_of_input(int input, size_t slot) const {
 }
 
 // Before the first analysis every block holds its allocation values; a source arrives at 0.
-void TimingAnalysis::load_position_records() {
+void TimingEngine::load_position_records() {
   const size_t num_positions = block_at_position_.size();
   arrival_.assign(num_positions, ArrivalState{});
   required_.assign(num_positions, RequiredState{});
@@ -90,7 +89,7 @@ void TimingAnalysis::load_position_records() {
 }
 
 // The clock pin gets no entry: it is never a timing input.
-void TimingAnalysis::load_net_pin_numbers() {
+void TimingEngine::load_net_pin_numbers() {
   for (int n = 0; n < netlist_.num_nets(); ++n) {
     std::span<const int> pins = netlist_.pins(n);
     if (pins.empty() || pins[0] == OPEN)
@@ -115,7 +114,7 @@ void TimingAnalysis::load_net_pin_numbers() {
   }
 }
 
-void TimingAnalysis::load_sources_and_sinks() {
+void TimingEngine::load_sources_and_sinks() {
   initial_num_sources_in_q_ = 0;
   initial_num_sinks_in_q_ = 0;
   for (int i = 0; i < netlist_.num_blocks(); ++i) {
@@ -140,7 +139,7 @@ void TimingAnalysis::load_sources_and_sinks() {
 
 // An input pad counts one fan-out whatever its real fan-out: the backward pass only needs it to
 // reach zero once, and pads are never walked through.
-void TimingAnalysis::load_fan_counts() {
+void TimingEngine::load_fan_counts() {
   for (int i = 0; i < netlist_.num_blocks(); ++i) {
     const Block& block = netlist_.blocks[i];
     switch (block.type) {
@@ -172,7 +171,7 @@ void TimingAnalysis::load_fan_counts() {
 }
 
 // Output pads and clock generators pass nothing on.
-bool TimingAnalysis::propagates(int b) const {
+bool TimingEngine::propagates(int b) const {
   const Block& block = netlist_.blocks[b];
   const int out = block.nets[0];
   return block.type != OUTPAD && out != OPEN && is_clock_[out] == 0;
@@ -180,7 +179,7 @@ bool TimingAnalysis::propagates(int b) const {
 
 // A net without a driver has no pin numbers, so it never becomes a timing input. A net on two
 // input pins of one block gives both the same (last) position, so both inputs share one slot.
-void TimingAnalysis::load_timing_inputs() {
+void TimingEngine::load_timing_inputs() {
   timing_input_begin_.assign(netlist_.blocks.size() + 1, 0);
   for (int b = 0; b < netlist_.num_blocks(); ++b) {
     const Block& block = netlist_.blocks[b];
@@ -204,7 +203,7 @@ void TimingAnalysis::load_timing_inputs() {
   input_slack_.assign(input_slot_.size(), -1.0f);
 }
 
-void TimingAnalysis::timing_input_positions(const Block& block, int& first, int& last) const {
+void TimingEngine::timing_input_positions(const Block& block, int& first, int& last) const {
   if (block.type == OUTPAD) {
     first = 0;
     last = 0;

@@ -17,7 +17,7 @@
 #include "timing/branch_free.h"
 #include "timing/pass_arithmetic.h"
 #include "timing/single_precision_sum.h"
-#include "timing/timing_analysis.h"
+#include "timing/timing_engine.h"
 
 namespace ploxen {
 
@@ -41,9 +41,9 @@ int truncate_to_int(double value) {
 // any other block is queued only once all its inputs have been seen, so nothing reaches it
 // later, not even from itself): its candidate arrival depends only on whether the connection is
 // local, and is worked out once per step.
-TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& delays) {
+TimingEngine::ForwardResult TimingEngine::forward_pass(const TimingDelays& delays) {
   if (sweep_threads() > 1 &&
-      sweeps_by_levels(forward_by_levels_, &TimingAnalysis::load_forward_levels))
+      sweeps_by_levels(forward_by_levels_, &TimingEngine::load_forward_levels))
     return forward_pass_by_levels(delays);
   for (ArrivalState& state : arrival_)
     state = {0.0f, 1, 0};
@@ -101,7 +101,7 @@ TimingAnalysis::ForwardResult TimingAnalysis::forward_pass(const TimingDelays& d
 }
 
 // An integer accumulation: every step truncates toward zero.
-int TimingAnalysis::sink_arrival_sum() const {
+int TimingEngine::sink_arrival_sum() const {
   int sum = 0;
   for (int sink : initial_sinks_)
     sum = truncate_to_int(static_cast<double>(sum) + arrival_time(sink));
@@ -122,9 +122,9 @@ int TimingAnalysis::sink_arrival_sum() const {
 // driver's record is at hand, and the arrival at the pin is worked out again from it exactly as
 // its forward step did, which is far cheaper than fetching it from the pin's slot. The slacks of
 // the other blocks are taken again after the pass.
-int TimingAnalysis::backward_pass(const TimingDelays& delays, float critical_delay) {
+int TimingEngine::backward_pass(const TimingDelays& delays, float critical_delay) {
   if (required_times_can_update_ && sweep_threads() > 1 &&
-      sweeps_by_levels(backward_by_levels_, &TimingAnalysis::load_backward_levels))
+      sweeps_by_levels(backward_by_levels_, &TimingEngine::load_backward_levels))
     return backward_pass_by_levels(delays, critical_delay);
   for (size_t p = 0; p < required_.size(); ++p)
     required_[p] = {arrival_[p].arrival_time, critical_delay, 1, 0};
@@ -181,7 +181,7 @@ int TimingAnalysis::backward_pass(const TimingDelays& delays, float critical_del
 }
 
 // The blocks whose slacks no step could take, once every required time is final.
-void TimingAnalysis::take_unsettled_slacks() {
+void TimingEngine::take_unsettled_slacks() {
   for (const int b : unsettled_blocks_) {
     smallest_slack_[position_of_block_[b]] =
         take_slacks(timing_input_begin_[b], timing_input_begin_[b + 1], required_time(b));
@@ -190,7 +190,7 @@ void TimingAnalysis::take_unsettled_slacks() {
 
 // Tiny and negative slacks are rounding noise on a critical connection, so they count as zero.
 // Returns the smallest of them (a slack that is not a number is passed over).
-float TimingAnalysis::take_slacks(int first_input, int end_input, float required_time) {
+float TimingEngine::take_slacks(int first_input, int end_input, float required_time) {
   const double required = required_time;
   float smallest = std::numeric_limits<float>::infinity();
   for (int input = first_input; input < end_input; ++input) {

@@ -1,21 +1,33 @@
 // The two report files of a timing-driven run: the critical path at chosen moments, and a row of
-// path lengths after every analysis. The caller opens them before the clustering and closes them
-// when the run's other files are written.
+// path lengths after every analysis. The caller opens them before the clustering, writes what
+// the analyses return, and closes them when the run's other files are written.
 #pragma once
 
+#include "netlist/netlist.h"
 #include "support/console.h"
 #include "support/file_io.h"
+#include "timing/timing_analysis.h"
+#include "timing/timing_delays.h"
 
 namespace ploxen {
 
-struct TimingReports {
+class TimingReports {
+public:
   // Opens "ploxen_critical_path.echo", then "ploxen_critical_length.echo" with its header.
   explicit TimingReports(Console& console);
+
+  // One row of the critical-length report; a change of cluster number opens a new group of rows.
+  void write_length_row(int num_clusters, int num_blocks_clustered, const AnalysisSummary& summary);
+  void write_critical_path(const Netlist& netlist, const TimingDelays& delays,
+                           const CriticalPath& path, int cluster_size);
+
   // A failed write ends the run.
   void close();
 
-  OutputFile critical_path;
-  OutputFile critical_length;
+private:
+  OutputFile critical_path_;
+  OutputFile critical_length_;
+  int previous_cluster_ = -1; // cluster number of the latest critical-length row
 };
 
 } // namespace ploxen

@@ -34,7 +34,7 @@ TEST(TimingAnalysis, PadLutPadPathIsFullyCritical) {
   EXPECT_NEAR(t.criticality(2), 1.00755, 1e-6);
   EXPECT_EQ(t.criticality(0), -1.0f); // pads keep -1
   EXPECT_EQ(t.criticality(1), -1.0f);
-  const std::span<const int> order = run.timing->critindexarray();
+  const std::span<const int> order = run.timing->blocks_by_criticality();
   EXPECT_EQ(std::vector<int>(order.begin(), order.end()), (std::vector<int>{2, 1, 0}));
 }
 
@@ -252,7 +252,7 @@ TEST(TimingAnalysis, ZeroDelaysGiveNotANumberWithoutHarm) {
   EXPECT_TRUE(std::isnan(run.forward("b", 1)));
   for (int block = 0; block < 3; ++block)
     EXPECT_EQ(t.criticality(block), -1.0f);
-  const std::span<const int> order = run.timing->critindexarray();
+  const std::span<const int> order = run.timing->blocks_by_criticality();
   EXPECT_EQ(std::vector<int>(order.begin(), order.end()), (std::vector<int>{2, 1, 0}));
   EXPECT_EQ(run.timing->get_most_critical_unclustered_block(run.cluster_of_block), 2);
 }
@@ -285,10 +285,9 @@ TEST(TimingAnalysis, OverdiscoveredBlockEndsTheRun) {
   ScratchDir dir;
   std::ostringstream out, err;
   Console console{out, err};
-  TimingReports reports(console);
-  TimingAnalysis timing(netlist, 4, is_clock, reports, console);
+  TimingAnalysis timing(netlist, is_clock, console);
   try {
-    timing.calculate_timing_information({}, 0, 0, clusters);
+    timing.calculate_timing_information({}, clusters);
     FAIL() << "expected the run to end";
   } catch (const RunError& e) {
     EXPECT_EQ(e.status(), 1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <random>
 
+#include "timing/heapsort.h"
 #include "timing/literal_timing.h"
 #include "timing/timing_fixture.h"
 
@@ -62,7 +63,7 @@ TEST(MostCriticalUnclusteredBlock, HandsOutSuccessiveBlocksAndSkipsPadsAndCluste
   run.cluster_of_block = {-2, -2, 0, -1, -1};
   run.analyse();
   EXPECT_EQ(t.criticality(2), -1.0f);
-  EXPECT_EQ(t.critindexarray()[0], 3);
+  EXPECT_EQ(t.blocks_by_criticality()[0], 3);
   EXPECT_EQ(t.get_most_critical_unclustered_block(run.cluster_of_block), 3);
 }
 

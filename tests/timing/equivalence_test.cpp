@@ -11,6 +11,8 @@
 #include "support/test_support.h"
 #include "timing/literal_timing.h"
 #include "timing/random_timing_netlist.h"
+#include "timing/timing_analysis.h"
+#include "timing/timing_reports.h"
 
 namespace ploxen::test {
 namespace {
@@ -115,7 +117,7 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
   std::ostringstream out, err;
   Console console{out, err};
   TimingReports reports(console);
-  TimingAnalysis timing(netlist, k, is_clock, reports, console);
+  TimingAnalysis timing(netlist, is_clock, console);
   timing.set_sweep_threads(plan.sweep_threads);
   LiteralTiming want(netlist, k, is_clock);
   std::vector<int> clusters = unclustered_map(netlist);
@@ -129,21 +131,25 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
     const int expected_end = want.analyse(delays, next_cluster, a * 3, clusters);
     if (expected_end < 0) {
       try {
-        timing.calculate_timing_information(delays, next_cluster, a * 3, clusters);
+        timing.calculate_timing_information(delays, clusters);
         return "the analysis went on where a block is met too often";
       } catch (const RunError& e) {
         m.check("status", a, 0, e.status(), 1);
       }
       break;
     }
-    const int end = timing.calculate_timing_information(delays, next_cluster, a * 3, clusters);
+    const AnalysisSummary summary = timing.calculate_timing_information(delays, clusters);
+    reports.write_length_row(next_cluster, a * 3, summary);
+    const int end = summary.critical_block;
     m.check("critical block", a, 0, end, expected_end);
     compare_values(timing, want, netlist, m);
     // The walk starts at the critical block, and now and then anywhere else.
     const bool report = rng() % 2 == 0;
     const int start = rng() % 4 ? end : static_cast<int>(rng() % netlist.num_blocks());
-    m.check("path result", a, 0,
-            timing.report_critical_path(delays, start, cluster_size, report, clusters),
+    const CriticalPath path = timing.critical_path(start, clusters);
+    if (report)
+      reports.write_critical_path(netlist, delays, path, cluster_size);
+    m.check("path result", a, 0, path.fully_clustered ? 1 : 0,
             want.report_critical_path(delays, start, cluster_size, report, clusters));
     // Seeds are taken while the clustering moves on, until the next analysis.
     const int seeds = static_cast<int>(rng() % 6);
@@ -154,7 +160,7 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
         evolve_clusters(clusters, next_cluster, rng);
     }
     if (rng() % 3 == 0) {
-      const std::span<const int> order = timing.critindexarray();
+      const std::span<const int> order = timing.blocks_by_criticality();
       m.check("sorted order", a, 0, std::vector<int>(order.begin(), order.end()),
               want.critindexarray);
     }

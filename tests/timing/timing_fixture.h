@@ -10,22 +10,29 @@
 #include "support/netlist_builder.h"
 #include "support/test_support.h"
 #include "timing/timing_analysis.h"
+#include "timing/timing_reports.h"
 
 namespace ploxen::test {
 
 struct TimingRun {
-  explicit TimingRun(const NetlistBuilder& builder, int lut_size = 4)
+  explicit TimingRun(const NetlistBuilder& builder)
       : netlist(builder.build()), is_clock(builder.is_clock()),
         cluster_of_block(unclustered_map(netlist)),
         reports(std::make_unique<TimingReports>(console)),
-        timing(std::make_unique<TimingAnalysis>(netlist, lut_size, is_clock, *reports, console)) {}
+        timing(std::make_unique<TimingAnalysis>(netlist, is_clock, console)) {}
 
+  // An analysis and its row, as the clustering records them.
   int analyse(const TimingDelays& delays = {}, int num_clusters = 0, int num_blocks_clustered = 0) {
-    return timing->calculate_timing_information(delays, num_clusters, num_blocks_clustered,
-                                                cluster_of_block);
+    const AnalysisSummary summary = timing->calculate_timing_information(delays, cluster_of_block);
+    reports->write_length_row(num_clusters, num_blocks_clustered, summary);
+    return summary.critical_block;
   }
+  // The walk, written out when `print` is set; 1 when the path is fully clustered.
   int report(int end, bool print = true, const TimingDelays& delays = {}, int cluster_size = 1) {
-    return timing->report_critical_path(delays, end, cluster_size, print, cluster_of_block);
+    const CriticalPath path = timing->critical_path(end, cluster_of_block);
+    if (print)
+      reports->write_critical_path(netlist, delays, path, cluster_size);
+    return path.fully_clustered ? 1 : 0;
   }
   // Closes both reports and returns one of them.
   std::string close_and_read(const std::string& file) {
