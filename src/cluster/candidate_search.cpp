@@ -20,8 +20,7 @@ int get_lut_for_cluster(CandidateSearch& search, const ClusterState& state, int 
                         bool allow_unrelated_clustering) {
   if (blocks_in_cluster == cluster_size)
     return OPEN;
-  int block = search.get_highest_gain_block(state, inputs_left, clocks_left,
-                                            FitTest::inputs_and_clocks, true);
+  int block = search.get_highest_gain_block(state, inputs_left, clocks_left);
   if (block == OPEN && allow_unrelated_clustering) {
     block = get_free_block_with_most_ext_inputs(search, state, inputs_left, clocks_left);
   }

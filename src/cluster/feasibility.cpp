@@ -43,12 +43,4 @@ bool inputs_and_clocks_feasible(const Netlist& netlist, const ClusterState& stat
          inputs_after >= 0;
 }
 
-bool passes(FitTest test, const Netlist& netlist, const ClusterState& state, int block,
-            int inputs_left, int clocks_left, const std::vector<int>& is_clock) {
-  if (test == FitTest::clocks_only) {
-    return clocks_feasible(netlist, state, block, inputs_left, clocks_left, is_clock);
-  }
-  return inputs_and_clocks_feasible(netlist, state, block, inputs_left, clocks_left, is_clock);
-}
-
 } // namespace ploxen

@@ -8,10 +8,6 @@
 
 namespace ploxen {
 
-// The two fit tests a candidate search can apply: ordinary filling respects both limits, hill
-// climbing only the clock limit.
-enum class FitTest { inputs_and_clocks, clocks_only };
-
 // Inputs the block would add to the cluster: its input nets not yet in the cluster, less the one
 // its output frees when that net already enters the cluster as an input. From -1 to K.
 int new_inputs_needed(const Netlist& netlist, const ClusterState& state, int block,
@@ -28,7 +24,5 @@ bool clocks_feasible(const Netlist& netlist, const ClusterState& state, int bloc
                      int clocks_left, const std::vector<int>& is_clock);
 bool inputs_and_clocks_feasible(const Netlist& netlist, const ClusterState& state, int block,
                                 int inputs_left, int clocks_left, const std::vector<int>& is_clock);
-bool passes(FitTest test, const Netlist& netlist, const ClusterState& state, int block,
-            int inputs_left, int clocks_left, const std::vector<int>& is_clock);
 
 } // namespace ploxen

@@ -94,8 +94,7 @@ int hill_climbing(ClusterRun& run, HillClimbState& hill, int inputs_left, int cl
   balance(start - 1) = inputs_left;
   int added = 0; // A
   while (true) {
-    int attracted = run.search.get_highest_gain_block(state, balance(start - 1 + added),
-                                                      clocks_left, FitTest::clocks_only, false);
+    int attracted = run.search.get_highest_hillgain_block(state, clocks_left);
     int fewest = fewest_inputs_block(run, clocks_left);
     if (attracted == OPEN && fewest == OPEN)
       break;

@@ -1,7 +1,6 @@
 #include "cluster/indexed_search.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "cluster/attraction.h"
 #include "cluster/gains.h"
@@ -335,15 +334,12 @@ int IndexedCandidateSearch::best_unattracted(const ClusterState& state, int inpu
 }
 
 int IndexedCandidateSearch::get_highest_gain_block(const ClusterState& state, int inputs_left,
-                                                   int clocks_left, FitTest test, bool use_gain) {
-  if (test == FitTest::inputs_and_clocks && use_gain) {
-    return best_by_gain(state, inputs_left, clocks_left);
-  }
-  if (test == FitTest::clocks_only && !use_gain)
-    return best_by_hillgain(state, clocks_left);
-  // Filling ranks by `gain` under both limits, hill climbing by `hillgain` under the clock limit;
-  // the clustering asks for nothing else.
-  throw std::logic_error("get_highest_gain_block: unsupported test and value combination");
+                                                   int clocks_left) {
+  return best_by_gain(state, inputs_left, clocks_left);
+}
+
+int IndexedCandidateSearch::get_highest_hillgain_block(const ClusterState& state, int clocks_left) {
+  return best_by_hillgain(state, clocks_left);
 }
 
 int IndexedCandidateSearch::get_block_by_num_ext_inputs(const ClusterState& state, int ext_inputs,

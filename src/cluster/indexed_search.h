@@ -39,7 +39,6 @@ public:
   void block_marked(const ClusterState& state, int block, int net) override;
   void block_attracted_again(const ClusterState& state, int block, int net) override;
   void block_materialized(const ClusterState& state, int block, int net) override;
-  void net_entered_lazily(const ClusterState&) override {}
   int high_fanout_threshold() const override { return high_fanout_threshold_; }
   void partials_changed(const ClusterState& state, int block) override;
   void all_partials_changed(const ClusterState& state) override;
@@ -49,8 +48,8 @@ public:
   void cluster_reset(const ClusterState& state) override;
   void net_entered_first_cluster(const ClusterState& state, int net) override;
 
-  int get_highest_gain_block(const ClusterState& state, int inputs_left, int clocks_left,
-                             FitTest test, bool use_gain) override;
+  int get_highest_gain_block(const ClusterState& state, int inputs_left, int clocks_left) override;
+  int get_highest_hillgain_block(const ClusterState& state, int clocks_left) override;
   int get_block_by_num_ext_inputs(const ClusterState& state, int ext_inputs, int clocks_left,
                                   bool keep_lists) override;
   int get_highest_density_unclustered_block(const ClusterState& state, int inputs_left,

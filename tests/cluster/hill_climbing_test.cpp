@@ -13,22 +13,13 @@ class ScriptedSearch final : public CandidateSearch {
 public:
   ScriptedSearch(ClusterState& state, std::vector<int> blocks, std::vector<int> hillgains)
       : state_(state), blocks_(std::move(blocks)), hillgains_(std::move(hillgains)) {}
-  void start(const ClusterState&) override {}
-  void block_marked(const ClusterState&, int, int) override {}
-  void block_attracted_again(const ClusterState&, int, int) override {}
-  void block_materialized(const ClusterState&, int, int) override {}
-  void net_entered_lazily(const ClusterState&) override {}
-  int high_fanout_threshold() const override { return INT_MAX; }
-  void partials_changed(const ClusterState&, int) override {}
-  void all_partials_changed(const ClusterState&) override {}
   void recompute_gains(ClusterState&) override {}
-  void block_clustered(const ClusterState&, int, bool) override {}
-  void cluster_closed(const ClusterState&) override {}
-  void cluster_reset(const ClusterState&) override {}
-  void net_entered_first_cluster(const ClusterState&, int) override {}
-  int get_highest_gain_block(const ClusterState&, int, int, FitTest test, bool use_gain) override {
-    EXPECT_EQ(test, FitTest::clocks_only);
-    EXPECT_FALSE(use_gain);
+  // Hill climbing asks by `hillgain`, never by `gain`.
+  int get_highest_gain_block(const ClusterState&, int, int) override {
+    ADD_FAILURE() << "hill climbing asked for the block of highest gain";
+    return OPEN;
+  }
+  int get_highest_hillgain_block(const ClusterState&, int) override {
     if (next_ == blocks_.size())
       return OPEN;
     state_.hillgain[blocks_[next_]] = hillgains_[next_];

@@ -26,7 +26,16 @@ void LiteralCandidateSearch::recompute_gains(ClusterState& state) {
 }
 
 int LiteralCandidateSearch::get_highest_gain_block(const ClusterState& state, int inputs_left,
-                                                   int clocks_left, FitTest test, bool use_gain) {
+                                                   int clocks_left) {
+  return highest_by_scan(state, inputs_left, clocks_left, true);
+}
+
+int LiteralCandidateSearch::get_highest_hillgain_block(const ClusterState& state, int clocks_left) {
+  return highest_by_scan(state, 0, clocks_left, false);
+}
+
+int LiteralCandidateSearch::highest_by_scan(const ClusterState& state, int inputs_left,
+                                            int clocks_left, bool use_gain) {
   std::vector<int> scan;
   if (state.num_marked_blocks() >= state.num_blocks() / 2) {
     for (int b = state.first_clusterable_block; b < state.num_blocks(); ++b)
@@ -45,7 +54,11 @@ int LiteralCandidateSearch::get_highest_gain_block(const ClusterState& state, in
     bool better = use_gain ? state.gain[b] > best_gain : state.hillgain[b] > best_hillgain;
     if (!better)
       continue;
-    if (!passes(test, netlist_, state, b, inputs_left, clocks_left, is_clock_))
+    const bool fits =
+        use_gain
+            ? inputs_and_clocks_feasible(netlist_, state, b, inputs_left, clocks_left, is_clock_)
+            : clocks_feasible(netlist_, state, b, inputs_left, clocks_left, is_clock_);
+    if (!fits)
       continue;
     best = b;
     if (use_gain) {

@@ -16,23 +16,13 @@ public:
   LiteralCandidateSearch(const Netlist& netlist, const std::vector<int>& is_clock)
       : netlist_(netlist), is_clock_(is_clock) {}
 
+  // Keeps no index, so it needs none of the notifications; every net is walked in full (no net
+  // is entered lazily), as the rules state it.
   void start(const ClusterState& state) override;
-  void block_marked(const ClusterState&, int, int) override {}
-  void block_attracted_again(const ClusterState&, int, int) override {}
-  void block_materialized(const ClusterState&, int, int) override {}
-  void net_entered_lazily(const ClusterState&) override {}
-  // Every net is walked in full, as the rules state it.
-  int high_fanout_threshold() const override { return INT_MAX; }
-  void partials_changed(const ClusterState&, int) override {}
-  void all_partials_changed(const ClusterState&) override {}
   void recompute_gains(ClusterState& state) override;
-  void block_clustered(const ClusterState&, int, bool) override {}
-  void cluster_closed(const ClusterState&) override {}
-  void cluster_reset(const ClusterState&) override {}
-  void net_entered_first_cluster(const ClusterState&, int) override {}
 
-  int get_highest_gain_block(const ClusterState& state, int inputs_left, int clocks_left,
-                             FitTest test, bool use_gain) override;
+  int get_highest_gain_block(const ClusterState& state, int inputs_left, int clocks_left) override;
+  int get_highest_hillgain_block(const ClusterState& state, int clocks_left) override;
   int get_block_by_num_ext_inputs(const ClusterState& state, int ext_inputs, int clocks_left,
                                   bool keep_lists) override;
   int get_highest_density_unclustered_block(const ClusterState& state, int inputs_left,
@@ -42,6 +32,9 @@ public:
   std::vector<int> list_contents(int ext_inputs) const;
 
 private:
+  // The scan both searches share: by `gain` under both limits, or by `hillgain` under the clock
+  // limit alone.
+  int highest_by_scan(const ClusterState& state, int inputs_left, int clocks_left, bool by_gain);
   struct Node {
     int block_index;
     Node* next;

@@ -102,7 +102,7 @@ TEST_P(Search, FullScanLetsUnattractedBlocksIn) {
     ClusterHarness h(builder.build(), plain_options(4, 3), GetParam());
     h.open_cluster();
     h.add("s");
-    EXPECT_EQ(h.search->get_highest_gain_block(h.state, 0, 1, FitTest::inputs_and_clocks, true),
+    EXPECT_EQ(h.search->get_highest_gain_block(h.state, 0, 1),
               fillers == 0 ? h.block("free") : OPEN);
   }
 }
@@ -161,12 +161,9 @@ TEST_P(Search, NoClockLeftKeepsOtherClocksOut) {
   h.add("r0");
   ASSERT_EQ(h.clocks_left(), 0);
   // A full scan (3 of 7 blocks marked), all at gain 1: r1 comes first but is on another clock.
-  EXPECT_EQ(h.search->get_highest_gain_block(h.state, 4, 0, FitTest::inputs_and_clocks, true),
-            h.block("r2"));
-  EXPECT_EQ(h.search->get_highest_gain_block(h.state, 4, 1, FitTest::inputs_and_clocks, true),
-            h.block("r1"));
-  EXPECT_EQ(h.search->get_highest_gain_block(h.state, 4, -1, FitTest::inputs_and_clocks, true),
-            OPEN);
+  EXPECT_EQ(h.search->get_highest_gain_block(h.state, 4, 0), h.block("r2"));
+  EXPECT_EQ(h.search->get_highest_gain_block(h.state, 4, 1), h.block("r1"));
+  EXPECT_EQ(h.search->get_highest_gain_block(h.state, 4, -1), OPEN);
 }
 
 TEST_P(Search, ListsSkipClustersAndOtherClocks) {
