@@ -47,4 +47,20 @@ void add_to_cluster(ClusterRun& run, int block, int cluster_index, ClusterCounte
   run.search.recompute_gains(state);
 }
 
+void open_cluster(ClusterRun& run, ClusterCounters& counters) {
+  reset_cluster_state(run.state);
+  run.search.cluster_reset(run.state);
+  counters = {};
+}
+
+void add_member(ClusterRun& run, int block, int cluster_index, ClusterCounters& counters) {
+  ClusterState& state = run.state;
+  state.cluster_members[state.num_cluster_members++] = block;
+  add_to_cluster(run, block, cluster_index, counters);
+}
+
+void close_cluster(ClusterRun& run) {
+  run.search.cluster_closed(run.state);
+}
+
 } // namespace ploxen

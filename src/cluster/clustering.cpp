@@ -27,9 +27,7 @@ public:
   void cluster_all() {
     int seed = first_seed();
     while (seed != OPEN) {
-      reset_cluster_state(state_);
-      run_.search.cluster_reset(state_);
-      counters_ = {};
+      open_cluster(run_, counters_);
       int cluster_index = num_clusters_++;
       add_member(seed, cluster_index);
       // A seed is counted towards the next analysis but never followed by one.
@@ -91,8 +89,7 @@ private:
   }
 
   void add_member(int block, int cluster_index) {
-    state_.cluster_members[state_.num_cluster_members++] = block;
-    add_to_cluster(run_, block, cluster_index, counters_);
+    ploxen::add_member(run_, block, cluster_index, counters_);
     ++num_blocks_clustered_;
     progress_.update(num_blocks_clustered_);
   }
@@ -144,7 +141,7 @@ private:
         blocks_since_timing_analysis_ = 0;
       }
     }
-    run_.search.cluster_closed(state_);
+    close_cluster(run_);
   }
 
   ClusterRun& run_;

@@ -51,19 +51,14 @@ public:
   int block(const std::string& name) const { return block_named(netlist, name); }
   int net(const std::string& name) const { return net_named(netlist, name); }
 
-  // Opens the next cluster as the driver does (reset first).
+  // The clustering's own steps for opening, filling and closing a cluster.
   void open_cluster() {
-    reset_cluster_state(state);
-    search->cluster_reset(state);
-    counters = {};
+    ploxen::open_cluster(*run, counters);
     ++cluster_index;
   }
   void add(const std::string& name) { add_block(block(name)); }
-  void add_block(int b) {
-    state.cluster_members[state.num_cluster_members++] = b;
-    add_to_cluster(*run, b, cluster_index, counters);
-  }
-  void close_cluster() { search->cluster_closed(state); }
+  void add_block(int b) { add_member(*run, b, cluster_index, counters); }
+  void close_cluster() { ploxen::close_cluster(*run); }
 
   int inputs_left() const { return options.arch.inputs_per_cluster - counters.inputs_used; }
   int clocks_left() const { return options.arch.clocks_per_cluster - counters.clocks_used; }
