@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cluster/attraction.h"
+#include "cluster/clock_fit.h"
 #include "cluster/gains.h"
 
 namespace ploxen {
@@ -140,13 +141,19 @@ template <class Value, class Valid>
 const RankedEntry<Value>*
 IndexedCandidateSearch::best_fitting(ClassedHeaps<Value>& heaps, const ClusterState& state,
                                      int last_bucket, int clocks_left, Valid&& valid) {
-  if (clocks_left < 0)
-    return nullptr;
-  if (clocks_left >= 1)
-    return heaps.best_of_all(last_bucket, valid);
-  // No clock left: blocks without a clock, and blocks on a clock the cluster already uses.
+  // When the cluster uses every clock of the ranked blocks, the clock limit leaves none out; the
+  // heaps split by clock are then not needed.
   auto in_use = [&](int clock_net) { return clock_net_in_use(state, clock_net); };
-  return heaps.best_of_fitting_clocks(last_bucket, in_use, state.cluster_clock_nets, valid);
+  if (clocks_left == 0 && heaps.every_clock(in_use))
+    clocks_left = 1;
+  const RankedEntry<Value>* best = nullptr;
+  visit_fitting_clock_groups(
+      state, clocks_left, [&] { best = heaps.best_of_all(last_bucket, valid); },
+      [&] { best = heaps.best_on_clock(last_bucket, OPEN, valid); },
+      [&](int clock_net) {
+        best = better_entry(best, heaps.best_on_clock(last_bucket, clock_net, valid));
+      });
+  return best;
 }
 
 void IndexedCandidateSearch::rank_by_gain(const ClusterState& state, int block, bool ordered) {

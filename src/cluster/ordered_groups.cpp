@@ -18,23 +18,9 @@ void OrderedGroups::build(std::vector<Item> items, int num_groups) {
   }
   for (int g = 0; g < num_groups; ++g)
     begin_[g + 1] += begin_[g];
-  next_live_.resize(items.size() + 1);
-  for (size_t i = 0; i < next_live_.size(); ++i)
-    next_live_[i] = int(i);
+  live_.reset(static_cast<int>(items.size()));
   cursor_.assign(num_groups, 0);
   cursor_epoch_.assign(num_groups, 0);
-}
-
-int OrderedGroups::find(int position) {
-  int root = position;
-  while (next_live_[root] != root)
-    root = next_live_[root];
-  while (next_live_[position] != root) {
-    int next = next_live_[position];
-    next_live_[position] = root;
-    position = next;
-  }
-  return root;
 }
 
 int ClockedGroups::clock_class(int clock_net) const {

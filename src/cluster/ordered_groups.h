@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cluster/cluster_state.h"
+#include "cluster/skip_list.h"
 
 namespace ploxen {
 
@@ -34,12 +35,12 @@ public:
   template <class Judge> int first(int group, uint32_t epoch, Judge&& judge) {
     int end = begin_[group + 1];
     int p = cursor_epoch_[group] == epoch ? cursor_[group] : begin_[group];
-    for (p = find(p); p < end; p = find(p + 1)) {
+    for (p = live_.find(p); p < end; p = live_.find(p + 1)) {
       Candidacy verdict = judge(blocks_[p]);
       if (verdict == Candidacy::candidate)
         break;
       if (verdict == Candidacy::never)
-        next_live_[p] = p + 1;
+        live_.drop(p);
     }
     cursor_[group] = p;
     cursor_epoch_[group] = epoch;
@@ -47,12 +48,10 @@ public:
   }
 
 private:
-  int find(int position); // first position at or after `position` not dropped
-
   std::vector<int> blocks_;
   std::vector<long long> keys_;
   std::vector<int> begin_; // one more entry than groups
-  std::vector<int> next_live_;
+  SkipList<true> live_;    // the positions not dropped
   std::vector<int> cursor_;
   std::vector<uint32_t> cursor_epoch_;
 };
@@ -85,7 +84,7 @@ private:
 
 } // namespace ploxen
 
-#include "cluster/feasibility.h"
+#include "cluster/clock_fit.h"
 
 namespace ploxen {
 
@@ -93,25 +92,22 @@ template <class Judge>
 std::pair<long long, int> ClockedGroups::first(const ClusterState& state, int ext_inputs,
                                                int clocks_left, uint32_t epoch, Judge&& judge) {
   std::pair<long long, int> best{0, OPEN};
-  if (clocks_left < 0 || ext_inputs < 0 || ext_inputs >= by_inputs_.num_groups())
+  if (ext_inputs < 0 || ext_inputs >= by_inputs_.num_groups())
     return best;
   auto consider = [&](OrderedGroups& groups, int group) {
     int p = groups.first(group, epoch, judge);
     if (p >= 0 && (best.second == OPEN || groups.key_at(p) < best.first))
       best = {groups.key_at(p), groups.block_at(p)};
   };
-  if (clocks_left >= 1) {
-    consider(by_inputs_, ext_inputs);
-    return best;
-  }
-  // No clock left: blocks without a clock, and blocks on a clock the cluster already uses.
-  int classes = static_cast<int>(clocks_.size()) + 1;
-  consider(by_inputs_and_clock_, ext_inputs * classes);
-  for (int clock_net : state.cluster_clock_nets) {
-    int c = clock_class(clock_net);
-    if (c > 0 && clock_net_in_use(state, clock_net))
-      consider(by_inputs_and_clock_, ext_inputs * classes + c);
-  }
+  const int classes = static_cast<int>(clocks_.size()) + 1;
+  visit_fitting_clock_groups(
+      state, clocks_left, [&] { consider(by_inputs_, ext_inputs); },
+      [&] { consider(by_inputs_and_clock_, ext_inputs * classes); },
+      [&](int clock_net) {
+        const int c = clock_class(clock_net);
+        if (c > 0)
+          consider(by_inputs_and_clock_, ext_inputs * classes + c);
+      });
   return best;
 }
 

@@ -127,28 +127,22 @@ public:
     return best;
   }
 
-  // Best valid entry of buckets 0 .. last_bucket among the blocks without a clock or on a clock
-  // net for which `fits` holds; `fitting_nets` lists every net that may fit.
-  template <class Fits, class Valid>
-  const RankedEntry<Value>* best_of_fitting_clocks(int last_bucket, Fits&& fits,
-                                                   std::span<const int> fitting_nets,
-                                                   Valid&& valid) {
-    bool every_clock_fits = true;
+  // Whether `fits` holds for the clock net of every block ranked here.
+  template <class Fits> bool every_clock(Fits&& fits) const {
     for (int net : nets_with_slot_) {
-      if (!fits(net)) {
-        every_clock_fits = false;
-        break;
-      }
+      if (!fits(net))
+        return false;
     }
-    if (every_clock_fits)
-      return best_of_all(last_bucket, valid);
+    return true;
+  }
+
+  // Best valid entry of buckets 0 .. last_bucket among the blocks without a clock, or on the
+  // clock net `clock_net` (OPEN: without a clock).
+  template <class Valid>
+  const RankedEntry<Value>* best_on_clock(int last_bucket, int clock_net, Valid&& valid) {
     build_classes();
-    const RankedEntry<Value>* best = best_of_slot(last_bucket, 0, valid);
-    for (int net : fitting_nets) {
-      if (slot_of_net_[net] >= 0 && fits(net))
-        best = better_entry(best, best_of_slot(last_bucket, slot_of_net_[net], valid));
-    }
-    return best;
+    const int slot = clock_net == OPEN ? 0 : slot_of_net_[clock_net];
+    return slot < 0 ? nullptr : best_of_slot(last_bucket, slot, valid);
   }
 
 private:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cluster/feasibility.h"
+#include "cluster/clock_fit.h"
 
 namespace ploxen {
 
@@ -25,35 +25,18 @@ void UnclusteredLists::Layout::build(int num_blocks, std::span<const int> group_
     position_of[b] = next[g]++;
     blocks[position_of[b]] = b;
   }
-  live_at_or_left.resize(blocks.size() + 1);
-  for (size_t node = 0; node < live_at_or_left.size(); ++node)
-    live_at_or_left[node] = int(node);
+  live.reset(static_cast<int>(blocks.size()));
 }
 
 void UnclusteredLists::Layout::retire(int block) {
   int position = position_of[block];
-  if (position < 0)
-    return;
-  int node = position + 1;
-  if (live_at_or_left[node] == node)
-    live_at_or_left[node] = node - 1;
-}
-
-int UnclusteredLists::Layout::find(int position) const {
-  int root = position + 1;
-  while (live_at_or_left[root] != root)
-    root = live_at_or_left[root];
-  for (int node = position + 1; node != root;) {
-    int parent = live_at_or_left[node];
-    live_at_or_left[node] = root;
-    node = parent;
-  }
-  return root - 1;
+  if (position >= 0)
+    live.drop(position);
 }
 
 int UnclusteredLists::Layout::highest_unclustered(const ClusterState& state, int group) const {
   int begin = group_begin[group];
-  for (int p = find(group_begin[group + 1] - 1); p >= begin; p = find(p - 1)) {
+  for (int p = live.find(group_begin[group + 1] - 1); p >= begin; p = live.find(p - 1)) {
     // Only blocks that hill climbing holds for now are clustered but not retired.
     if (state.is_unclustered(blocks[p]))
       return blocks[p];
@@ -116,22 +99,20 @@ void UnclusteredLists::retire(int block) {
 }
 
 int UnclusteredLists::highest(const ClusterState& state, int ext_inputs, int clocks_left) const {
-  if (ext_inputs < 0 || ext_inputs > lut_size_ || clocks_left < 0)
+  if (ext_inputs < 0 || ext_inputs > lut_size_)
     return OPEN;
-  if (clocks_left >= 1)
-    return by_inputs_.highest_unclustered(state, ext_inputs);
-  // No clock left: only blocks without a clock, or on a clock the cluster already uses, fit.
   int best = OPEN;
-  if (clockless_group_[ext_inputs] >= 0) {
-    best = by_inputs_clock_.highest_unclustered(state, clockless_group_[ext_inputs]);
-  }
-  for (int clock_net : state.cluster_clock_nets) {
-    if (!clock_net_in_use(state, clock_net))
-      continue;
-    int group = group_with_clock(ext_inputs, clock_net);
-    if (group >= 0)
-      best = std::max(best, by_inputs_clock_.highest_unclustered(state, group));
-  }
+  visit_fitting_clock_groups(
+      state, clocks_left, [&] { best = by_inputs_.highest_unclustered(state, ext_inputs); },
+      [&] {
+        if (clockless_group_[ext_inputs] >= 0)
+          best = by_inputs_clock_.highest_unclustered(state, clockless_group_[ext_inputs]);
+      },
+      [&](int clock_net) {
+        const int group = group_with_clock(ext_inputs, clock_net);
+        if (group >= 0)
+          best = std::max(best, by_inputs_clock_.highest_unclustered(state, group));
+      });
   return best;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cluster/cluster_state.h"
+#include "cluster/skip_list.h"
 #include "netlist/netlist.h"
 
 namespace ploxen {
@@ -26,17 +27,16 @@ public:
   std::span<const int> blocks_with(int ext_inputs) const;
 
 private:
-  // Blocks laid out group after group, each group in increasing index, with a union-find over
-  // positions that jumps from a retired position to the nearest live one on its left.
+  // Blocks laid out group after group, each group in increasing index; the search from the
+  // right skips the retired positions.
   struct Layout {
     std::vector<int> blocks;
-    std::vector<int> group_begin;             // one more entry than groups
-    std::vector<int> position_of;             // per block, -1 for none
-    mutable std::vector<int> live_at_or_left; // union-find parent, shifted by one
+    std::vector<int> group_begin; // one more entry than groups
+    std::vector<int> position_of; // per block, -1 for none
+    SkipList<false> live;
 
     void build(int num_blocks, std::span<const int> group_of_block, int num_groups);
     void retire(int block);
-    int find(int position) const; // largest live position <= position, or -1
     int highest_unclustered(const ClusterState& state, int group) const;
   };
 
