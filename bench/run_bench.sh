@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Usage: bench/run_bench.sh [-c CONFIGS] [-s | -S | -g] [-t SECONDS] [-w DIR] [-p] [NETLIST...]
+# Usage: bench/run_bench.sh [-c CONFIGS] [-s | -S | -g] [-t SECONDS] [-w DIR] [-p] [-o OLD [-r N]]
+#                           [NETLIST...]
 #
 # Builds a Release ploxen in build-release, then times it on the netlists of ../shared/benchmarks
 # and on large netlists generated with its scale.py (b17x6_k4, six chained copies of b17_k4,
@@ -25,6 +26,11 @@
 #                output of each run is in DIR/logs/NETLIST.CONFIG.log
 #   -p           also print the per-stage breakdown (build-release/bench/stage_bench, settings
 #                of A or D) for every netlist
+#   -o OLD       compare with another ploxen binary: every run is made N times with OLD and the
+#                built binary in turn (old, new, old, new, ...), and the row shows the fastest of
+#                each and their ratio new/old (their outputs are compared too: "differ" if not
+#                the same to the byte)
+#   -r N         runs of each binary with -o (default 3)
 #
 # Needs cmake, a C++ compiler, python3 and GNU time (/usr/bin/time); installs nothing.
 # Example: bench/run_bench.sh -c A -S 'b1*_k4'
@@ -38,10 +44,12 @@ skip_generated=none
 time_limit=3600
 work=${TMPDIR:-/tmp}/ploxen-bench
 stages=no
+old_ploxen=
+repeats=3
 
 usage() { sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; exit "${1:-0}"; }
 
-while getopts "c:sSgt:w:ph" option; do
+while getopts "c:sSgt:w:po:r:h" option; do
   case $option in
     c) configs=$OPTARG ;;
     s) skip_generated=all ;;
@@ -50,6 +58,8 @@ while getopts "c:sSgt:w:ph" option; do
     t) time_limit=$OPTARG ;;
     w) work=$OPTARG ;;
     p) stages=yes ;;
+    o) old_ploxen=$(realpath "$OPTARG") ;;
+    r) repeats=$OPTARG ;;
     h) usage 0 ;;
     *) usage 2 >&2 ;;
   esac
@@ -173,10 +183,11 @@ applies() {
   esac
 }
 
-# Runs ploxen in $work/run (which has outp/) on a short relative name: the metric file names are
-# built from the netlist's name and must stay short.
+# Runs a ploxen binary (the built one unless a fourth argument names another) in $work/run (which
+# has outp/) on a short relative name: the metric file names are built from the netlist's name and
+# must stay short. With KEEP (a fifth argument) the written files are moved there.
 run_ploxen() {
-  local name=$1 file=$2 config=$3 activity=() options
+  local name=$1 file=$2 config=$3 binary=${4:-$ploxen} keep=${5:-} activity=() options
   read -r -a options <<<"$(config_options "$config")"
   ln -sf "$file" "$work/run/$name.blif"
   if [[ -f ${file%.blif}.act ]]; then
@@ -184,9 +195,38 @@ run_ploxen() {
     activity=(-activity_in "$name.act" -activity_out "$name.ac2")
   fi
   (cd "$work/run" &&
-    measure "$work/logs/$name.$config.log" "$ploxen" "$name.blif" "$name.net" "${options[@]}" \
+    measure "$work/logs/$name.$config.log" "$binary" "$name.blif" "$name.net" "${options[@]}" \
       "${activity[@]}")
+  if [[ -n $keep ]]; then
+    rm -rf "$keep" && mkdir -p "$keep/outp"
+    mv "$work/run/$name.net" "$work/run/"*.echo "$work/logs/$name.$config.log" "$keep/" 2>/dev/null || true
+    [[ -f $work/run/$name.ac2 ]] && mv "$work/run/$name.ac2" "$keep/"
+    mv "$work/run/outp/"* "$keep/outp/" 2>/dev/null || true
+  fi
   rm -f "$work/run/$name.net" "$work/run/$name.ac2" "$work/run/outp/"* "$work/run/"*.echo
+}
+
+# Old and new binaries in turn, $repeats times each: "STATUS NEW_S NEW_MIB OLD_S OLD_MIB RATIO SAME".
+compare_ploxen() {
+  local name=$1 file=$2 config=$3 r status seconds peak old_status old_seconds old_peak
+  local best_new="" best_old="" new_peak="" old_peak_best="" new_status="" same=same
+  for ((r = 0; r < repeats; r++)); do
+    read -r old_status old_seconds old_peak <<<"$(run_ploxen "$name" "$file" "$config" \
+      "$old_ploxen" "$work/compare/old")"
+    read -r status seconds peak <<<"$(run_ploxen "$name" "$file" "$config" "$ploxen" \
+      "$work/compare/new")"
+    diff -r "$work/compare/old" "$work/compare/new" >/dev/null || same=differ
+    new_status=$status
+    [[ $old_status == "$status" ]] || same=differ
+    if [[ -z $best_new ]] || awk -v a="$seconds" -v b="$best_new" 'BEGIN { exit !(a < b) }'; then
+      best_new=$seconds new_peak=$peak
+    fi
+    if [[ -z $best_old ]] || awk -v a="$old_seconds" -v b="$best_old" 'BEGIN { exit !(a < b) }'; then
+      best_old=$old_seconds old_peak_best=$old_peak
+    fi
+  done
+  awk -v s="$new_status" -v n="$best_new" -v np="$new_peak" -v o="$best_old" -v op="$old_peak_best" \
+    -v same="$same" 'BEGIN { printf "%s %s %s %s %s %.3f %s\n", s, n, np, o, op, (o > 0 ? n / o : 0), same }'
 }
 
 print_stages() {
@@ -208,8 +248,15 @@ print_stages() {
 mapfile -t selected < <(netlists)
 [[ $have_abc == yes ]] || echo "note: berkeley-abc is not installed; the ABC columns stay empty."
 row='%-16s %9s %9s %8s  %-3s %-7s %9s %9s %9s %9s\n'
-# shellcheck disable=SC2059  # the format is shared by every row
-printf "$row" netlist LUTs nets fanout cfg status "time s" "peak MiB" "ABC s" "ABC MiB"
+if [[ -n $old_ploxen ]]; then
+  mkdir -p "$work/compare"
+  row='%-16s %9s %9s %8s  %-3s %-7s %9s %9s %9s %9s %7s %-6s\n'
+  # shellcheck disable=SC2059
+  printf "$row" netlist LUTs nets fanout cfg status "new s" "new MiB" "old s" "old MiB" new/old output
+else
+  # shellcheck disable=SC2059  # the format is shared by every row
+  printf "$row" netlist LUTs nets fanout cfg status "time s" "peak MiB" "ABC s" "ABC MiB"
+fi
 for entry in "${selected[@]}"; do
   read -r name file <<<"$entry"
   read -r luts nets fanout <<<"$(counts "$name" "$file")"
@@ -217,6 +264,12 @@ for entry in "${selected[@]}"; do
   for ((i = 0; i < ${#configs}; i++)); do
     config=${configs:i:1}
     applies "$config" "$name" || continue
+    if [[ -n $old_ploxen ]]; then
+      # shellcheck disable=SC2059,SC2046
+      printf "$row" "$name" "$luts" "$nets" "$fanout" "$config" \
+        $(compare_ploxen "$name" "$file" "$config")
+      continue
+    fi
     [[ -n $abc ]] || abc=$(abc_read "$file")
     read -r status seconds peak <<<"$(run_ploxen "$name" "$file" "$config")"
     # shellcheck disable=SC2059,SC2086
