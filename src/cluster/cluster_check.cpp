@@ -58,9 +58,8 @@ InputsAndClocks count_inputs_and_clocks(const Netlist& netlist, std::span<const 
   return used;
 }
 
-ClusterMap alloc_and_load_cluster_info(const Netlist& netlist,
-                                       std::span<const int> cluster_of_block, int num_clusters,
-                                       int cluster_size, Console& console) {
+ClusterMap build_cluster_map(const Netlist& netlist, std::span<const int> cluster_of_block,
+                             int num_clusters, int cluster_size, Console& console) {
   ClusterMap clusters;
   clusters.num_clusters = num_clusters;
   clusters.cluster_size = cluster_size;

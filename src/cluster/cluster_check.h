@@ -29,9 +29,8 @@ InputsAndClocks count_inputs_and_clocks(const Netlist& netlist, std::span<const 
 
 // The members of each cluster in increasing block index. Ends the run if a logic block lies
 // outside the clusters, a cluster holds more than `cluster_size` blocks or a pad is clustered.
-ClusterMap alloc_and_load_cluster_info(const Netlist& netlist,
-                                       std::span<const int> cluster_of_block, int num_clusters,
-                                       int cluster_size, Console& console);
+ClusterMap build_cluster_map(const Netlist& netlist, std::span<const int> cluster_of_block,
+                             int num_clusters, int cluster_size, Console& console);
 
 struct Range {
   int min;

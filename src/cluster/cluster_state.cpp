@@ -135,8 +135,8 @@ int num_ext_inputs(const Netlist& netlist, int block, int lut_size, Console& con
   return inputs;
 }
 
-ClusterState alloc_and_init_clustering(const Netlist& netlist, const ArchitectureParams& arch,
-                                       const ClusterParams& params, Console& console) {
+ClusterState init_cluster_state(const Netlist& netlist, const ArchitectureParams& arch,
+                                const ClusterParams& params, Console& console) {
   ClusterState state;
   state.lut_size = arch.lut_size;
   float avg_dens = average_density(netlist);

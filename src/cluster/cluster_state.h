@@ -106,8 +106,8 @@ int num_ext_inputs(const Netlist& netlist, int block, int lut_size, Console& con
 
 // Allocates and initialises every array above (prints "Average Density = %f\n" on the way) and
 // ends the run if the logic blocks do not directly follow the pads.
-ClusterState alloc_and_init_clustering(const Netlist& netlist, const ArchitectureParams& arch,
-                                       const ClusterParams& params, Console& console);
+ClusterState init_cluster_state(const Netlist& netlist, const ArchitectureParams& arch,
+                                const ClusterParams& params, Console& console);
 
 // Clears what the closed cluster left in the state, touching only its marked blocks and nets.
 void reset_cluster_state(ClusterState& state);

@@ -169,7 +169,7 @@ ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& 
                               CandidateSearch& search, Console& console) {
   check_clocks(netlist, arch.lut_size, is_clock, console);
   check_for_duplicate_inputs(netlist, arch.lut_size, console);
-  ClusterState state = alloc_and_init_clustering(netlist, arch, params, console);
+  ClusterState state = init_cluster_state(netlist, arch, params, console);
   search.start(state);
   return state;
 }
@@ -188,8 +188,8 @@ ClusterResult cluster_netlist(Netlist& netlist, const ArchitectureParams& arch,
   timing.reset();
 
   ClusterResult result;
-  result.clusters = alloc_and_load_cluster_info(
-      netlist, state.cluster_of_block, clusterer.num_clusters(), arch.cluster_size, console);
+  result.clusters = build_cluster_map(netlist, state.cluster_of_block, clusterer.num_clusters(),
+                                      arch.cluster_size, console);
   result.statistics =
       check_clustering(netlist, result.clusters, arch, is_clock, state.num_pins_of_net_in_cluster,
                        state.net_output_in_cluster, console);

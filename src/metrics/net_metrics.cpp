@@ -159,7 +159,7 @@ void write_net_metrics(const Netlist& netlist, int lut_size, int step_limit, Out
   }
 }
 
-void pre_calc_met(const Netlist& netlist, int lut_size, OutputFile& fp, OutputFile& fp1) {
+void write_net_metrics(const Netlist& netlist, int lut_size, OutputFile& fp, OutputFile& fp1) {
   write_net_metrics(netlist, lut_size, kDetourStepLimit, fp, fp1);
 }
 

@@ -179,7 +179,7 @@ private:
   };
   // Seed selection usually reads only the first few places of the order; see critical_order.cpp.
   struct CriticalOrder {
-    std::vector<int> index;                     // critindexarray
+    std::vector<int> index;                     // the blocks by decreasing criticality
     size_t known = 0;                           // places of `index` settled so far
     bool sorted = true;                         // all of `index` is settled
     std::vector<std::pair<float, int>> largest; // workspace: the largest values, with blocks

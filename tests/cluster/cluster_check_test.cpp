@@ -43,8 +43,8 @@ struct CheckSetup {
   }
 
   ClusterMap map(int num_clusters = 2) {
-    return alloc_and_load_cluster_info(netlist, cluster_of_block, num_clusters,
-                                       options.arch.cluster_size, console);
+    return build_cluster_map(netlist, cluster_of_block, num_clusters, options.arch.cluster_size,
+                             console);
   }
   void check(const ClusterMap& clusters) {
     std::vector<int> pins(netlist.num_nets(), 7);

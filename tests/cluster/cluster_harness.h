@@ -37,7 +37,7 @@ public:
                  SearchKind kind = SearchKind::indexed)
       : netlist(std::move(netlist_in)), options(options_in),
         is_clock(clock_nets(netlist, options.arch.lut_size)), console{out, err},
-        state(alloc_and_init_clustering(netlist, options.arch, options.cluster, console)) {
+        state(init_cluster_state(netlist, options.arch, options.cluster, console)) {
     if (kind == SearchKind::indexed) {
       search = std::make_unique<IndexedCandidateSearch>(netlist, is_clock);
     } else {

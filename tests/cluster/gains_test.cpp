@@ -142,7 +142,7 @@ TEST(GainCombination, SharedNetWeightsFollowTheTradeOff) {
   Console console{out, err};
   for (bool global : {true, false}) {
     options.arch.global_clocks = global;
-    ClusterState state = alloc_and_init_clustering(netlist, options.arch, options.cluster, console);
+    ClusterState state = init_cluster_state(netlist, options.arch, options.cluster, console);
     float shareable = global ? 5.0f : 6.0f;
     EXPECT_FLOAT_EQ(state.rule.gain_for_each_net_shared, 0.8f * 0.2f / shareable);
     EXPECT_FLOAT_EQ(state.rule.power_gain_for_each_net_shared, 0.8f * 0.8f / shareable);
