@@ -43,7 +43,7 @@ struct Clustered {
 };
 
 template <class Search>
-Clustered cluster(Netlist netlist, const std::vector<int>& is_clock, const Options& options) {
+Clustered cluster(Netlist netlist, const ClockNets& is_clock, const Options& options) {
   std::ostringstream out, err;
   Console console{out, err};
   Search search(netlist, is_clock);
@@ -78,7 +78,7 @@ std::string metrics_text(const Netlist& netlist, int lut_size) {
 
 // The clustering replayed: blocks join their clusters in cluster order, and every `every` blocks
 // (and at the end) both analyses run on the clustering so far.
-void compare_analyses(const Netlist& netlist, int lut_size, const std::vector<int>& is_clock,
+void compare_analyses(const Netlist& netlist, int lut_size, const ClockNets& is_clock,
                       const std::vector<int>& final_clusters, int every) {
   std::vector<std::vector<int>> members;
   std::vector<int> clusters(final_clusters.size());
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
   Netlist netlist = read_blif_and_activity(blif, act, lut_size, console);
   pack_luts_and_ffs(netlist);
   compress_netlist(netlist, lut_size);
-  std::vector<int> is_clock = mark_clock_nets(netlist, true, console);
+  ClockNets is_clock = mark_clock_nets(netlist, true, console);
 
   Options options;
   options.blif_file = "speedup.blif";

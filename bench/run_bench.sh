@@ -29,7 +29,7 @@
 #   -o OLD       compare with another ploxen binary: every run is made N times with OLD and the
 #                built binary in turn (old, new, old, new, ...), and the row shows the fastest of
 #                each and their ratio new/old (their outputs are compared too: "differ" if not
-#                the same to the byte)
+#                the same to the byte; the differences are then in DIR/logs/NETLIST.CONFIG.diff)
 #   -r N         runs of each binary with -o (default 3)
 #
 # Needs cmake, a C++ compiler, python3 and GNU time (/usr/bin/time); installs nothing.
@@ -215,7 +215,10 @@ compare_ploxen() {
       "$old_ploxen" "$work/compare/old")"
     read -r status seconds peak <<<"$(run_ploxen "$name" "$file" "$config" "$ploxen" \
       "$work/compare/new")"
-    diff -r "$work/compare/old" "$work/compare/new" >/dev/null || same=differ
+    if ! diff -r "$work/compare/old" "$work/compare/new" >"$work/logs/$name.$config.diff"; then
+      same=differ
+      cp -r "$work/compare/old" "$work/compare/new" "$work/logs/" 2>/dev/null || true
+    fi
     new_status=$status
     [[ $old_status == "$status" ]] || same=differ
     if [[ -z $best_new ]] || awk -v a="$seconds" -v b="$best_new" 'BEGIN { exit !(a < b) }'; then

@@ -135,8 +135,8 @@ std::vector<int> cluster_of_block_with(const Netlist& netlist, int cluster_size,
   return cluster_of_block;
 }
 
-void timing_pass(const Netlist& netlist, const BenchOptions& options,
-                 const std::vector<int>& is_clock, bool clustered, Console& console) {
+void timing_pass(const Netlist& netlist, const BenchOptions& options, const ClockNets& is_clock,
+                 bool clustered, Console& console) {
   TimingReports reports(console);
   TimingAnalysis timing(netlist, is_clock, console);
   std::vector<int> cluster_of_block =
@@ -151,8 +151,8 @@ void timing_pass(const Netlist& netlist, const BenchOptions& options,
   reports.close();
 }
 
-void write_unclustered(Netlist& netlist, const BenchOptions& options,
-                       const std::vector<int>& is_clock, Console& console) {
+void write_unclustered(Netlist& netlist, const BenchOptions& options, const ClockNets& is_clock,
+                       Console& console) {
   ArchitectureParams arch;
   arch.lut_size = options.lut_size;
   arch.inputs_per_cluster = options.lut_size;
@@ -182,7 +182,7 @@ Options cluster_options(const BenchOptions& options, Console& console) {
 void run_stages(const BenchOptions& options, Console& console) {
   StageTimer timer;
   Netlist netlist;
-  std::vector<int> is_clock;
+  ClockNets is_clock;
   const int k = options.lut_size;
   std::printf("%-34s %10s %12s\n", "stage", "seconds", "peak MiB");
   timer.run("read netlist and activity", [&] {

@@ -29,7 +29,7 @@ void write_net_group(const Netlist& netlist, const NetValueTexts& values, int ne
 // Clock nets stay out of the intercluster group even when they are not routed globally: the
 // consumer knows them only through the clock pins of the blocks.
 void write_nets(const Netlist& netlist, const NetValueTexts& values, bool global_clocks,
-                const std::vector<int>& is_clock, OutputFile& file) {
+                const ClockNets& is_clock, OutputFile& file) {
   if (global_clocks) {
     for (int n = 0; n < netlist.num_nets(); ++n) {
       if (!is_clock[n])
@@ -97,7 +97,7 @@ void write_density_line(const Netlist& netlist, const NetValueTexts& values, con
 
 } // namespace
 
-void output_activities(const Netlist& netlist, bool global_clocks, const std::vector<int>& is_clock,
+void output_activities(const Netlist& netlist, bool global_clocks, const ClockNets& is_clock,
                        const std::string& activity_file, Console& console) {
   if (activity_file.empty())
     return;

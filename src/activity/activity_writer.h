@@ -10,7 +10,7 @@
 namespace ploxen {
 
 // Does nothing when the file name is empty.
-void output_activities(const Netlist& netlist, bool global_clocks, const std::vector<int>& is_clock,
+void output_activities(const Netlist& netlist, bool global_clocks, const ClockNets& is_clock,
                        const std::string& activity_file, Console& console);
 
 } // namespace ploxen

@@ -33,7 +33,7 @@ BlockKind kind_of(BlockType type) {
 }
 
 // Moves the names and truth tables out of ploxen's netlist into the checker's records.
-PackedDesign convert(Netlist& netlist, const std::vector<int>& is_clock, int lut_size) {
+PackedDesign convert(Netlist& netlist, const ClockNets& is_clock, int lut_size) {
   PackedDesign design;
   design.lut_size = lut_size;
   design.model = netlist.model;
@@ -73,7 +73,7 @@ PackedDesign read_and_pack(const std::string& what, int lut_size, bool global_cl
     Netlist netlist = read(quiet);
     pack_luts_and_ffs(netlist);
     compress_netlist(netlist, lut_size);
-    std::vector<int> is_clock = mark_clock_nets(netlist, global_clocks, quiet);
+    ClockNets is_clock = mark_clock_nets(netlist, global_clocks, quiet);
     return convert(netlist, is_clock, lut_size);
   } catch (const RunError&) {
     console.out << out.str();

@@ -26,7 +26,7 @@ void clear_counts(const Netlist& netlist, std::span<const int> members, int lut_
 } // namespace
 
 InputsAndClocks count_inputs_and_clocks(const Netlist& netlist, std::span<const int> members,
-                                        int lut_size, const std::vector<int>& is_clock,
+                                        int lut_size, const ClockNets& is_clock,
                                         std::vector<int>& pins_in_cluster,
                                         std::vector<uint8_t>& output_in_cluster) {
   InputsAndClocks used;
@@ -93,7 +93,7 @@ ClusterMap build_cluster_map(const Netlist& netlist, std::span<const int> cluste
 }
 
 ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clusters,
-                                   const ArchitectureParams& arch, const std::vector<int>& is_clock,
+                                   const ArchitectureParams& arch, const ClockNets& is_clock,
                                    std::vector<int>& num_pins_of_net_in_cluster,
                                    std::vector<uint8_t>& net_output_in_cluster, Console& console) {
   std::fill(num_pins_of_net_in_cluster.begin(), num_pins_of_net_in_cluster.end(), 0);

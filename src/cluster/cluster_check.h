@@ -23,7 +23,7 @@ struct InputsAndClocks {
 // pin by pin as add_to_cluster counts them. `pins_in_cluster` and `output_in_cluster` (one entry
 // per net) must be all 0; they are all 0 again afterwards.
 InputsAndClocks count_inputs_and_clocks(const Netlist& netlist, std::span<const int> members,
-                                        int lut_size, const std::vector<int>& is_clock,
+                                        int lut_size, const ClockNets& is_clock,
                                         std::vector<int>& pins_in_cluster,
                                         std::vector<uint8_t>& output_in_cluster);
 
@@ -54,7 +54,7 @@ struct ClusterStatistics {
 // Ends the run if a cluster is empty or over its input or clock limit; otherwise returns the
 // clustering statistics. Borrows the two per-net arrays as scratch space and leaves them all 0.
 ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clusters,
-                                   const ArchitectureParams& arch, const std::vector<int>& is_clock,
+                                   const ArchitectureParams& arch, const ClockNets& is_clock,
                                    std::vector<int>& num_pins_of_net_in_cluster,
                                    std::vector<uint8_t>& net_output_in_cluster, Console& console);
 

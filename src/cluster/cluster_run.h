@@ -17,7 +17,7 @@ struct ClusterRun {
   Netlist& netlist; // clustering writes only `clusters_spanned`
   const ArchitectureParams& arch;
   const ClusterParams& params;
-  const std::vector<int>& is_clock;
+  const ClockNets& is_clock;
   Console& console;
   ClusterState& state;
   CandidateSearch& search;

@@ -165,7 +165,7 @@ private:
 } // namespace
 
 ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& arch,
-                              const ClusterParams& params, const std::vector<int>& is_clock,
+                              const ClusterParams& params, const ClockNets& is_clock,
                               CandidateSearch& search, Console& console) {
   check_clocks(netlist, arch.lut_size, is_clock, console);
   check_for_duplicate_inputs(netlist, arch.lut_size, console);
@@ -176,7 +176,7 @@ ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& 
 
 ClusterResult cluster_netlist(Netlist& netlist, const ArchitectureParams& arch,
                               const ClusterParams& params, const TimingDelays& delays,
-                              const std::vector<int>& is_clock, ClusterState& state,
+                              const ClockNets& is_clock, ClusterState& state,
                               CandidateSearch& search, TimingReports* reports, Console& console) {
   std::optional<TimingAnalysis> timing;
   if (params.timing_driven)

@@ -27,7 +27,7 @@ struct ClusterResult {
 // Checks what the clusterer relies on (clocks, duplicate inputs, blocks after the pads), sets up
 // its bookkeeping (printing the average density) and starts `search` on it.
 ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& arch,
-                              const ClusterParams& params, const std::vector<int>& is_clock,
+                              const ClusterParams& params, const ClockNets& is_clock,
                               CandidateSearch& search, Console& console);
 
 // Clusters every logic block, then checks the clusters against the limits. A timing-driven run
@@ -35,7 +35,7 @@ ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& 
 // of the netlist.
 ClusterResult cluster_netlist(Netlist& netlist, const ArchitectureParams& arch,
                               const ClusterParams& params, const TimingDelays& delays,
-                              const std::vector<int>& is_clock, ClusterState& state,
+                              const ClockNets& is_clock, ClusterState& state,
                               CandidateSearch& search, TimingReports* reports, Console& console);
 
 } // namespace ploxen

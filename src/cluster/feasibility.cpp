@@ -3,7 +3,7 @@
 namespace ploxen {
 
 int new_inputs_needed(const Netlist& netlist, const ClusterState& state, int block,
-                      const std::vector<int>& is_clock) {
+                      const ClockNets& is_clock) {
   const Block& b = netlist.blocks[block];
   int out = b.nets[0];
   int needed = 0;
@@ -31,13 +31,12 @@ int new_clocks_needed(const Netlist& netlist, const ClusterState& state, int blo
 }
 
 bool clocks_feasible(const Netlist& netlist, const ClusterState& state, int block,
-                     int /*inputs_left*/, int clocks_left, const std::vector<int>& /*is_clock*/) {
+                     int /*inputs_left*/, int clocks_left, const ClockNets& /*is_clock*/) {
   return clocks_left - new_clocks_needed(netlist, state, block) >= 0;
 }
 
 bool inputs_and_clocks_feasible(const Netlist& netlist, const ClusterState& state, int block,
-                                int inputs_left, int clocks_left,
-                                const std::vector<int>& is_clock) {
+                                int inputs_left, int clocks_left, const ClockNets& is_clock) {
   int inputs_after = inputs_left - new_inputs_needed(netlist, state, block, is_clock);
   return clocks_feasible(netlist, state, block, inputs_after, clocks_left, is_clock) &&
          inputs_after >= 0;

@@ -16,8 +16,7 @@ constexpr int HILLGAIN_SEARCH_START = -9999;
 
 } // namespace
 
-IndexedCandidateSearch::IndexedCandidateSearch(const Netlist& netlist,
-                                               const std::vector<int>& is_clock,
+IndexedCandidateSearch::IndexedCandidateSearch(const Netlist& netlist, const ClockNets& is_clock,
                                                int high_fanout_threshold)
     : netlist_(netlist), is_clock_(is_clock), high_fanout_threshold_(high_fanout_threshold) {}
 

@@ -32,7 +32,7 @@ namespace ploxen {
 class IndexedCandidateSearch final : public CandidateSearch {
 public:
   // Nets with more than `high_fanout_threshold` unclustered sinks may be entered lazily.
-  IndexedCandidateSearch(const Netlist& netlist, const std::vector<int>& is_clock,
+  IndexedCandidateSearch(const Netlist& netlist, const ClockNets& is_clock,
                          int high_fanout_threshold = 64);
 
   void start(const ClusterState& state) override;
@@ -92,7 +92,7 @@ private:
                                          int last_bucket, int clocks_left, Valid&& valid);
 
   const Netlist& netlist_;
-  const std::vector<int>& is_clock_;
+  const ClockNets& is_clock_;
   int lut_size_ = 0;
 
   std::vector<int> clock_of_; // clock net of every logic block, OPEN for none

@@ -2,7 +2,7 @@
 
 namespace ploxen {
 
-void check_clocks(const Netlist& netlist, int lut_size, const std::vector<int>& is_clock,
+void check_clocks(const Netlist& netlist, int lut_size, const ClockNets& is_clock,
                   Console& console) {
   for (int b = 0; b < netlist.num_blocks(); ++b) {
     const Block& block = netlist.blocks[b];

@@ -9,7 +9,7 @@
 namespace ploxen {
 
 // Ends the run if a clock net also feeds a LUT input.
-void check_clocks(const Netlist& netlist, int lut_size, const std::vector<int>& is_clock,
+void check_clocks(const Netlist& netlist, int lut_size, const ClockNets& is_clock,
                   Console& console);
 
 // Ends the run if a logic block connects two of its inputs to the same net.

@@ -35,7 +35,7 @@ namespace {
 
 // The three files every run writes; `clusters` is null on a run without clustering.
 void write_outputs(Netlist& netlist, const Options& options, const ClusterMap* clusters,
-                   const std::vector<int>& is_clock, Console& console) {
+                   const ClockNets& is_clock, Console& console) {
   const ArchitectureParams& arch = options.arch;
   output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
   output_activities(netlist, arch.global_clocks, is_clock, options.outputs.activity_out, console);
@@ -53,7 +53,7 @@ Netlist read_blif_and_activity(const std::string& blif_file, const std::string& 
 }
 
 std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
-                                   const std::vector<int>& is_clock, CandidateSearch& search,
+                                   const ClockNets& is_clock, CandidateSearch& search,
                                    Console& console) {
   const ArchitectureParams& arch = options.arch;
   ClusterState state = start_clustering(netlist, arch, options.cluster, is_clock, search, console);
@@ -89,7 +89,7 @@ void run_pipeline(const Options& options, Console& console) {
   pack_luts_and_ffs(netlist);
   compress_netlist(netlist, arch.lut_size);
 
-  std::vector<int> is_clock = mark_clock_nets(netlist, arch.global_clocks, console);
+  ClockNets is_clock = mark_clock_nets(netlist, arch.global_clocks, console);
   print(console.out, "\nAfter packing to LUT+FF Logic Blocks:\n");
   print(console.out, "LUT+FF Logic Blocks: %d.  Total Nets: %d.\n", netlist.num_logic_blocks(),
         netlist.num_nets());

@@ -23,7 +23,7 @@ Netlist read_blif_and_activity(const std::string& blif_file, const std::string& 
 // (built on `netlist` and `is_clock`; the tests run the literal search through the same
 // sequence), then the metric, timing and output files. Returns each block's cluster.
 std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
-                                   const std::vector<int>& is_clock, CandidateSearch& search,
+                                   const ClockNets& is_clock, CandidateSearch& search,
                                    Console& console);
 
 } // namespace ploxen

@@ -2,8 +2,8 @@
 
 namespace ploxen {
 
-std::vector<int> mark_clock_nets(const Netlist& netlist, bool global_clocks, Console& console) {
-  std::vector<int> is_clock(netlist.nets.size(), 0);
+ClockNets mark_clock_nets(const Netlist& netlist, bool global_clocks, Console& console) {
+  ClockNets is_clock(netlist.nets.size());
   int num_clocks = 0;
   for (const Block& block : netlist.blocks) {
     if (block.type != LATCH && block.type != LUT_AND_LATCH)
@@ -11,7 +11,7 @@ std::vector<int> mark_clock_nets(const Netlist& netlist, bool global_clocks, Con
     int clock = netlist.clock_net(block);
     if (clock == OPEN || is_clock[clock])
       continue;
-    is_clock[clock] = 1;
+    is_clock.mark(clock);
     ++num_clocks;
   }
   if (num_clocks > 1 && global_clocks) {

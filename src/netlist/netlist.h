@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +57,27 @@ struct Net {
   float probability = 0.0f;
   float density = 0.0f;
   int is_intercluster = 0;
+};
+
+// Which nets are clock nets (on the clock pin of some flip-flop): one flag per net.
+class ClockNets {
+public:
+  ClockNets() = default;
+  explicit ClockNets(size_t num_nets) : flags_(num_nets, 0) {}
+  // One 0 or 1 per net, in net order.
+  ClockNets(std::initializer_list<int> flags) {
+    for (int flag : flags)
+      flags_.push_back(flag != 0 ? 1 : 0);
+  }
+
+  bool operator[](int net) const { return flags_[static_cast<size_t>(net)] != 0; }
+  void mark(int net) { flags_[static_cast<size_t>(net)] = 1; }
+  size_t size() const { return flags_.size(); }
+  bool empty() const { return flags_.empty(); }
+  bool operator==(const ClockNets&) const = default;
+
+private:
+  std::vector<uint8_t> flags_;
 };
 
 struct Netlist {

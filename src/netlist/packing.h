@@ -10,7 +10,7 @@ namespace ploxen {
 
 void pack_luts_and_ffs(Netlist& netlist);
 void compress_netlist(Netlist& netlist, int lut_size);
-// One flag per net: 1 for a net on the clock pin of some flip-flop.
-std::vector<int> mark_clock_nets(const Netlist& netlist, bool global_clocks, Console& console);
+// The nets on the clock pin of some flip-flop.
+ClockNets mark_clock_nets(const Netlist& netlist, bool global_clocks, Console& console);
 
 } // namespace ploxen

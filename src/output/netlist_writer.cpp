@@ -11,7 +11,7 @@ namespace ploxen {
 
 namespace {
 
-void write_global_nets(OutputFile& file, const Netlist& netlist, const std::vector<int>& is_clock) {
+void write_global_nets(OutputFile& file, const Netlist& netlist, const ClockNets& is_clock) {
   for (int net = 0; net < netlist.num_nets(); ++net) {
     if (is_clock[net])
       file.printf(".global %s\n\n", netlist.nets[net].name.c_str());
@@ -64,8 +64,7 @@ void write_clusters(OutputFile& file, TokenWriter& tokens, Netlist& netlist,
 } // namespace
 
 void output_clustering(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
-                       const std::vector<int>& is_clock, const std::string& net_file,
-                       Console& console) {
+                       const ClockNets& is_clock, const std::string& net_file, Console& console) {
   OutputFile file(net_file, console);
   TokenWriter tokens(file, netlist, console);
   if (arch.global_clocks)

@@ -15,7 +15,6 @@ namespace ploxen {
 // happens; otherwise the clusters are written with their pins assigned, intercluster nets are
 // marked and the output statistics are printed on standard output.
 void output_clustering(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
-                       const std::vector<int>& is_clock, const std::string& net_file,
-                       Console& console);
+                       const ClockNets& is_clock, const std::string& net_file, Console& console);
 
 } // namespace ploxen

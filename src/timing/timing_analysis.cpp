@@ -4,8 +4,7 @@
 
 namespace ploxen {
 
-TimingAnalysis::TimingAnalysis(const Netlist& netlist, const std::vector<int>& is_clock,
-                               Console& console)
+TimingAnalysis::TimingAnalysis(const Netlist& netlist, const ClockNets& is_clock, Console& console)
     : engine_(std::make_unique<TimingEngine>(netlist, is_clock, console)) {}
 
 TimingAnalysis::~TimingAnalysis() = default;

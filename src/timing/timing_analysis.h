@@ -44,7 +44,7 @@ struct CriticalPath {
 
 class TimingAnalysis {
 public:
-  TimingAnalysis(const Netlist& netlist, const std::vector<int>& is_clock, Console& console);
+  TimingAnalysis(const Netlist& netlist, const ClockNets& is_clock, Console& console);
   ~TimingAnalysis();
   TimingAnalysis(const TimingAnalysis&) = delete;
   TimingAnalysis& operator=(const TimingAnalysis&) = delete;

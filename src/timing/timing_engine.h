@@ -31,7 +31,7 @@ struct LevelOrder; // level_order.h
 
 class TimingEngine {
 public:
-  TimingEngine(const Netlist& netlist, const std::vector<int>& is_clock, Console& console);
+  TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Console& console);
   TimingEngine(const TimingEngine&) = delete;
   TimingEngine& operator=(const TimingEngine&) = delete;
 
@@ -305,7 +305,7 @@ private:
 
   const Netlist& netlist_;
   int lut_size_;
-  const std::vector<int>& is_clock_; // owned by the run driver
+  const ClockNets& is_clock_; // owned by the run driver
   Console& console_;
 
   size_t pin_stride_; // entries of `net_pin_number_` per block (pins 0 .. K)

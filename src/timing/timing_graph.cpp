@@ -14,8 +14,7 @@ bool is_flip_flop(BlockType type) {
 
 } // namespace
 
-TimingEngine::TimingEngine(const Netlist& netlist, const std::vector<int>& is_clock,
-                           Console& console)
+TimingEngine::TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Console& console)
     : netlist_(netlist), lut_size_(netlist.lut_size), is_clock_(is_clock), console_(console),
       pin_stride_(static_cast<size_t>(netlist.lut_size) + 1) {
   const size_t num_blocks = netlist.blocks.size();

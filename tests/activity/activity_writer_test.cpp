@@ -36,7 +36,7 @@ Netlist every_block_kind() {
   return netlist;
 }
 
-const std::vector<int> kIsClock = {0, 0, 1, 0, 0, 0, 0};
+const ClockNets kIsClock = {0, 0, 1, 0, 0, 0, 0};
 
 const std::string kBlockLines =
     "subblock_probabiliy f 0.250000 0.750000 OPEN OPEN 0.000000 OPEN 0.125000\n"

@@ -17,7 +17,7 @@ namespace {
 
 struct Circuit {
   Netlist netlist;
-  std::vector<int> is_clock;
+  ClockNets is_clock;
 };
 
 Circuit load(const std::string& name, bool with_activity) {

@@ -28,7 +28,7 @@ Netlist check_netlist() {
 
 struct CheckSetup {
   Netlist netlist = check_netlist();
-  std::vector<int> is_clock = clock_nets(netlist, 4);
+  ClockNets is_clock = clock_nets(netlist, 4);
   // Cluster 1 was filled in the order r1, gclk, r0.
   std::vector<int> cluster_of_block{-2, -2, -2, -2, 0, 0, 1, 1, 1};
   Options options;

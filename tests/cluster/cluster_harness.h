@@ -65,7 +65,7 @@ public:
 
   Netlist netlist;
   Options options;
-  std::vector<int> is_clock;
+  ClockNets is_clock;
   std::ostringstream out, err;
   Console console;
   ClusterState state;

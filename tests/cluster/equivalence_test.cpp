@@ -26,7 +26,7 @@ struct RunOutcome {
 };
 
 template <class Search, class... SearchArgs>
-RunOutcome run_with(Netlist netlist, const Options& options, const std::vector<int>& is_clock,
+RunOutcome run_with(Netlist netlist, const Options& options, const ClockNets& is_clock,
                     SearchArgs... search_args) {
   ScratchDir dir;
   std::filesystem::create_directory("outp");
@@ -68,7 +68,7 @@ std::string describe(const Options& o) {
 // form; low values make that happen on small netlists.
 void expect_same_run(const Netlist& netlist, const Options& options, const std::string& label,
                      int high_fanout_threshold = 64) {
-  std::vector<int> is_clock = clock_nets(netlist, options.arch.lut_size);
+  ClockNets is_clock = clock_nets(netlist, options.arch.lut_size);
   RunOutcome literal = run_with<LiteralCandidateSearch>(netlist, options, is_clock);
   RunOutcome indexed =
       run_with<IndexedCandidateSearch>(netlist, options, is_clock, high_fanout_threshold);

@@ -13,7 +13,7 @@ namespace ploxen::test {
 
 class LiteralCandidateSearch final : public CandidateSearch {
 public:
-  LiteralCandidateSearch(const Netlist& netlist, const std::vector<int>& is_clock)
+  LiteralCandidateSearch(const Netlist& netlist, const ClockNets& is_clock)
       : netlist_(netlist), is_clock_(is_clock) {}
 
   // Keeps no index, so it needs none of the notifications; every net is walked in full (no net
@@ -44,7 +44,7 @@ private:
   };
 
   const Netlist& netlist_;
-  const std::vector<int>& is_clock_;
+  const ClockNets& is_clock_;
   int lut_size_ = 0;
   std::vector<Head> unclustered_list_head_;
   std::vector<Node> memory_pool_;

@@ -56,7 +56,7 @@ TEST(Benchmarks, EveryNetlistReadsPacksAndStaysConsistent) {
     EXPECT_EQ(consistency_problems(n, k), "");
     std::ostringstream out, err;
     Console console{out, err};
-    std::vector<int> is_clock = mark_clock_nets(n, true, console);
+    ClockNets is_clock = mark_clock_nets(n, true, console);
     EXPECT_EQ(is_clock.size(), n.nets.size());
   }
 }

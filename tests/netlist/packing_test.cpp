@@ -86,7 +86,7 @@ TEST(Packing, MergesEachLutWithTheFlipFlopItAloneFeeds) {
 
   std::ostringstream out, err;
   Console console{out, err};
-  EXPECT_EQ(mark_clock_nets(n, true, console), (Nets{0, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(mark_clock_nets(n, true, console), (ClockNets{0, 0, 1, 0, 0, 0, 0}));
   EXPECT_EQ(out.str(), "");
 }
 
@@ -116,7 +116,7 @@ TEST(Packing, LeavesSharedAndPadOrFlipFlopFedPairsAlone) {
                              ClockCase{false, ""}}) {
     std::ostringstream out, err;
     Console console{out, err};
-    std::vector<int> is_clock = mark_clock_nets(n, c.global, console);
+    ClockNets is_clock = mark_clock_nets(n, c.global, console);
     EXPECT_EQ(out.str(), c.out);
     for (int i = 0; i < n.num_nets(); ++i) {
       EXPECT_EQ(is_clock[i], n.nets[i].name == "clk" || n.nets[i].name == "clk2") << i;
@@ -142,7 +142,7 @@ TEST(Compression, DropsUnusedInputsAndRenumbers) {
   EXPECT_EQ(consistency_problems(n, 6), "");
   std::ostringstream out, err;
   Console console{out, err};
-  EXPECT_EQ(mark_clock_nets(n, true, console), (Nets{0, 0, 0}));
+  EXPECT_EQ(mark_clock_nets(n, true, console), (ClockNets{0, 0, 0}));
 }
 
 TEST(Compression, NothingLeftIsAnEmptyNetlist) {

@@ -19,7 +19,7 @@ namespace ploxen::test {
 // from an input pad straight to an output pad.
 struct ClusterNetlist {
   Netlist netlist;
-  std::vector<int> is_clock;
+  ClockNets is_clock;
   ClusterMap clusters;
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 struct RandomCase {
   Netlist netlist;
-  std::vector<int> is_clock;
+  ClockNets is_clock;
   ClusterMap clusters;
   ArchitectureParams arch;
 };

@@ -9,7 +9,7 @@ namespace {
 
 struct SingleBlockNetlist {
   Netlist netlist;
-  std::vector<int> is_clock;
+  ClockNets is_clock;
 };
 
 // K = 4: a LUT with two of four inputs, a flip-flop, a packed LUT+FF and a constant generator.

@@ -21,7 +21,7 @@ ClusterMap make_cluster_map(const std::vector<std::vector<int>>& rows, int clust
 }
 
 WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
-                     const std::vector<int>& is_clock, const std::string& file_name) {
+                     const ClockNets& is_clock, const std::string& file_name) {
   ScratchDir dir;
   std::ostringstream out, err;
   Console console{out, err};

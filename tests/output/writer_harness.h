@@ -20,7 +20,6 @@ struct WriterRun {
 ClusterMap make_cluster_map(const std::vector<std::vector<int>>& rows, int cluster_size);
 
 WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
-                     const std::vector<int>& is_clock,
-                     const std::string& file_name = "circuit.net");
+                     const ClockNets& is_clock, const std::string& file_name = "circuit.net");
 
 } // namespace ploxen::test

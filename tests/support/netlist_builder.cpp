@@ -160,15 +160,15 @@ Netlist NetlistBuilder::build() const {
   return netlist;
 }
 
-std::vector<int> NetlistBuilder::is_clock() const {
+ClockNets NetlistBuilder::is_clock() const {
   return clock_nets(build(), lut_size_);
 }
 
-std::vector<int> clock_nets(const Netlist& netlist, int lut_size) {
-  std::vector<int> is_clock(netlist.num_nets(), 0);
+ClockNets clock_nets(const Netlist& netlist, int lut_size) {
+  ClockNets is_clock(netlist.num_nets());
   for (const Block& block : netlist.blocks) {
     if ((block.type == LATCH || block.type == LUT_AND_LATCH) && block.nets[lut_size + 1] != OPEN)
-      is_clock[block.nets[lut_size + 1]] = 1;
+      is_clock.mark(block.nets[lut_size + 1]);
   }
   return is_clock;
 }

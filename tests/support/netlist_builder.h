@@ -38,7 +38,7 @@ public:
   // Throws std::logic_error on a net driven twice or never, or a density on an unknown net.
   Netlist build() const;
   // 1 for each net on the clock pin of a flip-flop.
-  std::vector<int> is_clock() const;
+  ClockNets is_clock() const;
 
 private:
   struct BlockPlan {
@@ -64,7 +64,7 @@ private:
 };
 
 // 1 for each net on the clock pin of a flip-flop.
-std::vector<int> clock_nets(const Netlist& netlist, int lut_size);
+ClockNets clock_nets(const Netlist& netlist, int lut_size);
 
 // The cluster of every block before clustering: -2 for a pad, -1 for a logic block.
 std::vector<int> unclustered_map(const Netlist& netlist);

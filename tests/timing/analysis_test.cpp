@@ -280,7 +280,7 @@ TEST(TimingAnalysis, CombinationalLoopIsNeverEntered) {
 TEST(TimingAnalysis, OverdiscoveredBlockEndsTheRun) {
   Netlist netlist = pad_lut_pad().build();
   netlist.blocks[2].pin_count = 1; // claims no input, yet is a sink of a
-  std::vector<int> is_clock(netlist.nets.size(), 0);
+  ClockNets is_clock(netlist.nets.size());
   std::vector<int> clusters = unclustered_map(netlist);
   ScratchDir dir;
   std::ostringstream out, err;

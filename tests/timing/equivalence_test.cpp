@@ -111,7 +111,7 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
   Netlist netlist = builder.build();
   if (plan.damaged)
     damage_pin_lists(netlist, rng);
-  const std::vector<int> is_clock = builder.is_clock();
+  const ClockNets is_clock = builder.is_clock();
   const int k = plan.shape.lut_size;
   ScratchDir dir;
   std::ostringstream out, err;

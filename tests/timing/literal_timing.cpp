@@ -66,7 +66,7 @@ std::vector<int> literal_heapsort(const std::vector<float>& value) {
   return index;
 }
 
-LiteralTiming::LiteralTiming(const Netlist& netlist, int lut_size, const std::vector<int>& is_clock)
+LiteralTiming::LiteralTiming(const Netlist& netlist, int lut_size, const ClockNets& is_clock)
     : netlist_(netlist), lut_size_(lut_size), is_clock_(is_clock) {
   const int n = netlist.num_blocks();
   const size_t stride = static_cast<size_t>(lut_size) + 1;

@@ -19,7 +19,7 @@ std::vector<int> literal_heapsort(const std::vector<float>& value);
 
 class LiteralTiming {
 public:
-  LiteralTiming(const Netlist& netlist, int lut_size, const std::vector<int>& is_clock);
+  LiteralTiming(const Netlist& netlist, int lut_size, const ClockNets& is_clock);
 
   // Returns the critical block, or -1 when the forward walk meets a block too often (the
   // product's run would end there).
@@ -64,7 +64,7 @@ private:
 
   const Netlist& netlist_;
   int lut_size_;
-  const std::vector<int>& is_clock_;
+  const ClockNets& is_clock_;
   std::vector<int> sources_, sinks_;
   int indexofcrit_ = 0;
   int previous_cluster_ = -1;

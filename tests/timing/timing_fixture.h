@@ -54,7 +54,7 @@ struct TimingRun {
   std::ostringstream out, err;
   Console console{out, err};
   Netlist netlist;
-  std::vector<int> is_clock;
+  ClockNets is_clock;
   std::vector<int> cluster_of_block;
   std::unique_ptr<TimingReports> reports;
   std::unique_ptr<TimingAnalysis> timing;
