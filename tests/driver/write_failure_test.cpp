@@ -105,8 +105,8 @@ TEST(WriteFailures, StandardOutputIntoAClosedPipeGivesStatusOne) {
   ScratchDir dir;
   write_file("m.blif", kNetlist);
   int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ::close(ends[0]); // nobody will ever read
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0); // the child holds only the ends it is given
+  ::close(ends[0]);                       // nobody will ever read
   int raw = run_child({"m.blif", "m.net", "-no_clustering"}, ends[1]);
   ::close(ends[1]);
   ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
@@ -118,13 +118,13 @@ TEST(WriteFailures, OutputFileIntoAPipeClosedEarlyGivesTheWriteError) {
   ScratchDir dir;
   write_file("chain.blif", long_chain_netlist());
   int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0); // the child holds only the ends it is given
   std::thread reader([&] {
     char byte;
     [[maybe_unused]] ssize_t got = ::read(ends[0], &byte, 1);
     ::close(ends[0]);
   });
-  int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   ASSERT_GE(out, 0);
   int raw = run_child({"chain.blif", "/dev/fd/3", "-no_clustering"}, out, ends[1]);
   ::close(out);
