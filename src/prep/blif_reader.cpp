@@ -352,6 +352,9 @@ void reader::directive(std::string_view word) {
   if (is_annotation(word)) {
     if (word == ".cname" && last_item_ == item_kind::instance && tokens.size() > 1 && current_ >= 0)
       model().instances.back().name = tokens[1];
+    if (word == ".param" && last_item_ == item_kind::instance && tokens.size() > 2 &&
+        tokens[1] == "LUT" && current_ >= 0)
+      model().instances.back().lut_bits = tokens[2];
     note_annotation(word);
     return;
   }
