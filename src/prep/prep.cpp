@@ -46,7 +46,11 @@ std::string file_stem(const std::string& path) {
   const size_t dot = name.find('.');
   if (dot != std::string::npos && dot > 0)
     name = name.substr(0, dot);
-  return name.empty() ? "top" : name;
+  // The name goes on the .model line: it must be one token that ploxen's reader keeps whole.
+  if (name.empty() || !name_is_writable(name) ||
+      name.find_first_of(" \t\r\n\f\v#") != std::string::npos)
+    return "top";
+  return name;
 }
 
 // Parses the command line; false with a message on a usage error.
