@@ -57,7 +57,7 @@ private:
         report({-1, {}, {}, global.name}, where + " declares a global net, but clocks are not "
                                                   "global (-global_clocks off)");
       } else if (!design_.nets[net].is_clock) {
-        report({-1, {}, {}, global.name}, where + " declares a net that is no clock global");
+        report({-1, {}, {}, global.name}, where + " declares a net that is no clock");
       } else if (declared[net]) {
         report({-1, {}, {}, global.name}, where + " declares the net global a second time");
       }
