@@ -1,6 +1,6 @@
 #include "check/net_file.h"
 
-#include "netlist/file_io.h"
+#include "check/text_file.h"
 
 namespace ploxen::check {
 
@@ -216,7 +216,7 @@ NetFile read_net_text(std::string text, const std::string& file_name, Console& c
 }
 
 NetFile read_net_file(const std::string& file_name, Console& console) {
-  return read_net_text(read_input_file(file_name, console), file_name, console);
+  return read_net_text(read_text_file(file_name, console), file_name, console);
 }
 
 } // namespace ploxen::check
