@@ -4,13 +4,6 @@
 
 namespace ploxen::check {
 
-std::string quoted(std::string_view name) {
-  std::string text(1, '\'');
-  text.append(name);
-  text += '\'';
-  return text;
-}
-
 namespace {
 
 const char* single_block_comment(BlockKind kind) {

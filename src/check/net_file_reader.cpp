@@ -1,6 +1,7 @@
 #include "check/net_file.h"
 
 #include "check/text_file.h"
+#include "check/violations.h"
 
 namespace ploxen::check {
 
@@ -8,13 +9,6 @@ namespace {
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string quoted(std::string_view name) {
-  std::string text(1, '\'');
-  text.append(name);
-  text += '\'';
-  return text;
 }
 
 std::string_view trimmed(std::string_view text) {

@@ -1,5 +1,5 @@
-// Real LUT-mapped circuits: they cluster within their limits, and the indexed searches give the
-// literal clustering on them too.
+// Real LUT-mapped circuits: they cluster within their limits, the indexed searches give the
+// literal clustering on them too, and every .net written passes ploxen-check.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "literal_search.h"
 #include "netlist/blif_reader.h"
 #include "netlist/packing.h"
+#include "support/net_check.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -55,6 +56,11 @@ std::vector<int> cluster(Circuit circuit, const ClusterOptions& options, std::st
   std::vector<int> cluster_of_block =
       run_clustering(circuit.netlist, options, circuit.is_clock, console, search);
   out = stream.str();
+  const std::string blif = (benchmarks_dir() / options.blif_file).string();
+  const NetCheckResult check = check_ploxen_output(
+      {blif, options.net_file, "-cluster_size", std::to_string(options.cluster_size),
+       "-inputs_per_cluster", std::to_string(options.inputs_per_cluster)});
+  EXPECT_EQ(check.status, 0) << "ploxen-check:\n" << check.out;
   return cluster_of_block;
 }
 
