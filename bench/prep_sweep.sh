@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Usage: bench/prep_sweep.sh [-j JOBS] [-w DIR] [-m MAX_BYTES] [NETLIST...]
 #
-# The flows from ABC to ploxen, on many files: every netlist of ../shared/benchmarks (up to
-# MAX_BYTES, default 1000000) is mapped by each ABC script below, the result goes through
-# ploxen-prep, and the prepared netlist must be proved equivalent by ABC's cec, pass ploxen with
-# -no_clustering and with -cluster_size 4 -inputs_per_cluster 10, and come back unchanged from a
-# second ploxen-prep run. Prints one line per file (ok, or what failed, or prep's error) and the
+# The flows from ABC and yosys to ploxen, on many files: every netlist of ../shared/benchmarks
+# (up to MAX_BYTES, default 1000000) is mapped by each ABC script and each yosys script below
+# (yosys reads the BLIF and synthesises it again), the result goes through ploxen-prep, and the
+# prepared netlist must be proved equivalent by ABC's cec (for yosys, with latches cut into
+# inputs and outputs matched by name, against the netlist yosys writes without flags), pass
+# ploxen with -no_clustering and with -cluster_size 4 -inputs_per_cluster 10, and come back
+# unchanged from a second ploxen-prep run. Prints one line per file (ok, or what failed, or prep's error) and the
 # counts; exit status 1 if anything accepted failed a check.
 #
 #   -j JOBS      parallel jobs (default 6)
 #   -w DIR       scratch directory (default ${TMPDIR:-/tmp}/ploxen-prep-sweep)
 #
-# Needs cmake, a C++ compiler and berkeley-abc.
+# Needs cmake, a C++ compiler, python3, berkeley-abc and yosys.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -49,14 +51,50 @@ scripts=(
   "if6_mfs|strash; if -K 6; mfs|6"
   "aig|strash|4"
   "logic_if4|if -K 4|4"
+  "ys_lut4|yosys:synth -flatten -lut 4; write_blif FLAGS|4"
+  "ys_legal|yosys:LEGAL write_blif FLAGS|4"
+  "ys_legal6|yosys:synth -flatten; async2sync; dfflegalize -cell \$_DFF_P_ 0; abc -lut 6; opt_clean -purge; write_blif FLAGS|6"
+  "ys_conn|yosys:LEGAL write_blif -conn -impltf FLAGS|4"
+  "ys_annotated|yosys:LEGAL write_blif -attr -param -cname -iname -iattr FLAGS|4"
+  "ys_icells|yosys:LEGAL write_blif -icells -param FLAGS|4"
+  "ys_gates|yosys:LEGAL write_blif -icells -gates -param FLAGS|4"
+  "ys_undef|yosys:LEGAL write_blif -undef + UNDEF -false + ZERO -true + ONE FLAGS|4"
 )
+legal='synth -flatten; async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut 4; opt_clean -purge;'
+
+# Latches cut into an input (the output) and an output NAME__next (the data input), continuations
+# joined: ABC's combinational cec then matches latches by name, in any order.
+cat >"$work/cut_latches.py" <<'PYTHON'
+import sys
+text = open(sys.argv[1]).read().replace("\\\n", " ")
+lines, inputs, outputs, buffers = [], [], [], []
+for line in text.split("\n"):
+    tokens = line.split()
+    if tokens[:1] == [".latch"]:
+        inputs.append(tokens[2])
+        outputs.append(tokens[2] + "__next")
+        buffers.append(".names %s %s__next\n1 1" % (tokens[1], tokens[2]))
+    elif tokens[:1] != [".end"]:
+        lines.append(line)
+if inputs:
+    lines += [".inputs " + " ".join(inputs), ".outputs " + " ".join(outputs)] + buffers
+open(sys.argv[2], "w").write("\n".join(lines) + "\n.end\n")
+PYTHON
+export CUT=$work/cut_latches.py LEGAL=$legal
 
 one() {
   local source=$1 script=$2 name commands k dir
   IFS='|' read -r name commands k <<<"$script"
   dir=$WORK/$(basename "$source" .blif).$name
   mkdir -p "$dir/outp" && cd "$dir"
-  if ! berkeley-abc -c "read_blif $source; $commands; write_blif abc.blif" >abc.log 2>&1 ||
+  if [[ $commands == yosys:* ]]; then
+    commands=${commands#yosys:}
+    commands=${commands//LEGAL/$LEGAL}
+    if ! yosys -q -p "read_blif $source; ${commands//FLAGS/abc.blif}; write_blif plain.blif" \
+      >tool.log 2>&1 || [[ ! -s abc.blif ]]; then
+      echo "$(basename "$dir") yosys-failed"; return
+    fi
+  elif ! berkeley-abc -c "read_blif $source; $commands; write_blif abc.blif" >tool.log 2>&1 ||
     [[ ! -s abc.blif ]]; then
     echo "$(basename "$dir") abc-failed"; return
   fi
@@ -69,7 +107,12 @@ one() {
     awk '{ print } /^\.model/ && !done { print ".inputs clk"; done = 1 }' abc.blif >reference.blif
     reference=reference.blif
   fi
-  berkeley-abc -c "cec $reference prep.blif" 2>&1 | grep -q "Networks are equivalent" ||
+  local result=prep.blif
+  if [[ -f plain.blif ]]; then
+    python3 "$CUT" plain.blif reference.blif && python3 "$CUT" prep.blif cut.blif
+    reference=reference.blif result=cut.blif
+  fi
+  berkeley-abc -c "cec $reference $result" 2>&1 | grep -q "Networks are equivalent" ||
     problems+=" not-equivalent"
   "$PLOXEN" prep.blif flat.net -lut_size "$k" -no_clustering >flat.log 2>&1 || problems+=" ploxen-flat"
   "$PLOXEN" prep.blif clustered.net -lut_size "$k" -cluster_size 4 -inputs_per_cluster 10 \
