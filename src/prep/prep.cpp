@@ -28,15 +28,11 @@ const char* const USAGE =
     "  -lut_size K        largest LUT (2..7, default 4)\n"
     "  -clock NAME        clock of latches written without one (default clk)\n"
     "  -name_map FILE     where the replaced names go, \"new old\" per line\n"
-    "                     (default: the output name with .map for .blif, when a name changed)\n"
+    "                     (default: OUTPUT.map, written when a name was replaced)\n"
     "  -any_latch_type    write fe, ah, al and as latches as re instead of rejecting them\n";
 
+// OUTPUT.map: the output file's name with ".map" added.
 std::string default_map_file(const std::string& output) {
-  const size_t slash = output.rfind('/');
-  const size_t dot = output.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-      output.substr(dot) == ".blif")
-    return output.substr(0, dot) + ".map";
   return output + ".map";
 }
 
