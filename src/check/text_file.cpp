@@ -18,12 +18,14 @@ std::string read_text_file(const std::string& path, Console& console) {
   // that changes size is still read to its end.
   std::string contents;
   if (std::fseek(file, 0, SEEK_END) == 0) {
-    long size = std::ftell(file);
-    if (size > 0)
-      contents.reserve(static_cast<size_t>(size));
+    const long size = std::ftell(file);
     std::rewind(file);
+    if (size > 0) {
+      contents.resize(static_cast<size_t>(size));
+      contents.resize(std::fread(contents.data(), 1, contents.size(), file));
+    }
   }
-  std::vector<char> chunk(1 << 20);
+  std::vector<char> chunk(1 << 16);
   size_t got;
   while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
     contents.append(chunk.data(), got);
