@@ -64,8 +64,8 @@ const Damage kDamages[] = {
     {"unknown block", Target::Net, "subblock: k open", "subblock: kk open",
      "cluster 2 (k), block kk: line 45: no logic block of the netlist has this name"},
     {"pad dropped", Target::Net, ".input d\npinlist: d \n\n", "",
-     "cluster 1 (x), net d: the net reaches pin 2 but is driven by no pin: its input pad 'd' is missing or does "
-     "not carry it"},
+     "cluster 1 (x), net d: the net reaches pin 2 but is driven by no pin: its input pad 'd' is "
+     "missing or does not carry it"},
     {"pad duplicated", Target::Net, ".input a\npinlist: a \n\n",
      ".input a\npinlist: a \n\n.input a\npinlist: a \n\n",
      "block a: input pad record at line 6: the pad appears a second time"},
