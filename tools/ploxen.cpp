@@ -1,4 +1,5 @@
 // The ploxen program: everything happens in the library; this only connects it to the process.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -10,6 +11,9 @@
 #include "driver/run.h"
 
 int main(int argc, char** argv) {
+  // A reader that has gone away (`ploxen ... | head`) is a write failure like any other, reported
+  // with status 1, not a signal that ends the process.
+  std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   std::vector<std::string> args(argv, argv + argc);
   ploxen::Console console{std::cout, std::cerr};

@@ -51,11 +51,12 @@ bool apply_line(LineReader& lines, Netlist& netlist, const NameTable& names, Con
   return true;
 }
 
-// Every net must have been given a non-negative value; all the gaps are listed, in net order.
+// Every net must have been given a non-negative value; all the gaps are listed, in net order. A
+// value that is not a number ("nan") is no value either: no density score could use it.
 bool report_missing(const Netlist& netlist, Console& console) {
   bool complete = true;
   for (const Net& net : netlist.nets) {
-    if (net.probability < 0 || net.density < 0) {
+    if (!(net.probability >= 0) || !(net.density >= 0)) {
       print(console.out, "Error: Activity file does not contain signal %s\n", net.name.c_str());
       complete = false;
     }

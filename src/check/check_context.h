@@ -53,6 +53,4 @@ struct Connections {
   int clock(int subblock) const { return subblock_nets[(subblock + 1) * per_subblock - 1]; }
 };
 
-std::string quoted(std::string_view name);
-
 } // namespace ploxen::check

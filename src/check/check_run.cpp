@@ -22,16 +22,10 @@ void count_records(const PackedDesign& design, const NetFile& file, CheckStats& 
 
 } // namespace
 
-CheckOutcome run_check(const CheckParams& params, Console& console) {
+CheckOutcome check_design(const CheckParams& params, const PackedDesign& design,
+                          const NetFile& file, const FunctionFile* functions, Console& console) {
   CheckOutcome outcome;
   try {
-    const PackedDesign design =
-        read_packed_design(params.blif_file, params.lut_size, params.global_clocks, console);
-    const NetFile file = read_net_file(params.net_file, console);
-    FunctionFile functions;
-    if (!params.function_in.empty())
-      functions = read_function_file(params.function_in, console);
-
     const DesignIndex index(design);
     Violations violations(console.out);
     const CheckContext context{params, design, file, index, violations};
@@ -39,8 +33,8 @@ CheckOutcome run_check(const CheckParams& params, Console& console) {
     const Connections connections = check_clusters(context, binding, outcome.stats);
     check_connectivity(context, binding, connections);
     std::vector<std::string_view> tables(design.blocks.size());
-    if (!params.function_in.empty())
-      tables = check_functions(context, functions, outcome.stats);
+    if (functions != nullptr)
+      tables = check_functions(context, *functions, outcome.stats);
     violations.print_hidden_count();
 
     count_records(design, file, outcome.stats);
@@ -61,6 +55,23 @@ CheckOutcome run_check(const CheckParams& params, Console& console) {
     outcome.status = error.status();
   }
   return outcome;
+}
+
+CheckOutcome run_check(const CheckParams& params, Console& console) {
+  try {
+    const PackedDesign design =
+        read_packed_design(params.blif_file, params.lut_size, params.global_clocks, console);
+    const NetFile file = read_net_file(params.net_file, console);
+    FunctionFile functions;
+    if (!params.function_in.empty())
+      functions = read_function_file(params.function_in, console);
+    return check_design(params, design, file, params.function_in.empty() ? nullptr : &functions,
+                        console);
+  } catch (const RunError& error) {
+    CheckOutcome outcome;
+    outcome.status = error.status();
+    return outcome;
+  }
 }
 
 int run_check_program(const std::vector<std::string>& args, Console& console) {

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "check/check_params.h"
+#include "check/function_file.h"
+#include "check/net_file.h"
+#include "check/packed_design.h"
 #include "support/console.h"
 
 namespace ploxen::check {
@@ -16,7 +19,13 @@ struct CheckOutcome {
   CheckStats stats;
 };
 
+// Reads the files the parameters name, then check_design.
 CheckOutcome run_check(const CheckParams& params, Console& console);
+
+// The checks on what has been read; `functions` is null without -function_in. Writes
+// -blif_out when the file passes.
+CheckOutcome check_design(const CheckParams& params, const PackedDesign& design,
+                          const NetFile& file, const FunctionFile* functions, Console& console);
 
 // The program: the command line (status 2 for a usage error), then run_check.
 int run_check_program(const std::vector<std::string>& args, Console& console);

@@ -29,21 +29,27 @@ public:
 
 private:
   // Lines are continued well before ploxen's reader's line length, for any reader's sake.
+  // Inputs that nothing uses are kept, so that both netlists have the same inputs.
   void write_pad_line(const char* keyword, bool inputs) {
     out_.write(keyword);
-    size_t column = std::string_view(keyword).size();
-    for (const NetPad& pad : file_.pads) {
-      if (pad.is_input != inputs)
-        continue;
-      if (column + 1 + pad.net.size() > 200) {
-        out_.write(" \\\n");
-        column = 0;
-      }
-      out_.put(' ');
-      out_.write(pad.net);
-      column += 1 + pad.net.size();
-    }
+    column_ = std::string_view(keyword).size();
+    for (const NetPad& pad : file_.pads)
+      if (pad.is_input == inputs)
+        write_name(pad.net);
+    if (inputs)
+      for (const std::string& name : design_.unused_inputs)
+        write_name(name);
     out_.put('\n');
+  }
+
+  void write_name(std::string_view name) {
+    if (column_ + 1 + name.size() > 200) {
+      out_.write(" \\\n");
+      column_ = 0;
+    }
+    out_.put(' ');
+    out_.write(name);
+    column_ += 1 + name.size();
   }
 
   const std::string& net_name(int net) const { return design_.nets[net].name; }
@@ -128,6 +134,7 @@ private:
   const std::vector<std::string_view>& tables_;
   OutputFile& out_;
   std::unordered_set<std::string> generated_;
+  size_t column_ = 0;
 };
 
 } // namespace

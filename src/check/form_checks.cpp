@@ -4,13 +4,6 @@
 
 namespace ploxen::check {
 
-std::string quoted(std::string_view name) {
-  std::string text(1, '\'');
-  text.append(name);
-  text += '\'';
-  return text;
-}
-
 namespace {
 
 const char* single_block_comment(BlockKind kind) {
@@ -57,7 +50,7 @@ private:
         report({-1, {}, {}, global.name}, where + " declares a global net, but clocks are not "
                                                   "global (-global_clocks off)");
       } else if (!design_.nets[net].is_clock) {
-        report({-1, {}, {}, global.name}, where + " declares a net that is no clock global");
+        report({-1, {}, {}, global.name}, where + " declares a net that is no clock");
       } else if (declared[net]) {
         report({-1, {}, {}, global.name}, where + " declares the net global a second time");
       }

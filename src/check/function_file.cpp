@@ -1,6 +1,6 @@
 #include "check/function_file.h"
 
-#include "support/file_io.h"
+#include "check/text_file.h"
 
 namespace ploxen::check {
 
@@ -52,7 +52,7 @@ FunctionFile read_function_text(std::string text, const std::string& file_name, 
 }
 
 FunctionFile read_function_file(const std::string& file_name, Console& console) {
-  return read_function_text(read_input_file(file_name, console), file_name, console);
+  return read_function_text(read_text_file(file_name, console), file_name, console);
 }
 
 } // namespace ploxen::check

@@ -1,6 +1,7 @@
 #include "check/net_file.h"
 
-#include "support/file_io.h"
+#include "check/text_file.h"
+#include "check/violations.h"
 
 namespace ploxen::check {
 
@@ -8,13 +9,6 @@ namespace {
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
-}
-
-std::string quoted(std::string_view name) {
-  std::string text(1, '\'');
-  text.append(name);
-  text += '\'';
-  return text;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -216,7 +210,7 @@ NetFile read_net_text(std::string text, const std::string& file_name, Console& c
 }
 
 NetFile read_net_file(const std::string& file_name, Console& console) {
-  return read_net_text(read_input_file(file_name, console), file_name, console);
+  return read_net_text(read_text_file(file_name, console), file_name, console);
 }
 
 } // namespace ploxen::check

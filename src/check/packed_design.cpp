@@ -71,10 +71,16 @@ PackedDesign read_and_pack(const std::string& what, int lut_size, bool global_cl
   Console quiet{out, err};
   try {
     Netlist netlist = read(quiet);
+    std::vector<std::string> unused_inputs;
+    for (const Block& block : netlist.blocks)
+      if (block.type == EMPTY) // before packing, only the reader's unused input pads
+        unused_inputs.push_back(block.name);
     pack_luts_and_ffs(netlist);
     compress_netlist(netlist, lut_size);
     ClockNets is_clock = mark_clock_nets(netlist, global_clocks, quiet);
-    return convert(netlist, is_clock, lut_size);
+    PackedDesign design = convert(netlist, is_clock, lut_size);
+    design.unused_inputs = std::move(unused_inputs);
+    return design;
   } catch (const RunError&) {
     console.out << out.str();
     console.err << err.str();

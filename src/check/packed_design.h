@@ -47,6 +47,8 @@ struct PackedDesign {
   std::vector<DesignBlock> blocks; // input pads, output pads, then logic blocks
   std::vector<DesignNet> nets;
   std::string functions; // all truth tables back to back, 2^K characters each
+  // Inputs that the BLIF declares but nothing uses: ploxen drops them, with their nets.
+  std::vector<std::string> unused_inputs;
 
   int num_blocks() const { return static_cast<int>(blocks.size()); }
   int num_nets() const { return static_cast<int>(nets.size()); }

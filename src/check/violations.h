@@ -8,6 +8,14 @@
 
 namespace ploxen::check {
 
+// A name as messages show it: 'name'.
+inline std::string quoted(std::string_view name) {
+  std::string text(1, '\'');
+  text.append(name);
+  text += '\'';
+  return text;
+}
+
 // Where a violation is: any part may be absent (cluster -1, empty names).
 struct Place {
   int cluster = -1;

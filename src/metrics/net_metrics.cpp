@@ -10,6 +10,7 @@
 #include "metrics/detour_metrics.h"
 #include "metrics/detour_search.h"
 #include "metrics/metric_graph.h"
+#include "support/processors.h"
 
 namespace ploxen {
 
@@ -72,8 +73,7 @@ void write_net(const Netlist& netlist, const MetricGraph& graph, int net, const 
 int automatic_workers(int num_nets) {
   constexpr int kNetsPerWorker = 4096;
   constexpr int kMostWorkers = 8;
-  int hardware = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(std::min(num_nets / kNetsPerWorker, hardware), 1, kMostWorkers);
+  return std::clamp(std::min(num_nets / kNetsPerWorker, available_processors()), 1, kMostWorkers);
 }
 
 // The first exception thrown on any worker (an allocation failure above all): the others stop

@@ -190,7 +190,8 @@ void reader::cover_row() {
   if (value.size() != 1 || (value[0] != '0' && value[0] != '1'))
     error("the truth-table row ends in " + quoted(value) + " instead of 0 or 1.");
   if (cover_phase_ != 0 && cover_phase_ != value[0])
-    error("the cover mixes rows ending in 0 and rows ending in 1, which is not valid BLIF.",
+    error("the cover of " + quoted(model().nets.name(model().luts[cover_lut_].output)) +
+              " mixes rows ending in 0 and rows ending in 1, which is not valid BLIF.",
           "Write the cover either as its ON-set (rows ending in 1) or as its OFF-set (rows ending "
           "in 0).");
   cover_phase_ = value[0];
@@ -352,6 +353,9 @@ void reader::directive(std::string_view word) {
   if (is_annotation(word)) {
     if (word == ".cname" && last_item_ == item_kind::instance && tokens.size() > 1 && current_ >= 0)
       model().instances.back().name = tokens[1];
+    if (word == ".param" && last_item_ == item_kind::instance && tokens.size() > 2 &&
+        tokens[1] == "LUT" && current_ >= 0)
+      model().instances.back().lut_bits = tokens[2];
     note_annotation(word);
     return;
   }

@@ -42,7 +42,8 @@ struct pin_binding {
 
 struct instance {
   std::string_view model;
-  std::string_view name; // from a following .cname line, else empty
+  std::string_view name;     // from a following .cname line, else empty
+  std::string_view lut_bits; // a yosys $lut cell's LUT parameter (write_blif -param)
   uint32_t first_pin = 0, num_pins = 0;
   int line = 0;
   uint32_t order = 0;

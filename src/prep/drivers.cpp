@@ -34,15 +34,28 @@ std::vector<driver_ref> find_drivers(const netlist& n, const std::string& file, 
   return drivers;
 }
 
+namespace {
+
+// 0 or 1 for yosys's constant names, also inside a flattened instance (PATH.$true); else -1.
+int implicit_constant(std::string_view name) {
+  const size_t dot = name.rfind('.');
+  const std::string_view last = dot == std::string_view::npos ? name : name.substr(dot + 1);
+  if (last == "$false" || last == "$undef")
+    return 0;
+  return last == "$true" ? 1 : -1;
+}
+
+} // namespace
+
 void add_implicit_constants(netlist& n, std::vector<driver_ref>& drivers, prep_stats& stats) {
-  static constexpr std::pair<std::string_view, bool> constants[] = {
-      {"$false", false}, {"$true", true}, {"$undef", false}};
-  for (const auto& [name, value] : constants) {
-    const net_id net = n.nets.find(name);
-    if (net == NO_NET || drivers[net].kind != driver_kind::none)
+  for (size_t net = 0; net < drivers.size(); ++net) {
+    if (drivers[net].kind != driver_kind::none)
       continue;
-    const uint32_t index = add_lut(n, nullptr, 0, net, 0);
-    n.table_of(n.luts[index])[0] = value ? 1 : 0;
+    const int value = implicit_constant(n.nets.name(static_cast<net_id>(net)));
+    if (value < 0)
+      continue;
+    const uint32_t index = add_lut(n, nullptr, 0, static_cast<net_id>(net), 0);
+    n.table_of(n.luts[index])[0] = static_cast<uint64_t>(value);
     drivers[net] = {driver_kind::lut, index};
     ++stats.implicit_constants;
   }

@@ -22,7 +22,8 @@ struct driver_ref {
 // The driver of every net among the inputs and the LUTs and latches not removed.
 std::vector<driver_ref> find_drivers(const netlist& n, const std::string& file, Console& console);
 
-// Gives $false/$undef (0) and $true (1) a constant LUT where they are used without a driver.
+// Gives $false/$undef (0) and $true (1), also inside flattened instances, a constant LUT where
+// they have no driver.
 void add_implicit_constants(netlist& n, std::vector<driver_ref>& drivers, prep_stats& stats);
 
 } // namespace ploxen::prep

@@ -37,6 +37,8 @@ private:
                        std::vector<net_id>& map);
   void flip_flop_cell(const netlist& source, const instance& inst, bool rising,
                       const std::string& prefix, std::vector<net_id>& map);
+  void lut_cell(const netlist& source, const instance& inst, const std::string& prefix,
+                std::vector<net_id>& map);
   void count_item(int line);
 
   design& design_;
@@ -175,6 +177,68 @@ void flattener::flip_flop_cell(const netlist& source, const instance& inst, bool
   ++stats_.flip_flop_cells;
 }
 
+void flattener::lut_cell(const netlist& source, const instance& inst, const std::string& prefix,
+                         std::vector<net_id>& map) {
+  count_item(inst.line);
+  std::vector<net_id> positions;
+  net_id output = NO_NET;
+  for (uint32_t p = 0; p < inst.num_pins; ++p) {
+    const pin_binding& pin = source.pins[inst.first_pin + p];
+    const net_id net = flat_net(source, pin.actual, prefix, map);
+    if (pin.formal == "Y") {
+      output = net;
+      continue;
+    }
+    const int position = lut_cell_input(pin.formal);
+    if (position < 0 || position >= MAX_COVER_INPUTS)
+      error(inst.line, "the yosys cell $lut has no pin '" + std::string(pin.formal) +
+                           "' (its pins are A[0], A[1], ... and Y; at most " +
+                           std::to_string(MAX_COVER_INPUTS) + " inputs are read).");
+    if (positions.size() <= static_cast<size_t>(position))
+      positions.resize(static_cast<size_t>(position) + 1, NO_NET);
+    positions[position] = net;
+  }
+  const std::string_view bits = inst.lut_bits;
+  const size_t width = positions.size();
+  if (output == NO_NET || std::find(positions.begin(), positions.end(), NO_NET) != positions.end())
+    error(inst.line, "the yosys cell $lut needs its output Y and every input A[i] connected.");
+  if (bits.empty())
+    error(inst.line, "the yosys cell $lut comes without its LUT parameter.",
+          "Write it with yosys write_blif -param, or without -icells.");
+  if (bits.size() != (size_t{1} << width) || bits.find_first_not_of("01") != std::string_view::npos)
+    error(inst.line, "the LUT parameter of the yosys cell $lut is not " +
+                         std::to_string(size_t{1} << width) + " binary digits.");
+  // One minterm cube per 1 of the parameter, over the distinct input nets.
+  std::vector<net_id> distinct;
+  std::vector<size_t> var_of_position(width);
+  for (size_t position = 0; position < width; ++position) {
+    auto found = std::find(distinct.begin(), distinct.end(), positions[position]);
+    var_of_position[position] = static_cast<size_t>(found - distinct.begin());
+    if (found == distinct.end())
+      distinct.push_back(positions[position]);
+  }
+  const uint32_t index =
+      add_lut(flat_, distinct.data(), static_cast<uint32_t>(distinct.size()), output, inst.line);
+  lut& l = flat_.luts[index];
+  l.rewritten = distinct.size() != width;
+  std::string literals(distinct.size(), '-');
+  for (size_t value = 0; value < bits.size(); ++value) {
+    if (bits[bits.size() - 1 - value] != '1')
+      continue;
+    std::fill(literals.begin(), literals.end(), '-');
+    bool possible = true;
+    for (size_t position = 0; position < width && possible; ++position) {
+      const char bit = ((value >> position) & 1) ? '1' : '0';
+      char& literal = literals[var_of_position[position]];
+      possible = literal == '-' || literal == bit;
+      literal = bit;
+    }
+    if (possible)
+      add_cube(flat_.table_of(l), static_cast<int>(distinct.size()), literals.data());
+  }
+  ++stats_.lut_cells;
+}
+
 void flattener::expand_instance(const netlist& source, size_t index, const std::string& prefix,
                                 std::vector<net_id>& map) {
   const instance& inst = source.instances[index];
@@ -183,6 +247,8 @@ void flattener::expand_instance(const netlist& source, size_t index, const std::
     bool rising = false;
     if (is_yosys_flip_flop(inst.model, rising))
       return flip_flop_cell(source, inst, rising, prefix, map);
+    if (is_yosys_lut(inst.model))
+      return lut_cell(source, inst, prefix, map);
     if (is_yosys_cell(inst.model))
       error(inst.line,
             "the yosys cell " + std::string(inst.model) +

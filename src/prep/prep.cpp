@@ -28,15 +28,11 @@ const char* const USAGE =
     "  -lut_size K        largest LUT (2..7, default 4)\n"
     "  -clock NAME        clock of latches written without one (default clk)\n"
     "  -name_map FILE     where the replaced names go, \"new old\" per line\n"
-    "                     (default: the output name with .map for .blif, when a name changed)\n"
+    "                     (default: OUTPUT.map, written when a name was replaced)\n"
     "  -any_latch_type    write fe, ah, al and as latches as re instead of rejecting them\n";
 
+// OUTPUT.map: the output file's name with ".map" added.
 std::string default_map_file(const std::string& output) {
-  const size_t slash = output.rfind('/');
-  const size_t dot = output.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash) &&
-      output.substr(dot) == ".blif")
-    return output.substr(0, dot) + ".map";
   return output + ".map";
 }
 
@@ -46,7 +42,11 @@ std::string file_stem(const std::string& path) {
   const size_t dot = name.find('.');
   if (dot != std::string::npos && dot > 0)
     name = name.substr(0, dot);
-  return name.empty() ? "top" : name;
+  // The name goes on the .model line: it must be one token that ploxen's reader keeps whole.
+  if (name.empty() || !name_is_writable(name) ||
+      name.find_first_of(" \t\r\n\f\v#") != std::string::npos)
+    return "top";
+  return name;
 }
 
 // Parses the command line; false with a message on a usage error.

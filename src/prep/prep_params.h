@@ -32,6 +32,7 @@ struct prep_stats {
   // hierarchy and cells
   size_t instances = 0;       // .subckt instances flattened
   size_t flip_flop_cells = 0; // yosys $_DFF_P_/$_DFF_N_ cells made latches
+  size_t lut_cells = 0;       // yosys $lut cells made LUTs
   // simplification
   size_t implicit_constants = 0; // $true/$false/$undef used without a driver
   size_t constants_folded = 0;   // constant drivers folded into the LUTs they feed

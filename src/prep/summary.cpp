@@ -20,6 +20,7 @@ void print_summary(Console& console, const prep_params& params, const prep_stats
   bool any = false;
   line(console, stats.instances, "instance(s) flattened", any);
   line(console, stats.flip_flop_cells, "yosys flip-flop cell(s) written as latches", any);
+  line(console, stats.lut_cells, "yosys $lut cell(s) written as LUTs", any);
   line(console, stats.conns, ".conn line(s) read as buffers", any);
   line(console, stats.clock_lines, ".clock name(s) read as primary inputs", any);
   line(console, stats.offset_covers, "OFF-set cover(s) written as ON-set covers", any);

@@ -19,6 +19,20 @@ bool is_yosys_flip_flop(std::string_view model, bool& rising_edge) {
   return rising_edge || model == "$_DFF_N_";
 }
 
+int lut_cell_input(std::string_view pin) {
+  if (pin == "A")
+    return 0;
+  if (pin.size() < 4 || pin.substr(0, 2) != "A[" || pin.back() != ']')
+    return -1;
+  int position = 0;
+  for (char c : pin.substr(2, pin.size() - 3)) {
+    if (c < '0' || c > '9' || position > 1000)
+      return -1;
+    position = position * 10 + (c - '0');
+  }
+  return position;
+}
+
 std::string yosys_cell_recipe(std::string_view model) {
   if (starts_with(model, "$_DLATCH") || starts_with(model, "$_SR_") || model == "$dlatch" ||
       model == "$sr")

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 
+#include "support/processors.h"
 #include "timing/level_order.h"
 #include "timing/pass_arithmetic.h"
 #include "timing/timing_engine.h"
@@ -33,9 +33,8 @@ constexpr int kBlocksAhead = 8;
 int TimingEngine::sweep_threads() {
   if (sweep_threads_ == 0) {
     const int connections = static_cast<int>(backward_edge_step_.size());
-    const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-    sweep_threads_ =
-        std::clamp(std::min(connections / kConnectionsPerThread, hardware), 1, kMostThreads);
+    sweep_threads_ = std::clamp(
+        std::min(connections / kConnectionsPerThread, available_processors()), 1, kMostThreads);
   }
   return sweep_threads_;
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "activity/activity_reader.h"
@@ -60,6 +61,8 @@ TEST(ActivityReader, AcceptedFilesSetEveryDensityAndHalfProbability) {
       {"hexadecimal and signed zero are numbers too", "a 0x10\nb -0\ny 7.\n", 16.0f, 0.0f, 7.0f},
       {"a later line wins, even over a negative one", "a -1\nb 0.1\na 0.2\ny 0.1\nb 0.4\n", 0.2f,
        0.4f, 0.1f},
+      {"infinity and values beyond a float are numbers; a later line wins over nan",
+       "a inf\nb 1e300\ny nan\ny 0.5\n", INFINITY, INFINITY, 0.5f},
       {"a backslash before the newline joins nothing", "a 0.1\\\nb 0.2\\\n\\\ny 3\n", 0.1f, 0.2f,
        3.0f},
       {"a backslash before a comment stays in the field", "a 0.5\\#x\nb 6\\7\ny 1\n", 0.5f, 6.0f,
@@ -112,6 +115,9 @@ TEST(ActivityReader, RejectedFilesPrintEveryFindingInOrder) {
        "Error: Activity file does not contain signal y\n"},
       {"a negative value counts as missing", "a -0.5\nb 0.1\ny 0.1\n", 255,
        "Error: Activity file does not contain signal a\n"},
+      {"a value that is not a number counts as missing", "a nan\nb -NaN\ny 0.1\n", 255,
+       "Error: Activity file does not contain signal a\n"
+       "Error: Activity file does not contain signal b\n"},
       {"an empty file misses every net", "", 255,
        "Error: Activity file does not contain signal a\n"
        "Error: Activity file does not contain signal b\n"

@@ -1,5 +1,5 @@
-// Real LUT-mapped circuits: they cluster within their limits, and the indexed searches give the
-// literal clustering on them too.
+// Real LUT-mapped circuits: they cluster within their limits, the indexed searches give the
+// literal clustering on them too, and every .net written passes ploxen-check.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "literal_search.h"
 #include "netlist/blif_reader.h"
 #include "netlist/packing.h"
+#include "support/net_check.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -57,6 +58,11 @@ std::vector<int> cluster(Circuit circuit, const Options& options, std::string& o
   std::vector<int> cluster_of_block =
       cluster_and_write(circuit.netlist, options, circuit.is_clock, search, console);
   out = stream.str();
+  const std::string blif = (benchmarks_dir() / options.blif_file).string();
+  const NetCheckResult check = check_ploxen_output(
+      {blif, options.outputs.net_file, "-cluster_size", std::to_string(options.arch.cluster_size),
+       "-inputs_per_cluster", std::to_string(options.arch.inputs_per_cluster)});
+  EXPECT_EQ(check.status, 0) << "ploxen-check:\n" << check.out;
   return cluster_of_block;
 }
 

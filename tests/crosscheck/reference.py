@@ -647,7 +647,8 @@ def read_activity(nl, name, table):
             out("in the .blif file.\n")
             error = True
     for n in nl.net:
-        if n.probability < 0 or n.density < 0:
+        # a density that is not a number counts as missing, as a negative one does
+        if not (n.probability >= 0) or not (n.density >= 0):
             out(cfmt("Error: Activity file does not contain signal %s\n", n.name))
             error = True
     if error:

@@ -1,9 +1,13 @@
 // A run whose output cannot be written must fail, never report success.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "support/test_support.h"
@@ -64,6 +68,74 @@ TEST(WriteFailures, StandardOutputThatCannotBeWrittenGivesStatusOne) {
       (std::string(PLOXEN_BINARY) + " m.blif m.net -no_clustering > /dev/null").c_str());
   ASSERT_TRUE(WIFEXITED(raw));
   EXPECT_EQ(WEXITSTATUS(raw), 0);
+}
+
+// Runs the program in a child process with standard output on `out_fd`, `extra_fd` as its file
+// descriptor 3 (when not -1) and SIGPIPE as a shell would leave it; returns the wait status.
+int run_child(const std::vector<std::string>& args, int out_fd, int extra_fd = -1) {
+  std::vector<std::string> words{PLOXEN_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    ::dup2(out_fd, STDOUT_FILENO);
+    if (extra_fd >= 0)
+      ::dup2(extra_fd, 3);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int raw = -1;
+  ::waitpid(pid, &raw, 0);
+  return raw;
+}
+
+// A chain of LUTs whose .net file is several times the size of a pipe's buffer.
+std::string long_chain_netlist() {
+  std::string text = ".model chain\n.inputs n0\n.outputs n3000\n";
+  for (int i = 1; i <= 3000; ++i)
+    text += ".names n" + std::to_string(i - 1) + " n" + std::to_string(i) + "\n1 1\n";
+  return text + ".end\n";
+}
+
+TEST(WriteFailures, StandardOutputIntoAClosedPipeGivesStatusOne) {
+  ScratchDir dir;
+  write_file("m.blif", kNetlist);
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0); // the child holds only the ends it is given
+  ::close(ends[0]);                       // nobody will ever read
+  int raw = run_child({"m.blif", "m.net", "-no_clustering"}, ends[1]);
+  ::close(ends[1]);
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+}
+
+// The reader of the output file takes one byte and goes: the file cannot be written whole.
+TEST(WriteFailures, OutputFileIntoAPipeClosedEarlyGivesTheWriteError) {
+  ScratchDir dir;
+  write_file("chain.blif", long_chain_netlist());
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0); // the child holds only the ends it is given
+  std::thread reader([&] {
+    char byte;
+    [[maybe_unused]] ssize_t got = ::read(ends[0], &byte, 1);
+    ::close(ends[0]);
+  });
+  int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(out, 0);
+  int raw = run_child({"chain.blif", "/dev/fd/3", "-no_clustering"}, out, ends[1]);
+  ::close(out);
+  ::close(ends[1]);
+  reader.join();
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  const std::string message = "Error:  could not write file /dev/fd/3.\n";
+  const std::string printed = read_file("out.txt");
+  ASSERT_GE(printed.size(), message.size());
+  EXPECT_EQ(printed.substr(printed.size() - message.size()), message);
 }
 
 } // namespace

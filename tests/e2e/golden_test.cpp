@@ -5,6 +5,7 @@
 //   expected/stdout   standard output, byte for byte
 //   expected/status   the exit status
 //   expected/files/   every file the run writes, byte for byte (and no other file may appear)
+// A run that succeeds must also pass ploxen-check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/net_check.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -77,6 +79,10 @@ TEST_P(Golden, MatchesEveryByte) {
   EXPECT_EQ(written, files_under(expected_files));
   for (const std::string& file : files_under(expected_files))
     EXPECT_EQ(read_file(file), read_file(expected_files / file)) << "file " << file;
+  if (result.status == 0) {
+    const NetCheckResult check = check_ploxen_output(split_words(read_file(source / "cmd")));
+    EXPECT_EQ(check.status, 0) << "ploxen-check:\n" << check.out;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Golden, ::testing::ValuesIn(case_names()),

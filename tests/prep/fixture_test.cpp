@@ -31,6 +31,7 @@ const fixture_case CASES[] = {
     {"latch_forms", {}},
     {"latch_forms", {"-clock", "ck"}},
     {"yosys_dff", {}},
+    {"implicit_constants", {}},
     {"hierarchy", {}},
     {"names", {}},
     {"names", {"-name_map", "renamed.txt"}},

@@ -85,11 +85,19 @@ TEST(PrepPeerTools, YosysNetlistsAreWrittenWithEveryFlag) {
     const char* flags;
   };
   const variant variants[] = {
-      {"plain", ""},         {"conn", "-conn"},
-      {"param", "-param"},   {"attr", "-attr"},
-      {"cname", "-cname"},   {"iname", "-iname -iattr"},
-      {"impltf", "-impltf"}, {"noalias", "-noalias"},
-      {"gates", "-gates"},   {"all", "-conn -param -attr -cname -iname -iattr -impltf"},
+      {"plain", ""},
+      {"conn", "-conn"},
+      {"param", "-param"},
+      {"attr", "-attr"},
+      {"cname", "-cname"},
+      {"iname", "-iname -iattr"},
+      {"impltf", "-impltf"},
+      {"noalias", "-noalias"},
+      {"gates", "-gates"},
+      {"all", "-conn -param -attr -cname -iname -iattr -impltf"},
+      // Cells as yosys has them: $lut (its function in .param LUT) and $_DFF_P_.
+      {"icells", "-icells -param"},
+      {"icells_gates", "-icells -gates -param -cname"},
   };
   ScratchDir scratch;
   std::string script = synthesis(true);
@@ -97,8 +105,12 @@ TEST(PrepPeerTools, YosysNetlistsAreWrittenWithEveryFlag) {
     script += std::string("write_blif ") + v.flags + " flat_" + v.file + ".blif; ";
   std::string log;
   ASSERT_EQ(run_command("yosys -q -p '" + script + "'", &log), 0) << log;
-  for (const variant& v : variants)
-    expect_prepared_equivalent(std::string("flat_") + v.file + ".blif", 4);
+  for (const variant& v : variants) {
+    // ABC cannot read yosys's cells: those files are compared with the plain one.
+    const bool cells = std::string(v.flags).find("-icells") != std::string::npos;
+    expect_prepared_equivalent(std::string("flat_") + v.file + ".blif", 4,
+                               cells ? "flat_plain.blif" : "");
+  }
 }
 
 TEST(PrepPeerTools, YosysHierarchyIsFlattened) {
@@ -135,7 +147,10 @@ TEST(PrepPeerTools, YosysCellsLeftUnmappedAreRejectedWithTheRecipe) {
   EXPECT_NE(enable.err.find("dfflegalize -cell $_DFF_P_ 0"), std::string::npos);
   const RunResult cells = run_prep({"cells.blif", "out.blif"});
   EXPECT_EQ(cells.status, 1);
-  EXPECT_NE(cells.err.find("without -icells"), std::string::npos) << cells.err;
+  EXPECT_NE(cells.err.find("the yosys cell $lut comes without its LUT parameter"),
+            std::string::npos)
+      << cells.err;
+  EXPECT_NE(cells.err.find("write_blif -param"), std::string::npos);
   EXPECT_FALSE(file_exists("out.blif"));
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "support/net_check.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -50,7 +51,8 @@ int clusters_reported(const std::string& out) {
   return std::atoi(out.c_str() + at + 26);
 }
 
-void check_outputs(const NetlistCase& netlist, const RunResult& result, const RandomRun& run) {
+void check_outputs(const NetlistCase& netlist, const RunResult& result, const RandomRun& run,
+                   const std::vector<std::string>& args) {
   ASSERT_EQ(result.status, 0) << tail(result.out, 2000) << result.err;
   if (run.arch.clustered) {
     EXPECT_NE(result.out.find("Completed clustering consistency check successfully.\n"),
@@ -67,6 +69,8 @@ void check_outputs(const NetlistCase& netlist, const RunResult& result, const Ra
   if (run.arch.clustered) {
     EXPECT_EQ(clusters_reported(result.out), static_cast<int>(file.clbs.size()));
   }
+  const NetCheckResult check = check_ploxen_output(args);
+  EXPECT_EQ(check.status, 0) << "ploxen-check:\n" << check.out;
 }
 
 } // namespace
@@ -88,7 +92,7 @@ std::string expect_sound_run(const NetlistCase& netlist, const RandomRun& run,
     const RunResult first = run_program(args);
     out = first.out;
     const auto first_files = files_under(dir.path());
-    check_outputs(netlist, first, run);
+    check_outputs(netlist, first, run, args);
 
     const RunResult second = run_program(args);
     EXPECT_EQ(first.status, second.status);
