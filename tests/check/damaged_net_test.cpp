@@ -2,6 +2,7 @@
 // and the undamaged files pass.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,8 @@
 // unclustered runs under the default options, the truth tables of OFF-set covers, and -blif_out.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 
