@@ -1,9 +1,11 @@
 // Any bytes as a ".net" file for a fixed small design, through the reader and every check. The
 // first byte picks the architecture: '1' ploxen's defaults (one block per cluster), anything
-// else two blocks and five inputs per cluster.
+// else two blocks and five inputs per cluster. What follows a line "%%" is the truth-table file.
+// A file that passes is written out with -blif_out.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -47,11 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     params.cluster_size = 2;
     params.inputs_per_cluster = 5;
   }
+  static const std::string blif_out =
+      (std::filesystem::temp_directory_path() / "fuzz_net_reader.blif").string();
+  params.blif_out = blif_out;
   const check::PackedDesign& packed = design(console);
+  std::string net(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::string functions;
+  const size_t split = net.find("\n%%\n");
+  if (split != std::string::npos) {
+    functions = net.substr(split + 4);
+    net.resize(split + 1);
+  }
   try {
-    const check::NetFile file = check::read_net_text(
-        std::string(reinterpret_cast<const char*>(data) + 1, size - 1), params.net_file, console);
-    const check::CheckOutcome outcome = check::check_design(params, packed, file, nullptr, console);
+    const check::NetFile file = check::read_net_text(std::move(net), params.net_file, console);
+    check::FunctionFile function_file;
+    if (split != std::string::npos)
+      function_file = check::read_function_text(std::move(functions), "fuzz.fun", console);
+    const check::CheckOutcome outcome = check::check_design(
+        params, packed, file, split != std::string::npos ? &function_file : nullptr, console);
     if (outcome.status != 0 && outcome.status != 1)
       std::abort();
     if ((outcome.status == 0) != (outcome.violations == 0))

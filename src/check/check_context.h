@@ -38,7 +38,7 @@ struct FileBinding {
   std::vector<int> subblock_cluster;   // per file subblock: the cluster record holding it
   std::vector<int> subblock_of_block;  // per design block: the file pad or subblock holding it
   std::vector<char> single_block_form; // per cluster: written as a cluster of one block
-  std::vector<char> exported;          // per design net: the file gives it its driver's pin
+  std::vector<char> exported; // per design net: on its input pad record or its driver's output pin
 };
 
 // The architecture checks' findings: the net behind every pin and subblock field.

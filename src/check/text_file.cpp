@@ -1,6 +1,8 @@
 #include "check/text_file.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace ploxen::check {
@@ -14,13 +16,16 @@ std::string read_text_file(const std::string& path, Console& console) {
   };
   if (file == nullptr)
     failed();
-  // One allocation of the file's size spares the copies of a growing buffer; a pipe or a file
-  // that changes size is still read to its end.
+  // One allocation of a regular file's size spares the copies of a growing buffer; a pipe or a
+  // file that changes size is still read to its end.
   std::string contents;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long size = std::ftell(file);
-    std::rewind(file);
-    if (size > 0) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (std::filesystem::is_directory(status))
+    failed();
+  if (std::filesystem::is_regular_file(status)) {
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > 0) {
       contents.resize(static_cast<size_t>(size));
       contents.resize(std::fread(contents.data(), 1, contents.size(), file));
     }

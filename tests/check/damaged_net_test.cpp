@@ -2,6 +2,7 @@
 // and the undamaged files pass.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ const Damage kDamages[] = {
      "cluster 0 (q), block q, net z: output pin 5 carries the net, but the block drives 'q'"},
     {"output field moved", Target::Net, "open 5 7 \nsubblock: z", "open 6 7 \nsubblock: z",
      "cluster 0 (q), block q: output field 6, expected its own output pin 5"},
+    {"output field open on a kept pin", Target::Net, "open open 5 7", "open open open 7",
+     "cluster 0 (q), block q: output field open, but its output pin 5 carries a net"},
     {"ble_ beyond the cluster", Target::Net, "subblock: z ble_0", "subblock: z ble_2",
      "cluster 0 (q), block z: input 0 (ble_2) names no block of the cluster"},
     {"input field on an output pin", Target::Net, "subblock: z ble_0", "subblock: z 5",

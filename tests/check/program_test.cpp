@@ -2,6 +2,8 @@
 // unclustered runs under the default options, the truth tables of OFF-set covers, and -blif_out.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -42,6 +44,8 @@ TEST(CheckProgram, ExitStatuses) {
       {"small.blif small.net -no_such_option", 2, "Unrecognized option: -no_such_option."},
       {"small.blif missing.net", 1, "Error opening file missing.net for r access."},
       {"missing.blif small.net", 1, "Error:  cannot read the netlist missing.blif."},
+      {"small.blif .", 1, "Error opening file . for r access."},
+      {"small.blif small.net -function_in .", 1, "Error opening file . for r access."},
       {"small.blif bad.net -cluster_size 2 -inputs_per_cluster 5", 1, "Error in bad.net, line"},
       // The default input count is N * K, as in ploxen: 8 input pins, so 11 in all.
       {"small.blif small.net -cluster_size 2", 1, "the pin list has 8 entries, expected 11"},
