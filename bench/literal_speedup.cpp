@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
   Console console{out, err};
   Netlist netlist = read_blif_and_activity(blif, act, lut_size, console);
   pack_luts_and_ffs(netlist);
-  compress_netlist(netlist, lut_size);
+  compress_netlist(netlist);
   ClockNets is_clock = mark_clock_nets(netlist, true, console);
 
   Options options;

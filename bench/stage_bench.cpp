@@ -188,10 +188,10 @@ void run_stages(const BenchOptions& options, Console& console) {
   timer.run("read netlist and activity", [&] {
     netlist = read_blif_and_activity(options.blif_file, options.activity_file, k, console);
   });
-  timer.run("echo", [&] { echo_input(netlist, options.blif_file, k, "input.echo", console); });
+  timer.run("echo", [&] { echo_input(netlist, options.blif_file, "input.echo", console); });
   timer.run("pack, compress, mark clocks", [&] {
     pack_luts_and_ffs(netlist);
-    compress_netlist(netlist, k);
+    compress_netlist(netlist);
     is_clock = mark_clock_nets(netlist, true, console);
     for (Net& net : netlist.nets)
       net.is_intercluster = 0;

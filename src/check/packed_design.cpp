@@ -76,7 +76,7 @@ PackedDesign read_and_pack(const std::string& what, int lut_size, bool global_cl
       if (block.type == EMPTY) // before packing, only the reader's unused input pads
         unused_inputs.push_back(block.name);
     pack_luts_and_ffs(netlist);
-    compress_netlist(netlist, lut_size);
+    compress_netlist(netlist);
     ClockNets is_clock = mark_clock_nets(netlist, global_clocks, quiet);
     PackedDesign design = convert(netlist, is_clock, lut_size);
     design.unused_inputs = std::move(unused_inputs);

@@ -26,9 +26,10 @@ void clear_counts(const Netlist& netlist, std::span<const int> members, int lut_
 } // namespace
 
 InputsAndClocks count_inputs_and_clocks(const Netlist& netlist, std::span<const int> members,
-                                        int lut_size, const ClockNets& is_clock,
+                                        const ClockNets& is_clock,
                                         std::vector<int>& pins_in_cluster,
                                         std::vector<uint8_t>& output_in_cluster) {
+  const int lut_size = netlist.lut_size;
   InputsAndClocks used;
   for (int member : members) {
     const Block& block = netlist.blocks[member];
@@ -107,9 +108,8 @@ ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clu
     if (occupancy <= 0) {
       fail(console.out, strprintf("Error:  cluster %d contains %d logic blocks.\n", c, occupancy));
     }
-    InputsAndClocks used =
-        count_inputs_and_clocks(netlist, clusters.members(c), arch.lut_size, is_clock,
-                                num_pins_of_net_in_cluster, net_output_in_cluster);
+    InputsAndClocks used = count_inputs_and_clocks(
+        netlist, clusters.members(c), is_clock, num_pins_of_net_in_cluster, net_output_in_cluster);
     if (used.inputs > arch.inputs_per_cluster) {
       fail(console.out,
            strprintf("Error in check_clustering:  cluster %d uses %d inputs.\n", c, used.inputs));

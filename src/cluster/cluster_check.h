@@ -23,7 +23,7 @@ struct InputsAndClocks {
 // pin by pin as add_to_cluster counts them. `pins_in_cluster` and `output_in_cluster` (one entry
 // per net) must be all 0; they are all 0 again afterwards.
 InputsAndClocks count_inputs_and_clocks(const Netlist& netlist, std::span<const int> members,
-                                        int lut_size, const ClockNets& is_clock,
+                                        const ClockNets& is_clock,
                                         std::vector<int>& pins_in_cluster,
                                         std::vector<uint8_t>& output_in_cluster);
 

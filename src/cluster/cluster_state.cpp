@@ -125,7 +125,8 @@ void init_attracted_pins(const Netlist& netlist, const ArchitectureParams& arch,
 
 } // namespace
 
-int num_ext_inputs(const Netlist& netlist, int block, int lut_size, Console& console) {
+int num_ext_inputs(const Netlist& netlist, int block, Console& console) {
+  const int lut_size = netlist.lut_size;
   int inputs = num_input_pins(netlist, block, console);
   const Block& b = netlist.blocks[block];
   for (int i = 1; i <= lut_size; ++i) {
@@ -149,7 +150,7 @@ ClusterState init_cluster_state(const Netlist& netlist, const ArchitectureParams
   // Only now that the logic blocks are known to follow the pads: num_ext_inputs ends the run on
   // anything else.
   for (int b = state.first_clusterable_block; b < netlist.num_blocks(); ++b) {
-    state.num_ext_inputs[b] = num_ext_inputs(netlist, b, arch.lut_size, console);
+    state.num_ext_inputs[b] = num_ext_inputs(netlist, b, console);
   }
   return state;
 }

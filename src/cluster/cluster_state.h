@@ -102,7 +102,7 @@ struct ClusterCounters {
 };
 
 // Inputs of a block fed from outside the block (an input fed by its own output does not count).
-int num_ext_inputs(const Netlist& netlist, int block, int lut_size, Console& console);
+int num_ext_inputs(const Netlist& netlist, int block, Console& console);
 
 // Allocates and initialises every array above (prints "Average Density = %f\n" on the way) and
 // ends the run if the logic blocks do not directly follow the pads.

@@ -167,8 +167,8 @@ private:
 ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& arch,
                               const ClusterParams& params, const ClockNets& is_clock,
                               CandidateSearch& search, Console& console) {
-  check_clocks(netlist, arch.lut_size, is_clock, console);
-  check_for_duplicate_inputs(netlist, arch.lut_size, console);
+  check_clocks(netlist, is_clock, console);
+  check_for_duplicate_inputs(netlist, console);
   ClusterState state = init_cluster_state(netlist, arch, params, console);
   search.start(state);
   return state;

@@ -3,7 +3,8 @@
 namespace ploxen {
 
 // The score is a single-precision value, so every step of the sum is rounded to float.
-float density_score(const Netlist& netlist, int block, int lut_size) {
+float density_score(const Netlist& netlist, int block) {
+  const int lut_size = netlist.lut_size;
   const Block& b = netlist.blocks[block];
   float score = 0.0f;
   for (int i = 0; i <= lut_size; ++i) {
@@ -22,7 +23,7 @@ float density_score(const Netlist& netlist, int block, int lut_size) {
 void DensityIndex::rank(const Netlist& netlist, const ClusterState& state, int block,
                         bool ordered) {
   uint32_t stamp = ++stamp_[block];
-  float score = density_score(netlist, block, state.lut_size);
+  float score = density_score(netlist, block);
   // The scan starts from a best score of 0 and takes only scores at least that high.
   if (!(score >= 0.0f))
     return;

@@ -13,7 +13,7 @@ namespace ploxen {
 
 // Switching activity of a block's output and LUT inputs; a net of at most 3 pins that no
 // cluster has entered yet counts triple. Summed in double, compared in single precision.
-float density_score(const Netlist& netlist, int block, int lut_size);
+float density_score(const Netlist& netlist, int block);
 
 class DensityIndex {
 public:

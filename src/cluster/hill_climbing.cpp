@@ -71,8 +71,8 @@ int cluster_inputs(ClusterRun& run, HillClimbState& hill) {
     hill.output_in_cluster.assign(run.netlist.num_nets(), 0);
   }
   std::span<const int> members(state.cluster_members.data(), state.num_cluster_members);
-  return count_inputs_and_clocks(run.netlist, members, state.lut_size, run.is_clock,
-                                 hill.pins_in_cluster, hill.output_in_cluster)
+  return count_inputs_and_clocks(run.netlist, members, run.is_clock, hill.pins_in_cluster,
+                                 hill.output_in_cluster)
       .inputs;
 }
 

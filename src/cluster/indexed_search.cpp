@@ -366,7 +366,7 @@ int IndexedCandidateSearch::literal_density_search(const ClusterState& state, in
       continue;
     if (!clocks_feasible(netlist_, state, b, 0, clocks_left, is_clock_))
       continue;
-    float score = density_score(netlist_, b, lut_size_);
+    float score = density_score(netlist_, b);
     if (score >= best_score) {
       best = b;
       best_score = score;

@@ -2,8 +2,8 @@
 
 namespace ploxen {
 
-void check_clocks(const Netlist& netlist, int lut_size, const ClockNets& is_clock,
-                  Console& console) {
+void check_clocks(const Netlist& netlist, const ClockNets& is_clock, Console& console) {
+  const int lut_size = netlist.lut_size;
   for (int b = 0; b < netlist.num_blocks(); ++b) {
     const Block& block = netlist.blocks[b];
     if (!is_logic_block(block.type))
@@ -21,7 +21,8 @@ void check_clocks(const Netlist& netlist, int lut_size, const ClockNets& is_cloc
   }
 }
 
-void check_for_duplicate_inputs(const Netlist& netlist, int lut_size, Console& console) {
+void check_for_duplicate_inputs(const Netlist& netlist, Console& console) {
+  const int lut_size = netlist.lut_size;
   std::vector<int> uses(netlist.num_nets(), 0);
   for (int b = 0; b < netlist.num_blocks(); ++b) {
     const Block& block = netlist.blocks[b];

@@ -9,10 +9,9 @@
 namespace ploxen {
 
 // Ends the run if a clock net also feeds a LUT input.
-void check_clocks(const Netlist& netlist, int lut_size, const ClockNets& is_clock,
-                  Console& console);
+void check_clocks(const Netlist& netlist, const ClockNets& is_clock, Console& console);
 
 // Ends the run if a logic block connects two of its inputs to the same net.
-void check_for_duplicate_inputs(const Netlist& netlist, int lut_size, Console& console);
+void check_for_duplicate_inputs(const Netlist& netlist, Console& console);
 
 } // namespace ploxen

@@ -85,9 +85,9 @@ void run_pipeline(const Options& options, Console& console) {
   const ArchitectureParams& arch = options.arch;
   Netlist netlist =
       read_blif_and_activity(options.blif_file, options.activity_in, arch.lut_size, console);
-  echo_input(netlist, options.blif_file, arch.lut_size, "input.echo", console);
+  echo_input(netlist, options.blif_file, "input.echo", console);
   pack_luts_and_ffs(netlist);
-  compress_netlist(netlist, arch.lut_size);
+  compress_netlist(netlist);
 
   ClockNets is_clock = mark_clock_nets(netlist, arch.global_clocks, console);
   print(console.out, "\nAfter packing to LUT+FF Logic Blocks:\n");
@@ -97,7 +97,7 @@ void run_pipeline(const Options& options, Console& console) {
     net.is_intercluster = 0;
 
   if (options.no_clustering) {
-    unclustered_stats(netlist, arch.lut_size, console);
+    unclustered_stats(netlist, console);
     write_outputs(netlist, options, nullptr, is_clock, console);
   } else {
     IndexedCandidateSearch search(netlist, is_clock);

@@ -4,7 +4,8 @@
 
 namespace ploxen {
 
-void unclustered_stats(const Netlist& netlist, int lut_size, Console& console) {
+void unclustered_stats(const Netlist& netlist, Console& console) {
+  const int lut_size = netlist.lut_size;
   const int logic_blocks = netlist.num_logic_blocks();
   int min_inputs = lut_size + 1, max_inputs = -1, sum_inputs = 0;
   int min_clocks = 2, max_clocks = -1, sum_clocks = 0;

@@ -6,6 +6,6 @@
 
 namespace ploxen {
 
-void unclustered_stats(const Netlist& netlist, int lut_size, Console& console);
+void unclustered_stats(const Netlist& netlist, Console& console);
 
 } // namespace ploxen

@@ -64,7 +64,8 @@ void compress_blocks(Netlist& netlist, const std::vector<int>& net_number,
 
 } // namespace
 
-void compress_netlist(Netlist& netlist, int lut_size) {
+void compress_netlist(Netlist& netlist) {
+  const int lut_size = netlist.lut_size;
   int kept_nets = 0, kept_blocks = 0;
   std::vector<int> net_number = renumber(
       netlist.nets,

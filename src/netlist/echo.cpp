@@ -63,8 +63,9 @@ void write_blocks(OutputFile& file, const Netlist& netlist, int lut_size) {
 
 } // namespace
 
-void echo_input(const Netlist& netlist, const std::string& blif_file, int lut_size,
-                const std::string& echo_file, Console& console) {
+void echo_input(const Netlist& netlist, const std::string& blif_file, const std::string& echo_file,
+                Console& console) {
+  const int lut_size = netlist.lut_size;
   const char* model = netlist.model.c_str();
   print(console.out, "Input netlist file: %s  Model: %s\n", blif_file.c_str(), model);
   print(console.out, "Primary Inputs: %d.  Primary Outputs: %d.\n", netlist.num_p_inputs,

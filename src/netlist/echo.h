@@ -8,7 +8,7 @@
 
 namespace ploxen {
 
-void echo_input(const Netlist& netlist, const std::string& blif_file, int lut_size,
-                const std::string& echo_file, Console& console);
+void echo_input(const Netlist& netlist, const std::string& blif_file, const std::string& echo_file,
+                Console& console);
 
 } // namespace ploxen

@@ -9,7 +9,7 @@
 namespace ploxen {
 
 void pack_luts_and_ffs(Netlist& netlist);
-void compress_netlist(Netlist& netlist, int lut_size);
+void compress_netlist(Netlist& netlist);
 // The nets on the clock pin of some flip-flop.
 ClockNets mark_clock_nets(const Netlist& netlist, bool global_clocks, Console& console);
 

@@ -28,7 +28,7 @@ Circuit load(const std::string& name, bool with_activity) {
   Circuit circuit{
       read_blif_and_activity(base + ".blif", with_activity ? base + ".act" : "", 4, console), {}};
   pack_luts_and_ffs(circuit.netlist);
-  compress_netlist(circuit.netlist, 4);
+  compress_netlist(circuit.netlist);
   circuit.is_clock = mark_clock_nets(circuit.netlist, true, console);
   return circuit;
 }

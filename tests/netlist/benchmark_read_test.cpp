@@ -52,7 +52,7 @@ TEST(Benchmarks, EveryNetlistReadsPacksAndStaysConsistent) {
     EXPECT_EQ(n.num_luts, count_lines_starting_with(text, ".names "));
     EXPECT_EQ(n.num_latches, count_lines_starting_with(text, ".latch "));
     pack_luts_and_ffs(n);
-    compress_netlist(n, k);
+    compress_netlist(n);
     EXPECT_EQ(consistency_problems(n, k), "");
     std::ostringstream out, err;
     Console console{out, err};

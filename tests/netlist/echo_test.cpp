@@ -19,7 +19,7 @@ std::string echo(const std::string& blif, int lut_size, std::string& out) {
   ScratchDir dir;
   std::ostringstream out_stream, err_stream;
   Console console{out_stream, err_stream};
-  echo_input(r.netlist, "t.blif", lut_size, "input.echo", console);
+  echo_input(r.netlist, "t.blif", "input.echo", console);
   out = out_stream.str();
   EXPECT_EQ(err_stream.str(), "");
   return read_file("input.echo");
@@ -90,7 +90,7 @@ TEST(Echo, UnwritableFileEndsTheRun) {
   ScratchDir dir;
   std::ostringstream out, err;
   Console console{out, err};
-  EXPECT_THROW(echo_input(r.netlist, "t.blif", 4, "no/such/dir/input.echo", console), RunError);
+  EXPECT_THROW(echo_input(r.netlist, "t.blif", "no/such/dir/input.echo", console), RunError);
   EXPECT_NE(out.str().find("Error opening file no/such/dir/input.echo for w access.\n"),
             std::string::npos);
 }

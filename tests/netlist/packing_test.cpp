@@ -19,8 +19,9 @@ Netlist read_ok(const std::string& text, int lut_size = 4) {
 }
 
 void pack_and_compress(Netlist& netlist, int lut_size) {
+  EXPECT_EQ(netlist.lut_size, lut_size); // the reader's K travels with the netlist
   pack_luts_and_ffs(netlist);
-  compress_netlist(netlist, lut_size);
+  compress_netlist(netlist);
 }
 
 // A chain LUT -> flip-flop -> LUT -> flip-flop, and a flip-flop fed straight from a pad.
@@ -41,7 +42,7 @@ TEST(Packing, MergesEachLutWithTheFlipFlopItAloneFeeds) {
   EXPECT_EQ(n.blocks[7].type, EMPTY);
   EXPECT_EQ(n.blocks[7].name, "d1");
   EXPECT_EQ(pins_of(n, 6), (Nets{O, 7})); // the absorbed net keeps its sink until compression
-  compress_netlist(n, 4);
+  compress_netlist(n);
 
   EXPECT_EQ(n.num_blocks(), 10);
   EXPECT_EQ(n.num_nets(), 7);
@@ -277,7 +278,7 @@ TEST(Packing, AgreesWithTheStepByStepFormOnRandomNetlists) {
     for (int i = 0; i < fast.num_nets(); ++i) {
       ASSERT_EQ(pins_of(fast, i), pins_of(literal, i)) << "net " << i;
     }
-    compress_netlist(fast, k);
+    compress_netlist(fast);
     ASSERT_EQ(consistency_problems(fast, k), "");
     for (int b = 0; b < fast.num_blocks(); ++b) {
       ASSERT_NE(fast.blocks[b].type, EMPTY);
