@@ -20,6 +20,7 @@
 #include "netlist/netlist.h"
 #include "support/console.h"
 #include "support/file_io.h"
+#include "timing/critical_path_walk.h"
 #include "timing/heapsort.h"
 #include "timing/thread_team.h"
 #include "timing/timing_analysis.h"
@@ -37,7 +38,11 @@ public:
 
   AnalysisSummary calculate_timing_information(const TimingDelays& delays,
                                                std::span<const int> cluster_of_block);
-  CriticalPath critical_path(int critical_path_end, std::span<const int> cluster_of_block);
+  CriticalPath critical_path(int critical_path_end, std::span<const int> cluster_of_block) {
+    return walk_.walk(*this, netlist_, critical_path_end, cluster_of_block);
+  }
+  // Positions in `nets` of a block's timing inputs, as [first, last]; empty for an input pad.
+  void timing_input_positions(const Block& block, int& first, int& last) const;
 
   int get_net_pin_number(int block, int pin) const {
     return net_pin_number_[static_cast<size_t>(block) * pin_stride_ + pin];
@@ -189,9 +194,6 @@ private:
   size_t pin_slot(int net, int pin) const {
     return static_cast<size_t>(netlist_.nets[net].first_pin) + pin;
   }
-  // Positions in `nets` of a block's timing inputs, as [first, last]; empty for an input pad.
-  void timing_input_positions(const Block& block, int& first, int& last) const;
-
   // Building (timing_graph.cpp, sweep_orders.cpp, connection_locality.cpp).
   void load_net_pin_numbers();
   void load_sources_and_sinks();
@@ -299,9 +301,6 @@ private:
   bool settle_critical_order(size_t place);
   void sort_whole_order();
   size_t settle_places_by_value(size_t wanted);
-
-  int choose_path_input(int block, int& net, float& criticality) const;
-  void clear_path_marks();
 
   const Netlist& netlist_;
   int lut_size_;
@@ -425,9 +424,7 @@ private:
   std::vector<uint32_t> forward_pulls_;
   std::vector<int> most_paths_of_member_;
 
-  // The critical-path walk marks the blocks it has visited, so that a loop ends it.
-  std::vector<uint8_t> block_is_on_path_;
-  std::vector<int> path_blocks_;
+  CriticalPathWalk walk_;
 };
 
 } // namespace ploxen

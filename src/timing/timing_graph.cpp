@@ -16,7 +16,7 @@ bool is_flip_flop(BlockType type) {
 
 TimingEngine::TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Console& console)
     : netlist_(netlist), lut_size_(netlist.lut_size), is_clock_(is_clock), console_(console),
-      pin_stride_(static_cast<size_t>(netlist.lut_size) + 1) {
+      pin_stride_(static_cast<size_t>(netlist.lut_size) + 1), walk_(netlist.num_blocks()) {
   const size_t num_blocks = netlist.blocks.size();
   criticality_.assign(num_blocks, -1.0f);
   order_.index.resize(num_blocks);
@@ -28,8 +28,6 @@ TimingEngine::TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Co
   block_is_in_initial_sink_q_.assign(num_blocks, 0);
   block_in_count_.assign(num_blocks, 0);
   block_out_count_.assign(num_blocks, 0);
-  block_is_on_path_.assign(num_blocks, 0);
-  path_blocks_.reserve(num_blocks);
 
   net_pin_number_.assign(num_blocks * pin_stride_, -1);
   load_net_pin_numbers();
