@@ -1,6 +1,7 @@
 #include "prep/prep.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "prep/blif_reader.h"
 #include "prep/blif_writer.h"
@@ -170,6 +171,11 @@ int prep_main(const std::vector<std::string>& args, Console& console) {
   } catch (const RunError& error) {
     console.out.flush();
     return error.status();
+  } catch (const std::bad_alloc&) {
+    console.out.flush();
+    console.err << "ploxen-prep: error: " << params.input_file
+                << ": not enough memory to prepare the netlist.\n";
+    return EXIT_ERROR;
   }
   console.out.flush();
   return console.out ? 0 : 1;

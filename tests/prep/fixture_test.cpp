@@ -135,6 +135,10 @@ TEST(PrepCommandLine, AFileThatCannotBeReadOrWrittenIsAnError) {
   RunResult missing = run_prep({"missing.blif", "out.blif"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "ploxen-prep: error: missing.blif: cannot open the file for reading.\n");
+  fs::create_directory("folder.blif");
+  RunResult folder = run_prep({"folder.blif", "out.blif"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "ploxen-prep: error: folder.blif: is a directory, not a netlist file.\n");
   write_file("in.blif", ".model m\n.inputs a\n.outputs a\n.end\n");
   RunResult unwritable = run_prep({"in.blif", "no_such_dir/out.blif"});
   EXPECT_EQ(unwritable.status, 1);
