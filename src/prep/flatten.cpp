@@ -277,8 +277,10 @@ void flattener::expand_instance(const netlist& source, size_t index, const std::
     const pin_binding& pin = source.pins[inst.first_pin + p];
     const net_id local = model.nets.find(pin.formal);
     if (local == NO_NET || roles[local] == 0)
-      error(inst.line, "the model '" + std::string(inst.model) + "' has no port '" +
-                           std::string(pin.formal) + "'.");
+      error(inst.line,
+            "the model '" + std::string(inst.model) + "' has no port '" + std::string(pin.formal) +
+                "'.",
+            "Connect the .subckt to the names on the model's .inputs and .outputs lines.");
     if (child_map[local] != NO_NET)
       error(inst.line, "the port '" + std::string(pin.formal) + "' is connected twice.");
     child_map[local] = flat_net(source, pin.actual, prefix, map);

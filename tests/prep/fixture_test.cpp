@@ -52,6 +52,16 @@ const fixture_case CASES[] = {
     {"err_two_drivers", {}},
     {"err_bad_row", {}},
     {"err_blackbox", {}},
+    {"err_latch_fields", {}},
+    {"err_latch_init", {}},
+    {"err_unknown_directive", {}},
+    {"err_row_outside", {}},
+    {"err_no_port", {}},
+    {"err_recursive", {}},
+    {"err_dff_n", {}},
+    {"err_clock_not_input", {}},
+    {"err_lut_cell_no_param", {}},
+    {"err_nul", {}},
 };
 
 std::string case_label(const fixture_case& c) {
