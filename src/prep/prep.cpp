@@ -137,6 +137,9 @@ prep_result prepare_design(design& d, const prep_params& params, Console& consol
   if (model.empty() || !name_is_writable(model))
     model = file_stem(d.file_name);
   result.blif = blif_text(n, model, stats);
+  if (stats.luts_written + stats.latches_written == 0)
+    prep_warning(console, "no LUT or latch is left: ploxen's clustering needs at least one logic "
+                          "block (a -no_clustering run works).");
   return result;
 }
 
