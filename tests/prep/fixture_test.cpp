@@ -27,6 +27,7 @@ const fixture_case CASES[] = {
     {"repeated_inputs", {}},
     {"constants", {}},
     {"buffers", {}},
+    {"merge_after_collapse", {}},
     {"dead_logic", {}},
     {"latch_forms", {}},
     {"latch_forms", {"-clock", "ck"}},
