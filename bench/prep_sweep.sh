@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: bench/prep_sweep.sh [-j JOBS] [-w DIR] [-m MAX_BYTES] [NETLIST...]
+# Usage: bench/prep_sweep.sh [-j JOBS] [-w DIR] [-m MAX_BYTES] [-y MAX_BYTES] [NETLIST...]
 #
 # The flows from ABC and yosys to ploxen, on many files: every netlist of ../shared/benchmarks
 # (up to MAX_BYTES, default 1000000) is mapped by each ABC script and each yosys script below
@@ -12,6 +12,8 @@
 #
 #   -j JOBS      parallel jobs (default 6)
 #   -w DIR       scratch directory (default ${TMPDIR:-/tmp}/ploxen-prep-sweep)
+#   -y MAX_BYTES largest netlist for the yosys scripts (default 300000: yosys's own mapping of
+#                the large arithmetic netlists takes minutes each)
 #
 # Needs cmake, a C++ compiler, python3, berkeley-abc and yosys.
 set -euo pipefail
@@ -21,11 +23,13 @@ benchmarks=$(cd "${PLOXEN_BENCHMARKS:-$repo/../shared/benchmarks}" 2>/dev/null &
 jobs=6
 work=${TMPDIR:-/tmp}/ploxen-prep-sweep
 max_bytes=1000000
-while getopts "j:w:m:h" option; do
+yosys_max_bytes=300000
+while getopts "j:w:m:y:h" option; do
   case $option in
     j) jobs=$OPTARG ;;
     w) work=$OPTARG ;;
     m) max_bytes=$OPTARG ;;
+    y) yosys_max_bytes=$OPTARG ;;
     h) sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     *) exit 2 ;;
   esac
@@ -138,9 +142,10 @@ for file in "$benchmarks"/*.blif; do
 done
 for file in "${files[@]}"; do
   for script in "${scripts[@]}"; do
-    printf '%s\t%s\n' "$file" "$script"
+    [[ $script == *yosys:* && $(stat -c %s "$file") -gt $yosys_max_bytes ]] && continue
+    printf '%s\0%s\0' "$file" "$script"
   done
-done | tr '\n' '\0' | xargs -0 -P "$jobs" -I{} bash -c 'IFS=$'"'"'\t'"'"' read -r f s <<<"{}"; one "$f" "$s"' |
+done | xargs -0 -n 2 -P "$jobs" bash -c 'one "$1" "$2"' one |
   sort >"$work/results.txt"
 cat "$work/results.txt"
 total=$(wc -l <"$work/results.txt")

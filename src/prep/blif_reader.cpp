@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "prep/blif_lexer.h"
 #include "prep/messages.h"
@@ -432,22 +432,22 @@ void read_blif_text(design& d, std::string text, const std::string& file_name, C
 }
 
 void read_blif_file(design& d, const std::string& file_name, Console& console, prep_stats& stats) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(file_name, ignored))
+    prep_error(console, file_name, 0, "is a directory, not a netlist file.");
   std::ifstream in(file_name, std::ios::binary);
   if (!in)
     prep_error(console, file_name, 0, "cannot open the file for reading.");
   std::string text;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    text.resize(static_cast<size_t>(size));
-    in.read(text.data(), size);
+  if (std::filesystem::is_regular_file(file_name, ignored)) {
+    // One read of the known size; a pipe or device is read in chunks instead.
+    text.resize(static_cast<size_t>(std::filesystem::file_size(file_name, ignored)));
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<size_t>(in.gcount()));
-  } else {
-    std::ostringstream contents; // not seekable (a pipe): read it as a stream
-    contents << in.rdbuf();
-    text = contents.str();
   }
+  char chunk[1 << 16];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    text.append(chunk, static_cast<size_t>(in.gcount()));
   if (in.bad())
     prep_error(console, file_name, 0, "cannot read the file.");
   read_blif_text(d, std::move(text), file_name, console, stats);

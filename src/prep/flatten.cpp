@@ -12,6 +12,7 @@ namespace ploxen::prep {
 namespace {
 
 constexpr uint8_t PORT_INPUT = 1, PORT_OUTPUT = 2;
+constexpr size_t MAX_DEPTH = 1000; // flattening recurses once per level
 
 class flattener {
 public:
@@ -105,7 +106,7 @@ void flattener::count_item(int line) {
   if (++items_ > params_.max_flat_items)
     error(line,
           "flattening the hierarchy gives more than " + std::to_string(params_.max_flat_items) +
-              " LUTs and latches.",
+              " LUTs, latches and instances.",
           "Flatten a smaller design.");
 }
 
@@ -266,6 +267,9 @@ void flattener::expand_instance(const netlist& source, size_t index, const std::
           "ploxen needs every cell as LUTs and flip-flops: map the black box's contents too.");
   if (std::find(active_.begin(), active_.end(), child) != active_.end())
     error(inst.line, "the model '" + std::string(inst.model) + "' instantiates itself.");
+  count_item(inst.line); // empty instances count too: a small file can nest them exponentially
+  if (active_.size() > MAX_DEPTH)
+    error(inst.line, "the hierarchy is more than " + std::to_string(MAX_DEPTH) + " levels deep.");
   ++stats_.instances;
   const std::vector<uint8_t>& roles = port_roles(child);
   std::vector<net_id> child_map(model.nets.size(), NO_NET);
@@ -273,8 +277,10 @@ void flattener::expand_instance(const netlist& source, size_t index, const std::
     const pin_binding& pin = source.pins[inst.first_pin + p];
     const net_id local = model.nets.find(pin.formal);
     if (local == NO_NET || roles[local] == 0)
-      error(inst.line, "the model '" + std::string(inst.model) + "' has no port '" +
-                           std::string(pin.formal) + "'.");
+      error(inst.line,
+            "the model '" + std::string(inst.model) + "' has no port '" + std::string(pin.formal) +
+                "'.",
+            "Connect the .subckt to the names on the model's .inputs and .outputs lines.");
     if (child_map[local] != NO_NET)
       error(inst.line, "the port '" + std::string(pin.formal) + "' is connected twice.");
     child_map[local] = flat_net(source, pin.actual, prefix, map);

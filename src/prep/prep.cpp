@@ -1,6 +1,7 @@
 #include "prep/prep.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "prep/blif_reader.h"
 #include "prep/blif_writer.h"
@@ -136,6 +137,9 @@ prep_result prepare_design(design& d, const prep_params& params, Console& consol
   if (model.empty() || !name_is_writable(model))
     model = file_stem(d.file_name);
   result.blif = blif_text(n, model, stats);
+  if (stats.luts_written + stats.latches_written == 0)
+    prep_warning(console, "no LUT or latch is left: ploxen's clustering needs at least one logic "
+                          "block (a -no_clustering run works).");
   return result;
 }
 
@@ -170,6 +174,11 @@ int prep_main(const std::vector<std::string>& args, Console& console) {
   } catch (const RunError& error) {
     console.out.flush();
     return error.status();
+  } catch (const std::bad_alloc&) {
+    console.out.flush();
+    console.err << "ploxen-prep: error: " << params.input_file
+                << ": not enough memory to prepare the netlist.\n";
+    return EXIT_ERROR;
   }
   console.out.flush();
   return console.out ? 0 : 1;

@@ -13,7 +13,7 @@ struct prep_params {
   std::string clock = "clk";        // the clock given to latches written without one
   std::string name_map_file;        // empty: OUTPUT.map, written only when a name was replaced
   bool any_latch_type = false;      // write fe/ah/al/as latches as re instead of rejecting them
-  size_t max_flat_items = 1u << 27; // flattening stops with an error beyond this many cells
+  size_t max_flat_items = 1u << 22; // flattening stops with an error beyond this many cells
 };
 
 // What the run changed; the summary prints one line per non-zero count.

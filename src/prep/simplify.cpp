@@ -124,6 +124,7 @@ bool merge_repeated_inputs(netlist& n, lut& l) {
 }
 
 bool collapse_buffers(netlist& n, prep_stats& stats) {
+  stats.buffers_kept = 0; // counted afresh on every pass: the kept ones are met again
   std::vector<net_id> joined(n.nets.size());
   std::iota(joined.begin(), joined.end(), 0);
   auto find = [&](net_id net) {

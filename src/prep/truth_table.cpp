@@ -174,17 +174,6 @@ void identify_inputs(const uint64_t* table, int inputs, int first, int second, u
   }
 }
 
-int constant_value(const uint64_t* table, int inputs) {
-  const size_t words = table_words(inputs);
-  const uint64_t mask = table_mask(inputs);
-  bool all_zero = true, all_ones = true;
-  for (size_t w = 0; w < words; ++w) {
-    all_zero = all_zero && (table[w] & mask) == 0;
-    all_ones = all_ones && (table[w] & mask) == mask;
-  }
-  return all_zero ? 0 : all_ones ? 1 : -1;
-}
-
 std::vector<std::string> irredundant_cover(const uint64_t* table, int inputs) {
   wide function{0, 0};
   if (inputs == 7) {

@@ -10,7 +10,6 @@
 namespace ploxen::prep {
 
 constexpr int MAX_COVER_INPUTS = 16; // widest cover that is read into a truth table
-constexpr int MAX_WRITTEN_INPUTS = 7;
 
 inline size_t table_words(int inputs) {
   return inputs <= 6 ? 1 : size_t{1} << (inputs - 6);
@@ -38,9 +37,6 @@ void cofactor(const uint64_t* table, int inputs, int var, bool value, uint64_t* 
 // The table of the function with input `second` (> first) tied to input `first`, over the other
 // inputs in order (written to out).
 void identify_inputs(const uint64_t* table, int inputs, int first, int second, uint64_t* out);
-
-// 0 or 1 when the function of `inputs` inputs is constant, else -1.
-int constant_value(const uint64_t* table, int inputs);
 
 // An irredundant sum of products of a function of at most 7 inputs: one row per cube, the
 // literals of input j at position j ('0', '1', '-'), each row a string of `inputs` characters.

@@ -27,6 +27,7 @@ const fixture_case CASES[] = {
     {"repeated_inputs", {}},
     {"constants", {}},
     {"buffers", {}},
+    {"merge_after_collapse", {}},
     {"dead_logic", {}},
     {"latch_forms", {}},
     {"latch_forms", {"-clock", "ck"}},
@@ -52,6 +53,16 @@ const fixture_case CASES[] = {
     {"err_two_drivers", {}},
     {"err_bad_row", {}},
     {"err_blackbox", {}},
+    {"err_latch_fields", {}},
+    {"err_latch_init", {}},
+    {"err_unknown_directive", {}},
+    {"err_row_outside", {}},
+    {"err_no_port", {}},
+    {"err_recursive", {}},
+    {"err_dff_n", {}},
+    {"err_clock_not_input", {}},
+    {"err_lut_cell_no_param", {}},
+    {"err_nul", {}},
 };
 
 std::string case_label(const fixture_case& c) {
@@ -135,6 +146,10 @@ TEST(PrepCommandLine, AFileThatCannotBeReadOrWrittenIsAnError) {
   RunResult missing = run_prep({"missing.blif", "out.blif"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "ploxen-prep: error: missing.blif: cannot open the file for reading.\n");
+  fs::create_directory("folder.blif");
+  RunResult folder = run_prep({"folder.blif", "out.blif"});
+  EXPECT_EQ(folder.status, 1);
+  EXPECT_EQ(folder.err, "ploxen-prep: error: folder.blif: is a directory, not a netlist file.\n");
   write_file("in.blif", ".model m\n.inputs a\n.outputs a\n.end\n");
   RunResult unwritable = run_prep({"in.blif", "no_such_dir/out.blif"});
   EXPECT_EQ(unwritable.status, 1);
