@@ -64,12 +64,12 @@ std::string read_text(const char* name) {
   return text.str();
 }
 
-std::string metrics_text(const Netlist& netlist, int lut_size) {
+std::string metrics_text(const Netlist& netlist) {
   {
     std::ostringstream out, err;
     Console console{out, err};
     OutputFile fp("speedup.out", console), fp1("speedup.out1", console);
-    write_net_metrics(netlist, lut_size, kDetourStepLimit, fp, fp1, 1);
+    write_net_metrics(netlist, kDetourStepLimit, fp, fp1, 1);
     fp.close();
     fp1.close();
   }
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
   std::string efficient;
   double literal_metrics_time = seconds(
       [&] { literal_files = test::literal_net_metrics(netlist, lut_size, kDetourStepLimit); });
-  double efficient_metrics_time = seconds([&] { efficient = metrics_text(netlist, lut_size); });
+  double efficient_metrics_time = seconds([&] { efficient = metrics_text(netlist); });
   std::printf("net metrics: literal %.2f s, heap search %.2f s (one thread), %s\n",
               literal_metrics_time, efficient_metrics_time,
               literal_files.distances + literal_files.limit_hits == efficient ? "identical"

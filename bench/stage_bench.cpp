@@ -201,7 +201,7 @@ void run_stages(const BenchOptions& options, Console& console) {
   Netlist packed = netlist;
   timer.run("net metrics", [&] {
     OutputFile distances("stage_bench.out", console), limits("stage_bench.out1", console);
-    write_net_metrics(netlist, k, distances, limits);
+    write_net_metrics(netlist, distances, limits);
     distances.close();
     limits.close();
   });

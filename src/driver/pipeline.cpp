@@ -63,7 +63,7 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
   OutputFile search_limits(metric_base + ".out1", console);
   {
     Progress progress(console, "Net metrics", 1);
-    write_net_metrics(netlist, arch.lut_size, distances, search_limits);
+    write_net_metrics(netlist, distances, search_limits);
   }
   std::optional<TimingReports> reports;
   if (options.cluster.timing_driven)

@@ -25,8 +25,7 @@ using WorkerStartHook = std::function<void(int worker)>;
 // Writes one line per measured net to `fp` and the limit entries to `fp1`. The nets are shared
 // out among `workers` threads (0: as many as the netlist's size and the machine suggest); the
 // files do not depend on it. An exception on any worker is rethrown here once all have stopped.
-void write_net_metrics(const Netlist& netlist, int lut_size, int step_limit, OutputFile& fp,
-                       OutputFile& fp1, int workers = 0,
-                       const WorkerStartHook& on_worker_start = {});
+void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, OutputFile& fp1,
+                       int workers = 0, const WorkerStartHook& on_worker_start = {});
 
 } // namespace ploxen

@@ -8,11 +8,11 @@ bool is_measured_net(const Net& net) {
   return net.num_pins >= 2 && net.name != "clk" && net.name != "pclk";
 }
 
-MetricGraph::MetricGraph(const Netlist& netlist, int lut_size)
+MetricGraph::MetricGraph(const Netlist& netlist)
     : nets_(netlist.num_nets()), net_touches_pad_(netlist.num_nets(), 0),
       blocks_(netlist.num_blocks()) {
   collect_net_blocks(netlist);
-  collect_block_nets(lut_size);
+  collect_block_nets(netlist.lut_size);
 }
 
 // Distinct blocks of every measured net, each at its first pin.

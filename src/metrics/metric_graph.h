@@ -15,7 +15,7 @@ bool is_measured_net(const Net& net);
 
 class MetricGraph {
 public:
-  MetricGraph(const Netlist& netlist, int lut_size);
+  explicit MetricGraph(const Netlist& netlist);
 
   int num_blocks() const { return static_cast<int>(blocks_.size()); }
   int num_nets() const { return static_cast<int>(nets_.size()); }

@@ -145,9 +145,9 @@ std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGrap
 
 } // namespace
 
-void write_net_metrics(const Netlist& netlist, int lut_size, int step_limit, OutputFile& fp,
-                       OutputFile& fp1, int workers, const WorkerStartHook& on_worker_start) {
-  MetricGraph graph(netlist, lut_size);
+void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, OutputFile& fp1,
+                       int workers, const WorkerStartHook& on_worker_start) {
+  MetricGraph graph(netlist);
   if (workers <= 0)
     workers = automatic_workers(netlist.num_nets());
   std::vector<NetDetour> detours =
@@ -159,8 +159,8 @@ void write_net_metrics(const Netlist& netlist, int lut_size, int step_limit, Out
   }
 }
 
-void write_net_metrics(const Netlist& netlist, int lut_size, OutputFile& fp, OutputFile& fp1) {
-  write_net_metrics(netlist, lut_size, kDetourStepLimit, fp, fp1);
+void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) {
+  write_net_metrics(netlist, kDetourStepLimit, fp, fp1);
 }
 
 } // namespace ploxen

@@ -13,6 +13,6 @@ std::string metric_file_base(const std::string& blif_file);
 
 // Computes the detour distance of every qualifying net; writes the distance file `fp` and the
 // search-limit file `fp1`.
-void write_net_metrics(const Netlist& netlist, int lut_size, OutputFile& fp, OutputFile& fp1);
+void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1);
 
 } // namespace ploxen

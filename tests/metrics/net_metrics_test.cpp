@@ -33,13 +33,14 @@ void expect_same_lines(const std::string& actual, const std::string& expected) {
 
 MetricFiles product_metrics(const Netlist& netlist, int lut_size, int step_limit = kDetourStepLimit,
                             int workers = 0) {
+  EXPECT_EQ(netlist.lut_size, lut_size); // the literal form is given K, the product reads it
   ScratchDir dir;
   std::ostringstream out, err;
   Console console{out, err};
   {
     OutputFile fp("m.out", console);
     OutputFile fp1("m.out1", console);
-    write_net_metrics(netlist, lut_size, step_limit, fp, fp1, workers);
+    write_net_metrics(netlist, step_limit, fp, fp1, workers);
     fp.close();
     fp1.close();
   }
@@ -297,7 +298,7 @@ TEST(NetMetrics, AllocationFailureOnAnyWorkerIsRethrownToTheCaller) {
       if (worker == failing)
         throw std::bad_alloc();
     };
-    EXPECT_THROW(write_net_metrics(netlist, 2, kDetourStepLimit, fp, fp1, 4, fail_one),
+    EXPECT_THROW(write_net_metrics(netlist, kDetourStepLimit, fp, fp1, 4, fail_one),
                  std::bad_alloc);
     EXPECT_GE(started.load(), 1);
   }
