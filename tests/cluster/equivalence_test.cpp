@@ -10,8 +10,9 @@
 #include "cluster/indexed_search.h"
 #include "driver/pipeline.h"
 #include "literal_search.h"
-#include "random_netlist.h"
+#include "random_cluster_options.h"
 #include "support/netlist_builder.h"
+#include "support/random_netlist.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -88,8 +89,8 @@ void expect_same_run(const Netlist& netlist, const Options& options, const std::
 TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralOnRandomNetlists) {
   for (unsigned seed = 1; seed <= 1000; ++seed) {
     std::mt19937 rng(seed);
-    RandomNetlistShape shape = random_shape(rng);
-    Netlist netlist = random_netlist(shape, rng);
+    ClusterableShape shape = random_clusterable_shape(rng);
+    Netlist netlist = random_clusterable_netlist(shape, rng);
     Options options = random_options(shape.lut_size, rng);
     expect_same_run(netlist, options, "seed " + std::to_string(seed));
     if (HasFailure())
@@ -102,10 +103,10 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralOnRandomNetlists) {
 TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWithWideNets) {
   for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 rng(1000 + seed);
-    RandomNetlistShape shape = random_shape(rng);
+    ClusterableShape shape = random_clusterable_shape(rng);
     shape.num_logic = 150 + seed * 5;
     shape.wide_net_share = 0.4;
-    Netlist netlist = random_netlist(shape, rng);
+    Netlist netlist = random_clusterable_netlist(shape, rng);
     Options options = random_options(shape.lut_size, rng);
     expect_same_run(netlist, options, "wide seed " + std::to_string(seed));
     if (HasFailure())
@@ -118,11 +119,11 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWithWideNets) {
 TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWhileClimbing) {
   for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(5000 + seed);
-    RandomNetlistShape shape = random_shape(rng);
+    ClusterableShape shape = random_clusterable_shape(rng);
     shape.num_inputs = 1 + seed % 3;
     shape.num_outputs = 0;
     shape.num_logic = 10 + seed % 40;
-    Netlist netlist = random_netlist(shape, rng);
+    Netlist netlist = random_clusterable_netlist(shape, rng);
     Options options = random_options(shape.lut_size, rng);
     options.arch.cluster_size = 4 + seed % 8;
     options.arch.inputs_per_cluster = shape.lut_size + seed % 2;
@@ -141,12 +142,12 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWhileClimbing) {
 TEST(ClusteringEquivalence, LazyHighFanoutNetsMatchLiteral) {
   for (unsigned seed = 1; seed <= 1500; ++seed) {
     std::mt19937 rng(20000 + seed);
-    RandomNetlistShape shape = random_shape(rng);
+    ClusterableShape shape = random_clusterable_shape(rng);
     if (seed % 3 == 0)
       shape.wide_net_share = 0.5;
     if (seed % 5 == 0)
       shape.self_feed_share = 0.3;
-    Netlist netlist = random_netlist(shape, rng);
+    Netlist netlist = random_clusterable_netlist(shape, rng);
     Options options = random_options(shape.lut_size, rng);
     if (seed % 4 == 0)
       options.arch.global_clocks = false;
@@ -166,11 +167,11 @@ TEST(ClusteringEquivalence, LazyHighFanoutNetsMatchLiteral) {
 TEST(ClusteringEquivalence, LazyNetsMatchLiteralInFullScansAndClimbs) {
   for (unsigned seed = 1; seed <= 300; ++seed) {
     std::mt19937 rng(30000 + seed);
-    RandomNetlistShape shape = random_shape(rng);
+    ClusterableShape shape = random_clusterable_shape(rng);
     shape.num_logic = 60 + seed % 120;
     shape.wide_net_share = 0.6;
     shape.num_inputs = 1 + seed % 4;
-    Netlist netlist = random_netlist(shape, rng);
+    Netlist netlist = random_clusterable_netlist(shape, rng);
     Options options = random_options(shape.lut_size, rng);
     if (seed % 2 == 0) {
       options.arch.cluster_size = 4 + seed % 8;

@@ -7,8 +7,8 @@
 #include "metrics/detour_metrics.h"
 #include "metrics/literal_metrics.h"
 #include "metrics/net_metrics.h"
-#include "metrics/random_netlist.h"
 #include "support/netlist_builder.h"
+#include "support/random_netlist.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -226,7 +226,7 @@ TEST(NetMetrics, SearchMatchesTheLiteralPerPairSearchOnRandomNetlists) {
   const int limits[] = {1, 2, 3, 5, 8, 13, kDetourStepLimit};
   int hit_files = 0;
   for (int round = 0; round < 400; ++round) {
-    RandomNetlist r = random_netlist(rng);
+    MetricNetlist r = random_metric_netlist(rng);
     int limit = limits[round % std::size(limits)];
     SCOPED_TRACE("round " + std::to_string(round) + ", limit " + std::to_string(limit));
     MetricFiles expected = literal_net_metrics(r.netlist, r.lut_size, limit);

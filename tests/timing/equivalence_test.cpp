@@ -8,9 +8,9 @@
 #include <random>
 #include <sstream>
 
+#include "support/random_netlist.h"
 #include "support/test_support.h"
 #include "timing/literal_timing.h"
-#include "timing/random_timing_netlist.h"
 #include "timing/timing_analysis.h"
 #include "timing/timing_reports.h"
 
@@ -99,7 +99,7 @@ void compare_values(const TimingAnalysis& t, const LiteralTiming& want, const Ne
 }
 
 struct RoundPlan {
-  RandomNetlistShape shape;
+  TimingNetlistShape shape;
   bool damaged = false;
   int analyses = 6;
   int sweep_threads = 1;
@@ -107,7 +107,7 @@ struct RoundPlan {
 
 // One netlist through a series of analyses; returns a description of the first difference.
 std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
-  NetlistBuilder builder = random_netlist(rng, plan.shape);
+  NetlistBuilder builder = random_timing_netlist(rng, plan.shape);
   Netlist netlist = builder.build();
   if (plan.damaged)
     damage_pin_lists(netlist, rng);
