@@ -5,6 +5,7 @@
 // their text, by the BLIF rules, independently of the program's own truth tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <sstream>
