@@ -176,11 +176,12 @@ TEST(PrepRandomNetlists, PreparedNetlistsComputeTheSameOutputsAndNextStates) {
       std::map<std::string, int> first = given, second = given;
       for (const std::string& net : before.outputs)
         ASSERT_EQ(evaluate(after, net, second), evaluate(before, net, first)) << net << output;
-      for (const auto& [input_net, q] : after.latches) {
+      for (const auto& latch : after.latches) {
+        const std::string& q = latch.second;
         auto kept = std::find_if(before.latches.begin(), before.latches.end(),
-                                 [&](const auto& latch) { return latch.second == q; });
+                                 [&q](const auto& original) { return original.second == q; });
         ASSERT_NE(kept, before.latches.end()) << q;
-        ASSERT_EQ(evaluate(after, input_net, second), evaluate(before, kept->first, first))
+        ASSERT_EQ(evaluate(after, latch.first, second), evaluate(before, kept->first, first))
             << "latch " << q << output;
       }
     }
