@@ -1,6 +1,6 @@
 // Any bytes as a BLIF file for ploxen-prep, in memory: reading, flattening, folding, collapsing,
 // checks and writing. Whatever it accepts must then be read by ploxen, with and without
-// clustering (in a private temporary directory): an accepted netlist that ploxen rejects is a
+// clustering (in a temporary directory of its own): an accepted netlist that ploxen rejects is a
 // finding. The first byte picks the LUT size; an odd second byte sets -any_latch_type.
 #include <cstdio>
 #include <cstdlib>
@@ -19,25 +19,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One directory per process for the ploxen runs, removed at exit.
-const fs::path& scratch_directory() {
-  static const fs::path path = [] {
+// A fresh directory for each ploxen run, removed after it (libFuzzer ends without running
+// atexit handlers, so nothing may outlive the input that made it).
+class scratch_directory {
+public:
+  scratch_directory() {
     std::string pattern = (fs::temp_directory_path() / "fuzz_prep-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
       std::abort();
-    fs::create_directories(fs::path(pattern) / "outp");
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(scratch_directory(), ignored);
-    });
-    return fs::path(pattern);
-  }();
-  return path;
-}
+    path_ = pattern;
+    fs::create_directories(path_ / "outp");
+  }
+  ~scratch_directory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  scratch_directory(const scratch_directory&) = delete;
+  scratch_directory& operator=(const scratch_directory&) = delete;
+  const fs::path& path() const { return path_; }
+
+private:
+  fs::path path_;
+};
 
 int run_ploxen_on(const std::string& blif, const std::vector<std::string>& options) {
+  const scratch_directory scratch;
   const fs::path previous = fs::current_path();
-  fs::current_path(scratch_directory());
+  fs::current_path(scratch.path());
   {
     std::ofstream file("in.blif", std::ios::binary);
     file << blif;
