@@ -21,21 +21,21 @@ namespace fs = std::filesystem;
 
 // A fresh directory for each ploxen run, removed after it (libFuzzer ends without running
 // atexit handlers, so nothing may outlive the input that made it).
-class scratch_directory {
+class ScratchDirectory {
 public:
-  scratch_directory() {
+  ScratchDirectory() {
     std::string pattern = (fs::temp_directory_path() / "fuzz_prep-XXXXXX").string();
     if (!::mkdtemp(pattern.data()))
       std::abort();
     path_ = pattern;
     fs::create_directories(path_ / "outp");
   }
-  ~scratch_directory() {
+  ~ScratchDirectory() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
-  scratch_directory(const scratch_directory&) = delete;
-  scratch_directory& operator=(const scratch_directory&) = delete;
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
   const fs::path& path() const { return path_; }
 
 private:
@@ -43,7 +43,7 @@ private:
 };
 
 int run_ploxen_on(const std::string& blif, const std::vector<std::string>& options) {
-  const scratch_directory scratch;
+  const ScratchDirectory scratch;
   const fs::path previous = fs::current_path();
   fs::current_path(scratch.path());
   {
@@ -73,15 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace ploxen::prep;
   if (size < 2)
     return 0;
-  prep_params params;
+  PrepParams params;
   params.lut_size = 2 + static_cast<uint8_t>(data[0] - '2') % 6;
   params.any_latch_type = data[1] & 1;
   params.max_flat_items = 20000; // a small file can describe an exponential hierarchy
   std::ostringstream out, err;
   ploxen::Console console{out, err};
-  prep_stats stats;
-  design d;
-  prep_result result;
+  PrepStats stats;
+  Design d;
+  PrepResult result;
   try {
     read_blif_text(d, std::string(reinterpret_cast<const char*>(data + 2), size - 2), "in.blif",
                    console, stats);

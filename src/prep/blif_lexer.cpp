@@ -12,7 +12,7 @@ bool is_blank(char c) {
 
 } // namespace
 
-bool blif_lexer::read_physical_line() {
+bool BlifLexer::read_physical_line() {
   ++physical_line_;
   const char* begin = text_.data() + position_;
   const size_t rest = text_.size() - position_;
@@ -44,7 +44,7 @@ bool blif_lexer::read_physical_line() {
   return continued;
 }
 
-bool blif_lexer::next() {
+bool BlifLexer::next() {
   tokens_.clear();
   nul_line_ = 0;
   while (position_ < text_.size()) {

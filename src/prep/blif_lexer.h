@@ -9,9 +9,9 @@
 
 namespace ploxen::prep {
 
-class blif_lexer {
+class BlifLexer {
 public:
-  explicit blif_lexer(std::string_view text) : text_(text) {}
+  explicit BlifLexer(std::string_view text) : text_(text) {}
 
   // Reads the next logical line that holds a token; false at the end of the text.
   bool next();

@@ -44,11 +44,11 @@ bool is_annotation(std::string_view directive) {
   return std::find(kinds.begin(), kinds.end(), directive) != kinds.end();
 }
 
-enum class item_kind { none, cover, latch, instance };
+enum class ItemKind { none, cover, latch, instance };
 
-class reader {
+class BlifReader {
 public:
-  reader(design& d, Console& console, prep_stats& stats)
+  BlifReader(Design& d, Console& console, PrepStats& stats)
       : design_(d), console_(console), stats_(stats), lexer_(d.text) {}
 
   void run();
@@ -59,7 +59,7 @@ private:
   }
   std::string quoted(std::string_view text) { return quote(text); }
 
-  netlist& model() { return design_.models[current_]; }
+  BlifModel& model() { return design_.models[current_]; }
   void start_model(std::string_view name);
   void need_model(std::string_view directive);
   void close_cover();
@@ -72,19 +72,19 @@ private:
   void conn_line();
   void skip_exdc();
   void note_annotation(std::string_view word);
-  uint8_t& port_flags(net_id net) {
+  uint8_t& port_flags(NetId net) {
     if (port_flags_.size() <= static_cast<size_t>(net))
       port_flags_.resize(static_cast<size_t>(net) + 1, 0);
     return port_flags_[net];
   }
 
-  design& design_;
+  Design& design_;
   Console& console_;
-  prep_stats& stats_;
-  blif_lexer lexer_;
+  PrepStats& stats_;
+  BlifLexer lexer_;
   int current_ = -1;       // model being read, -1 outside one
   bool after_end_ = false; // a .end closed the last model
-  item_kind last_item_ = item_kind::none;
+  ItemKind last_item_ = ItemKind::none;
   std::vector<uint8_t> port_flags_; // per net of the current model: 1 input, 2 output
 
   // The cover being read.
@@ -96,7 +96,7 @@ private:
   std::vector<std::pair<std::string, size_t>> annotations_;
 };
 
-void reader::start_model(std::string_view name) {
+void BlifReader::start_model(std::string_view name) {
   design_.models.emplace_back();
   current_ = static_cast<int>(design_.models.size() - 1);
   model().model_name = name;
@@ -111,11 +111,11 @@ void reader::start_model(std::string_view name) {
   }
   port_flags_.clear();
   after_end_ = false;
-  last_item_ = item_kind::none;
+  last_item_ = ItemKind::none;
   ++stats_.models;
 }
 
-void reader::need_model(std::string_view directive) {
+void BlifReader::need_model(std::string_view directive) {
   if (current_ >= 0)
     return;
   if (after_end_)
@@ -124,10 +124,10 @@ void reader::need_model(std::string_view directive) {
   start_model("");
 }
 
-void reader::ports(bool inputs) {
+void BlifReader::ports(bool inputs) {
   const auto& tokens = lexer_.tokens();
   for (size_t i = 1; i < tokens.size(); ++i) {
-    const net_id net = model().nets.intern(tokens[i]);
+    const NetId net = model().nets.intern(tokens[i]);
     uint8_t& flags = port_flags(net);
     const uint8_t bit = inputs ? 1 : 2;
     if (flags & bit)
@@ -137,17 +137,17 @@ void reader::ports(bool inputs) {
   }
 }
 
-void reader::start_cover() {
+void BlifReader::start_cover() {
   const auto& tokens = lexer_.tokens();
   if (tokens.size() < 2)
     error(".names without a signal.", "A .names line lists the LUT's inputs, then its output.");
-  netlist& n = model();
+  BlifModel& n = model();
   const int written = static_cast<int>(tokens.size()) - 2;
-  const net_id output = n.nets.intern(tokens.back());
-  std::vector<net_id> distinct;
+  const NetId output = n.nets.intern(tokens.back());
+  std::vector<NetId> distinct;
   cover_var_of_position_.assign(static_cast<size_t>(written), 0);
   for (int position = 0; position < written; ++position) {
-    const net_id net = n.nets.intern(tokens[static_cast<size_t>(position) + 1]);
+    const NetId net = n.nets.intern(tokens[static_cast<size_t>(position) + 1]);
     auto found = std::find(distinct.begin(), distinct.end(), net);
     cover_var_of_position_[position] = static_cast<int>(found - distinct.begin());
     if (found == distinct.end()) {
@@ -167,11 +167,11 @@ void reader::start_cover() {
   cover_written_inputs_ = written;
   cover_phase_ = 0;
   cover_open_ = true;
-  last_item_ = item_kind::cover;
+  last_item_ = ItemKind::cover;
   ++stats_.luts_read;
 }
 
-void reader::cover_row() {
+void BlifReader::cover_row() {
   const auto& tokens = lexer_.tokens();
   const size_t expected = cover_written_inputs_ == 0 ? 1 : 2;
   if (tokens.size() != expected)
@@ -195,8 +195,8 @@ void reader::cover_row() {
           "Write the cover either as its ON-set (rows ending in 1) or as its OFF-set (rows ending "
           "in 0).");
   cover_phase_ = value[0];
-  netlist& n = model();
-  const lut& l = n.luts[cover_lut_];
+  BlifModel& n = model();
+  const Lut& l = n.luts[cover_lut_];
   char literals[MAX_COVER_INPUTS];
   std::fill(literals, literals + l.num_inputs, '-');
   for (size_t position = 0; position < plane.size(); ++position) {
@@ -215,11 +215,11 @@ void reader::cover_row() {
   add_cube(n.table_of(l), static_cast<int>(l.num_inputs), literals);
 }
 
-void reader::close_cover() {
+void BlifReader::close_cover() {
   if (!cover_open_)
     return;
   cover_open_ = false;
-  lut& l = model().luts[cover_lut_];
+  Lut& l = model().luts[cover_lut_];
   if (cover_phase_ == '0') {
     complement_table(model().table_of(l), static_cast<int>(l.num_inputs));
     ++stats_.offset_covers;
@@ -230,30 +230,30 @@ void reader::close_cover() {
   }
 }
 
-latch_type parse_latch_type(std::string_view word, bool& ok) {
+LatchType parse_latch_type(std::string_view word, bool& ok) {
   ok = true;
   if (word == "re")
-    return latch_type::re;
+    return LatchType::re;
   if (word == "fe")
-    return latch_type::fe;
+    return LatchType::fe;
   if (word == "ah")
-    return latch_type::ah;
+    return LatchType::ah;
   if (word == "al")
-    return latch_type::al;
+    return LatchType::al;
   if (word == "as")
-    return latch_type::as;
+    return LatchType::as;
   ok = false;
-  return latch_type::none;
+  return LatchType::none;
 }
 
-void reader::latch_line() {
+void BlifReader::latch_line() {
   const auto& tokens = lexer_.tokens();
   const size_t count = tokens.size() - 1;
   if (count < 2 || count > 5)
     error(".latch has " + std::to_string(count) + " fields.",
           "Write .latch input output [type control] [init].");
-  netlist& n = model();
-  latch l;
+  BlifModel& n = model();
+  Latch l;
   l.line = lexer_.line();
   l.order = n.next_order++;
   l.input = n.nets.intern(tokens[1]);
@@ -282,16 +282,16 @@ void reader::latch_line() {
   if (count == 5)
     parse_init(tokens[5]);
   n.latches.push_back(l);
-  last_item_ = item_kind::latch;
+  last_item_ = ItemKind::latch;
   ++stats_.latches_read;
 }
 
-void reader::subckt_line() {
+void BlifReader::subckt_line() {
   const auto& tokens = lexer_.tokens();
   if (tokens.size() < 2)
     error(".subckt without a model name.");
-  netlist& n = model();
-  instance inst;
+  BlifModel& n = model();
+  Instance inst;
   inst.model = tokens[1];
   inst.line = lexer_.line();
   inst.order = n.next_order++;
@@ -304,20 +304,20 @@ void reader::subckt_line() {
   }
   inst.num_pins = static_cast<uint32_t>(n.pins.size()) - inst.first_pin;
   n.instances.push_back(inst);
-  last_item_ = item_kind::instance;
+  last_item_ = ItemKind::instance;
 }
 
-void reader::conn_line() {
+void BlifReader::conn_line() {
   const auto& tokens = lexer_.tokens();
   if (tokens.size() != 3)
     error(".conn needs two nets, the driving one first.");
-  netlist& n = model();
+  BlifModel& n = model();
   add_buffer(n, n.nets.intern(tokens[1]), n.nets.intern(tokens[2]), lexer_.line());
-  last_item_ = item_kind::cover;
+  last_item_ = ItemKind::cover;
   ++stats_.conns;
 }
 
-void reader::skip_exdc() {
+void BlifReader::skip_exdc() {
   // The external don't-care network ends with the model's .end; its logic is not the circuit's.
   ++stats_.exdc_sections;
   while (lexer_.next()) {
@@ -329,7 +329,7 @@ void reader::skip_exdc() {
   }
 }
 
-void reader::note_annotation(std::string_view word) {
+void BlifReader::note_annotation(std::string_view word) {
   ++stats_.annotations;
   for (auto& [kind, count] : annotations_)
     if (kind == word) {
@@ -339,7 +339,7 @@ void reader::note_annotation(std::string_view word) {
   annotations_.emplace_back(std::string(word), 1);
 }
 
-void reader::directive(std::string_view word) {
+void BlifReader::directive(std::string_view word) {
   const auto& tokens = lexer_.tokens();
   if (word == ".model") {
     start_model(tokens.size() > 1 ? tokens[1] : std::string_view());
@@ -351,9 +351,9 @@ void reader::directive(std::string_view word) {
     return;
   }
   if (is_annotation(word)) {
-    if (word == ".cname" && last_item_ == item_kind::instance && tokens.size() > 1 && current_ >= 0)
+    if (word == ".cname" && last_item_ == ItemKind::instance && tokens.size() > 1 && current_ >= 0)
       model().instances.back().name = tokens[1];
-    if (word == ".param" && last_item_ == item_kind::instance && tokens.size() > 2 &&
+    if (word == ".param" && last_item_ == ItemKind::instance && tokens.size() > 2 &&
         tokens[1] == "LUT" && current_ >= 0)
       model().instances.back().lut_bits = tokens[2];
     note_annotation(word);
@@ -394,7 +394,7 @@ void reader::directive(std::string_view word) {
   }
 }
 
-void reader::run() {
+void BlifReader::run() {
   while (lexer_.next()) {
     if (lexer_.nul_line() != 0)
       prep_error(console_, design_.file_name, lexer_.nul_line(), "the line holds a NUL byte.",
@@ -424,14 +424,14 @@ void reader::run() {
 
 } // namespace
 
-void read_blif_text(design& d, std::string text, const std::string& file_name, Console& console,
-                    prep_stats& stats) {
+void read_blif_text(Design& d, std::string text, const std::string& file_name, Console& console,
+                    PrepStats& stats) {
   d.file_name = file_name;
   d.text = std::move(text);
-  reader(d, console, stats).run();
+  BlifReader(d, console, stats).run();
 }
 
-void read_blif_file(design& d, const std::string& file_name, Console& console, prep_stats& stats) {
+void read_blif_file(Design& d, const std::string& file_name, Console& console, PrepStats& stats) {
   std::error_code ignored;
   if (std::filesystem::is_directory(file_name, ignored))
     prep_error(console, file_name, 0, "is a directory, not a netlist file.");

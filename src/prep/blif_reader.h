@@ -12,10 +12,10 @@
 namespace ploxen::prep {
 
 // Reads the text (taken over by the design) of the file named file_name.
-void read_blif_text(design& d, std::string text, const std::string& file_name, Console& console,
-                    prep_stats& stats);
+void read_blif_text(Design& d, std::string text, const std::string& file_name, Console& console,
+                    PrepStats& stats);
 
 // Reads the file; an unreadable file is an error.
-void read_blif_file(design& d, const std::string& file_name, Console& console, prep_stats& stats);
+void read_blif_file(Design& d, const std::string& file_name, Console& console, PrepStats& stats);
 
 } // namespace ploxen::prep

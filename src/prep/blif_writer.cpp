@@ -12,9 +12,9 @@ namespace ploxen::prep {
 namespace {
 
 // Appends tokens to a line, continuing it before it would pass the line limit.
-class line_writer {
+class LineWriter {
 public:
-  explicit line_writer(std::string& out) : out_(out) {}
+  explicit LineWriter(std::string& out) : out_(out) {}
   void start(std::string_view directive) {
     out_ += directive;
     column_ = directive.size();
@@ -35,8 +35,8 @@ private:
   size_t column_ = 0;
 };
 
-void write_lut(std::string& out, const netlist& n, const lut& l) {
-  line_writer line(out);
+void write_lut(std::string& out, const BlifModel& n, const Lut& l) {
+  LineWriter line(out);
   line.start(".names");
   for (uint32_t i = 0; i < l.num_inputs; ++i)
     line.token(n.nets.name(n.inputs_of(l)[i]));
@@ -54,8 +54,8 @@ void write_lut(std::string& out, const netlist& n, const lut& l) {
   }
 }
 
-void write_latch(std::string& out, const netlist& n, const latch& l) {
-  line_writer line(out);
+void write_latch(std::string& out, const BlifModel& n, const Latch& l) {
+  LineWriter line(out);
   line.start(".latch");
   line.token(n.nets.name(l.input));
   line.token(n.nets.name(l.output));
@@ -68,19 +68,19 @@ void write_latch(std::string& out, const netlist& n, const latch& l) {
 
 } // namespace
 
-std::string blif_text(const netlist& n, std::string_view model_name, prep_stats& stats) {
+std::string blif_text(const BlifModel& n, std::string_view model_name, PrepStats& stats) {
   std::string out;
   out.reserve(64 + n.luts.size() * 48 + n.latches.size() * 32);
-  line_writer line(out);
+  LineWriter line(out);
   line.start(".model");
   line.token(model_name);
   line.end();
   line.start(".inputs");
-  for (net_id net : n.inputs)
+  for (NetId net : n.inputs)
     line.token(n.nets.name(net));
   line.end();
   line.start(".outputs");
-  for (net_id net : n.outputs)
+  for (NetId net : n.outputs)
     line.token(n.nets.name(net));
   line.end();
   stats.inputs_written = n.inputs.size();

@@ -13,7 +13,7 @@ namespace ploxen::prep {
 
 constexpr size_t MAX_LINE_LENGTH = 298;
 
-std::string blif_text(const netlist& n, std::string_view model_name, prep_stats& stats);
+std::string blif_text(const BlifModel& n, std::string_view model_name, PrepStats& stats);
 
 // Writes the text to a temporary file next to path and renames it; false if that failed (no
 // file is left behind then).

@@ -17,47 +17,47 @@ std::string at_line(int line) {
   return line > 0 ? " (line " + std::to_string(line) + ")" : "";
 }
 
-struct finding_group {
+struct FindingGroup {
   std::string what;
   std::string hint;
 };
 
-std::vector<std::string> undriven_nets(const netlist& n, const std::vector<uint8_t>& read) {
+std::vector<std::string> undriven_nets(const BlifModel& n, const std::vector<uint8_t>& read) {
   std::vector<uint8_t> driven(n.nets.size(), 0);
-  for (net_id net : n.inputs)
+  for (NetId net : n.inputs)
     driven[net] = 1;
-  for (const lut& l : n.luts)
+  for (const Lut& l : n.luts)
     if (!l.removed)
       driven[l.output] = 1;
-  for (const latch& l : n.latches)
+  for (const Latch& l : n.latches)
     if (!l.removed)
       driven[l.output] = 1;
   std::vector<std::string> found;
   for (size_t net = 0; net < read.size(); ++net)
     if (read[net] && !driven[net])
-      found.push_back(quoted(n.nets.name(static_cast<net_id>(net))));
+      found.push_back(quoted(n.nets.name(static_cast<NetId>(net))));
   return found;
 }
 
-std::vector<std::string> wide_luts(const netlist& n, int lut_size) {
+std::vector<std::string> wide_luts(const BlifModel& n, int lut_size) {
   std::vector<std::string> found;
-  for (const lut& l : n.luts)
+  for (const Lut& l : n.luts)
     if (!l.removed && l.num_inputs > static_cast<uint32_t>(lut_size))
       found.push_back(quoted(n.nets.name(l.output)) + " has " + std::to_string(l.num_inputs) +
                       " inputs" + at_line(l.line));
   return found;
 }
 
-std::vector<std::string> clocks_in_logic(const netlist& n) {
+std::vector<std::string> clocks_in_logic(const BlifModel& n) {
   std::vector<uint8_t> is_clock(n.nets.size(), 0);
-  for (const latch& l : n.latches)
+  for (const Latch& l : n.latches)
     if (!l.removed && l.control != NO_NET)
       is_clock[l.control] = 1;
   // Per clock net: the first cell it feeds as data, and how many more.
   std::vector<std::string> first_reader(n.nets.size());
   std::vector<size_t> readers(n.nets.size(), 0);
-  std::vector<net_id> order;
-  auto note = [&](net_id net, const std::string& reader) {
+  std::vector<NetId> order;
+  auto note = [&](NetId net, const std::string& reader) {
     if (!is_clock[net])
       return;
     if (readers[net]++ == 0) {
@@ -65,16 +65,16 @@ std::vector<std::string> clocks_in_logic(const netlist& n) {
       order.push_back(net);
     }
   };
-  for (const lut& l : n.luts)
+  for (const Lut& l : n.luts)
     if (!l.removed)
       for (uint32_t i = 0; i < l.num_inputs; ++i)
         note(n.inputs_of(l)[i], "the LUT " + quoted(n.nets.name(l.output)) + at_line(l.line));
-  for (const latch& l : n.latches)
+  for (const Latch& l : n.latches)
     if (!l.removed)
       note(l.input,
            "the data input of the latch " + quoted(n.nets.name(l.output)) + at_line(l.line));
   std::vector<std::string> found;
-  for (net_id net : order) {
+  for (NetId net : order) {
     std::string text = quoted(n.nets.name(net)) + " feeds " + first_reader[net];
     if (readers[net] > 1)
       text += " and " + std::to_string(readers[net] - 1) + " more";
@@ -85,9 +85,9 @@ std::vector<std::string> clocks_in_logic(const netlist& n) {
 
 } // namespace
 
-void check_netlist(const netlist& n, const std::vector<uint8_t>& read, int lut_size,
+void check_netlist(const BlifModel& n, const std::vector<uint8_t>& read, int lut_size,
                    const std::string& file, Console& console) {
-  std::vector<finding_group> groups;
+  std::vector<FindingGroup> groups;
   if (auto found = undriven_nets(n, read); !found.empty())
     groups.push_back({std::to_string(found.size()) +
                           " net(s) are read but have no driver:" + list_findings(found),
@@ -108,12 +108,12 @@ void check_netlist(const netlist& n, const std::vector<uint8_t>& read, int lut_s
   if (groups.empty())
     return;
   std::string message;
-  for (const finding_group& group : groups)
+  for (const FindingGroup& group : groups)
     message += "ploxen-prep: error: " + file + ": " + group.what + "\n  " + group.hint + "\n";
   fail(console.err, message);
 }
 
-size_t warn_about_loops(const netlist& n, Console& console) {
+size_t warn_about_loops(const BlifModel& n, Console& console) {
   // Tarjan's strongly connected components over LUT-to-LUT connections, without recursion.
   const uint32_t count = static_cast<uint32_t>(n.luts.size());
   std::vector<uint32_t> driver(n.nets.size(), UINT32_MAX);
@@ -135,7 +135,7 @@ size_t warn_about_loops(const netlist& n, Console& console) {
     on_stack[root] = 1;
     while (!walk.empty()) {
       auto& [v, next] = walk.back();
-      const lut& l = n.luts[v];
+      const Lut& l = n.luts[v];
       if (next < l.num_inputs) {
         const uint32_t w = driver[n.inputs_of(l)[next++]];
         if (w == UINT32_MAX)
@@ -164,7 +164,7 @@ size_t warn_about_loops(const netlist& n, Console& console) {
         on_stack[member] = 0;
         ++size;
       } while (member != done);
-      const lut& d = n.luts[done];
+      const Lut& d = n.luts[done];
       const bool self_loop = std::find(n.inputs_of(d), n.inputs_of(d) + d.num_inputs, d.output) !=
                              n.inputs_of(d) + d.num_inputs;
       if (size > 1 || self_loop)

@@ -13,10 +13,10 @@
 namespace ploxen::prep {
 
 // Ends the run with every finding listed when there is one.
-void check_netlist(const netlist& n, const std::vector<uint8_t>& read, int lut_size,
+void check_netlist(const BlifModel& n, const std::vector<uint8_t>& read, int lut_size,
                    const std::string& file, Console& console);
 
 // Warns about each combinational loop, naming one net of it; returns how many.
-size_t warn_about_loops(const netlist& n, Console& console);
+size_t warn_about_loops(const BlifModel& n, Console& console);
 
 } // namespace ploxen::prep

@@ -4,39 +4,39 @@
 
 namespace ploxen::prep {
 
-std::vector<uint8_t> remove_dead_logic(netlist& n, prep_stats& stats) {
+std::vector<uint8_t> remove_dead_logic(BlifModel& n, PrepStats& stats) {
   // Drivers of the cells still present (buffers are gone, nets joined).
-  std::vector<driver_ref> drivers(n.nets.size());
+  std::vector<DriverRef> drivers(n.nets.size());
   for (uint32_t i = 0; i < n.luts.size(); ++i)
     if (!n.luts[i].removed)
-      drivers[n.luts[i].output] = {driver_kind::lut, i};
+      drivers[n.luts[i].output] = {DriverKind::lut, i};
   for (uint32_t i = 0; i < n.latches.size(); ++i)
     if (!n.latches[i].removed)
-      drivers[n.latches[i].output] = {driver_kind::latch, i};
+      drivers[n.latches[i].output] = {DriverKind::latch, i};
 
   std::vector<uint8_t> read(n.nets.size(), 0);
   std::vector<uint8_t> live_lut(n.luts.size(), 0), live_latch(n.latches.size(), 0);
-  std::vector<net_id> pending;
-  auto reach = [&](net_id net) {
+  std::vector<NetId> pending;
+  auto reach = [&](NetId net) {
     if (read[net])
       return;
     read[net] = 1;
     pending.push_back(net);
   };
-  for (net_id net : n.outputs)
+  for (NetId net : n.outputs)
     reach(net);
   while (!pending.empty()) {
-    const net_id net = pending.back();
+    const NetId net = pending.back();
     pending.pop_back();
-    const driver_ref d = drivers[net];
-    if (d.kind == driver_kind::lut && !live_lut[d.index]) {
+    const DriverRef d = drivers[net];
+    if (d.kind == DriverKind::lut && !live_lut[d.index]) {
       live_lut[d.index] = 1;
-      const lut& l = n.luts[d.index];
+      const Lut& l = n.luts[d.index];
       for (uint32_t i = 0; i < l.num_inputs; ++i)
         reach(n.inputs_of(l)[i]);
-    } else if (d.kind == driver_kind::latch && !live_latch[d.index]) {
+    } else if (d.kind == DriverKind::latch && !live_latch[d.index]) {
       live_latch[d.index] = 1;
-      const latch& l = n.latches[d.index];
+      const Latch& l = n.latches[d.index];
       reach(l.input);
       if (l.control != NO_NET)
         reach(l.control);

@@ -10,6 +10,6 @@
 namespace ploxen::prep {
 
 // Removes the dead cells; returns, per net, whether live logic or an output reads it.
-std::vector<uint8_t> remove_dead_logic(netlist& n, prep_stats& stats);
+std::vector<uint8_t> remove_dead_logic(BlifModel& n, PrepStats& stats);
 
 } // namespace ploxen::prep

@@ -4,8 +4,8 @@
 
 namespace ploxen::prep {
 
-uint32_t add_lut(netlist& n, const net_id* inputs, uint32_t num_inputs, net_id output, int line) {
-  lut l;
+uint32_t add_lut(BlifModel& n, const NetId* inputs, uint32_t num_inputs, NetId output, int line) {
+  Lut l;
   l.first_input = static_cast<uint32_t>(n.lut_inputs.size());
   l.num_inputs = num_inputs;
   l.first_word = static_cast<uint32_t>(n.table_words.size());
@@ -18,7 +18,7 @@ uint32_t add_lut(netlist& n, const net_id* inputs, uint32_t num_inputs, net_id o
   return static_cast<uint32_t>(n.luts.size() - 1);
 }
 
-uint32_t add_buffer(netlist& n, net_id input, net_id output, int line) {
+uint32_t add_buffer(BlifModel& n, NetId input, NetId output, int line) {
   const uint32_t index = add_lut(n, &input, 1, output, line);
   n.table_words[n.luts[index].first_word] = 0x2; // f(1) = 1, f(0) = 0
   return index;

@@ -4,11 +4,11 @@
 
 namespace ploxen::prep {
 
-std::vector<driver_ref> find_drivers(const netlist& n, const std::string& file, Console& console) {
-  std::vector<driver_ref> drivers(n.nets.size());
+std::vector<DriverRef> find_drivers(const BlifModel& n, const std::string& file, Console& console) {
+  std::vector<DriverRef> drivers(n.nets.size());
   std::vector<std::string> doubles;
-  auto drive = [&](net_id net, driver_kind kind, uint32_t index, int line) {
-    if (drivers[net].kind != driver_kind::none) {
+  auto drive = [&](NetId net, DriverKind kind, uint32_t index, int line) {
+    if (drivers[net].kind != DriverKind::none) {
       std::string finding = quote(n.nets.name(net));
       if (line > 0)
         finding += " (again on line " + std::to_string(line) + ")";
@@ -17,14 +17,14 @@ std::vector<driver_ref> find_drivers(const netlist& n, const std::string& file, 
     }
     drivers[net] = {kind, index};
   };
-  for (net_id net : n.inputs)
-    drive(net, driver_kind::input, 0, 0);
+  for (NetId net : n.inputs)
+    drive(net, DriverKind::input, 0, 0);
   for (uint32_t i = 0; i < n.luts.size(); ++i)
     if (!n.luts[i].removed)
-      drive(n.luts[i].output, driver_kind::lut, i, n.luts[i].line);
+      drive(n.luts[i].output, DriverKind::lut, i, n.luts[i].line);
   for (uint32_t i = 0; i < n.latches.size(); ++i)
     if (!n.latches[i].removed)
-      drive(n.latches[i].output, driver_kind::latch, i, n.latches[i].line);
+      drive(n.latches[i].output, DriverKind::latch, i, n.latches[i].line);
   if (!doubles.empty())
     prep_error(console, file, 0,
                std::to_string(doubles.size()) +
@@ -47,16 +47,16 @@ int implicit_constant(std::string_view name) {
 
 } // namespace
 
-void add_implicit_constants(netlist& n, std::vector<driver_ref>& drivers, prep_stats& stats) {
+void add_implicit_constants(BlifModel& n, std::vector<DriverRef>& drivers, PrepStats& stats) {
   for (size_t net = 0; net < drivers.size(); ++net) {
-    if (drivers[net].kind != driver_kind::none)
+    if (drivers[net].kind != DriverKind::none)
       continue;
-    const int value = implicit_constant(n.nets.name(static_cast<net_id>(net)));
+    const int value = implicit_constant(n.nets.name(static_cast<NetId>(net)));
     if (value < 0)
       continue;
-    const uint32_t index = add_lut(n, nullptr, 0, static_cast<net_id>(net), 0);
+    const uint32_t index = add_lut(n, nullptr, 0, static_cast<NetId>(net), 0);
     n.table_of(n.luts[index])[0] = static_cast<uint64_t>(value);
-    drivers[net] = {driver_kind::lut, index};
+    drivers[net] = {DriverKind::lut, index};
     ++stats.implicit_constants;
   }
 }

@@ -12,18 +12,18 @@
 
 namespace ploxen::prep {
 
-enum class driver_kind : uint8_t { none, input, lut, latch };
+enum class DriverKind : uint8_t { none, input, lut, latch };
 
-struct driver_ref {
-  driver_kind kind = driver_kind::none;
+struct DriverRef {
+  DriverKind kind = DriverKind::none;
   uint32_t index = 0;
 };
 
 // The driver of every net among the inputs and the LUTs and latches not removed.
-std::vector<driver_ref> find_drivers(const netlist& n, const std::string& file, Console& console);
+std::vector<DriverRef> find_drivers(const BlifModel& n, const std::string& file, Console& console);
 
 // Gives $false/$undef (0) and $true (1), also inside flattened instances, a constant LUT where
 // they have no driver.
-void add_implicit_constants(netlist& n, std::vector<driver_ref>& drivers, prep_stats& stats);
+void add_implicit_constants(BlifModel& n, std::vector<DriverRef>& drivers, PrepStats& stats);
 
 } // namespace ploxen::prep

@@ -14,12 +14,12 @@ namespace {
 constexpr uint8_t PORT_INPUT = 1, PORT_OUTPUT = 2;
 constexpr size_t MAX_DEPTH = 1000; // flattening recurses once per level
 
-class flattener {
+class Flattener {
 public:
-  flattener(design& d, const prep_params& params, Console& console, prep_stats& stats)
+  Flattener(Design& d, const PrepParams& params, Console& console, PrepStats& stats)
       : design_(d), params_(params), console_(console), stats_(stats) {}
 
-  netlist run();
+  BlifModel run();
 
 private:
   [[noreturn]] void error(int line, const std::string& what, const std::string& hint = "") {
@@ -27,36 +27,36 @@ private:
   }
   int choose_top();
   const std::vector<uint8_t>& port_roles(int model);
-  void instantiate(int model, const std::string& prefix, std::vector<net_id>& map);
-  net_id flat_net(const netlist& source, net_id local, const std::string& prefix,
-                  std::vector<net_id>& map);
-  void copy_lut(const netlist& source, const lut& l, const std::string& prefix,
-                std::vector<net_id>& map);
-  void copy_latch(const netlist& source, const latch& l, const std::string& prefix,
-                  std::vector<net_id>& map);
-  void expand_instance(const netlist& source, size_t index, const std::string& prefix,
-                       std::vector<net_id>& map);
-  void flip_flop_cell(const netlist& source, const instance& inst, bool rising,
-                      const std::string& prefix, std::vector<net_id>& map);
-  void lut_cell(const netlist& source, const instance& inst, const std::string& prefix,
-                std::vector<net_id>& map);
+  void instantiate(int model, const std::string& prefix, std::vector<NetId>& map);
+  NetId flat_net(const BlifModel& source, NetId local, const std::string& prefix,
+                 std::vector<NetId>& map);
+  void copy_lut(const BlifModel& source, const Lut& l, const std::string& prefix,
+                std::vector<NetId>& map);
+  void copy_latch(const BlifModel& source, const Latch& l, const std::string& prefix,
+                  std::vector<NetId>& map);
+  void expand_instance(const BlifModel& source, size_t index, const std::string& prefix,
+                       std::vector<NetId>& map);
+  void flip_flop_cell(const BlifModel& source, const Instance& inst, bool rising,
+                      const std::string& prefix, std::vector<NetId>& map);
+  void lut_cell(const BlifModel& source, const Instance& inst, const std::string& prefix,
+                std::vector<NetId>& map);
   void count_item(int line);
 
-  design& design_;
-  const prep_params& params_;
+  Design& design_;
+  const PrepParams& params_;
   Console& console_;
-  prep_stats& stats_;
+  PrepStats& stats_;
   std::unordered_map<std::string_view, int> model_index_;
   std::unordered_map<int, std::vector<uint8_t>> roles_;
   std::vector<int> active_; // models being expanded, innermost last
-  netlist flat_;
+  BlifModel flat_;
   size_t items_ = 0;
   size_t renamed_collisions_ = 0;
 };
 
-int flattener::choose_top() {
+int Flattener::choose_top() {
   for (size_t m = 0; m < design_.models.size(); ++m) {
-    const netlist& model = design_.models[m];
+    const BlifModel& model = design_.models[m];
     auto [it, inserted] = model_index_.emplace(model.model_name, static_cast<int>(m));
     if (!inserted)
       error(model.model_line,
@@ -64,8 +64,8 @@ int flattener::choose_top() {
             "Give every model its own name.");
   }
   std::vector<bool> instantiated(design_.models.size(), false);
-  for (const netlist& model : design_.models)
-    for (const instance& inst : model.instances)
+  for (const BlifModel& model : design_.models)
+    for (const Instance& inst : model.instances)
       if (auto it = model_index_.find(inst.model); it != model_index_.end())
         instantiated[it->second] = true;
   int top = -1;
@@ -89,20 +89,20 @@ int flattener::choose_top() {
   return top;
 }
 
-const std::vector<uint8_t>& flattener::port_roles(int model) {
+const std::vector<uint8_t>& Flattener::port_roles(int model) {
   auto [it, inserted] = roles_.try_emplace(model);
   if (inserted) {
-    const netlist& n = design_.models[model];
+    const BlifModel& n = design_.models[model];
     it->second.assign(n.nets.size(), 0);
-    for (net_id net : n.inputs)
+    for (NetId net : n.inputs)
       it->second[net] |= PORT_INPUT;
-    for (net_id net : n.outputs)
+    for (NetId net : n.outputs)
       it->second[net] |= PORT_OUTPUT;
   }
   return it->second;
 }
 
-void flattener::count_item(int line) {
+void Flattener::count_item(int line) {
   if (++items_ > params_.max_flat_items)
     error(line,
           "flattening the hierarchy gives more than " + std::to_string(params_.max_flat_items) +
@@ -110,8 +110,8 @@ void flattener::count_item(int line) {
           "Flatten a smaller design.");
 }
 
-net_id flattener::flat_net(const netlist& source, net_id local, const std::string& prefix,
-                           std::vector<net_id>& map) {
+NetId Flattener::flat_net(const BlifModel& source, NetId local, const std::string& prefix,
+                          std::vector<NetId>& map) {
   if (map[local] != NO_NET)
     return map[local];
   std::string name = prefix + "." + std::string(source.nets.name(local));
@@ -122,24 +122,24 @@ net_id flattener::flat_net(const netlist& source, net_id local, const std::strin
   return map[local];
 }
 
-void flattener::copy_lut(const netlist& source, const lut& l, const std::string& prefix,
-                         std::vector<net_id>& map) {
+void Flattener::copy_lut(const BlifModel& source, const Lut& l, const std::string& prefix,
+                         std::vector<NetId>& map) {
   count_item(l.line);
-  std::vector<net_id> inputs(l.num_inputs);
+  std::vector<NetId> inputs(l.num_inputs);
   for (uint32_t i = 0; i < l.num_inputs; ++i)
     inputs[i] = flat_net(source, source.inputs_of(l)[i], prefix, map);
   const uint32_t index =
       add_lut(flat_, inputs.data(), l.num_inputs, flat_net(source, l.output, prefix, map), l.line);
-  lut& copy = flat_.luts[index];
+  Lut& copy = flat_.luts[index];
   copy.rewritten = l.rewritten;
   std::copy_n(source.table_of(l), table_words(static_cast<int>(l.num_inputs)),
               flat_.table_of(copy));
 }
 
-void flattener::copy_latch(const netlist& source, const latch& l, const std::string& prefix,
-                           std::vector<net_id>& map) {
+void Flattener::copy_latch(const BlifModel& source, const Latch& l, const std::string& prefix,
+                           std::vector<NetId>& map) {
   count_item(l.line);
-  latch copy = l;
+  Latch copy = l;
   copy.input = flat_net(source, l.input, prefix, map);
   copy.output = flat_net(source, l.output, prefix, map);
   if (l.control != NO_NET)
@@ -148,16 +148,16 @@ void flattener::copy_latch(const netlist& source, const latch& l, const std::str
   flat_.latches.push_back(copy);
 }
 
-void flattener::flip_flop_cell(const netlist& source, const instance& inst, bool rising,
-                               const std::string& prefix, std::vector<net_id>& map) {
+void Flattener::flip_flop_cell(const BlifModel& source, const Instance& inst, bool rising,
+                               const std::string& prefix, std::vector<NetId>& map) {
   count_item(inst.line);
-  net_id c = NO_NET, d = NO_NET, q = NO_NET;
+  NetId c = NO_NET, d = NO_NET, q = NO_NET;
   for (uint32_t p = 0; p < inst.num_pins; ++p) {
-    const pin_binding& pin = source.pins[inst.first_pin + p];
-    net_id* slot = pin.formal == "C"   ? &c
-                   : pin.formal == "D" ? &d
-                   : pin.formal == "Q" ? &q
-                                       : nullptr;
+    const PinBinding& pin = source.pins[inst.first_pin + p];
+    NetId* slot = pin.formal == "C"   ? &c
+                  : pin.formal == "D" ? &d
+                  : pin.formal == "Q" ? &q
+                                      : nullptr;
     if (!slot)
       error(inst.line, "the flip-flop cell " + std::string(inst.model) + " has no pin '" +
                            std::string(pin.formal) + "' (its pins are C, D and Q).");
@@ -166,11 +166,11 @@ void flattener::flip_flop_cell(const netlist& source, const instance& inst, bool
   if (c == NO_NET || d == NO_NET || q == NO_NET)
     error(inst.line, "the flip-flop cell " + std::string(inst.model) +
                          " needs its pins C, D and Q connected.");
-  latch l;
+  Latch l;
   l.input = d;
   l.output = q;
   l.control = c;
-  l.type = rising ? latch_type::re : latch_type::fe;
+  l.type = rising ? LatchType::re : LatchType::fe;
   l.line = inst.line;
   l.order = flat_.next_order++;
   l.from_cell = true;
@@ -178,14 +178,14 @@ void flattener::flip_flop_cell(const netlist& source, const instance& inst, bool
   ++stats_.flip_flop_cells;
 }
 
-void flattener::lut_cell(const netlist& source, const instance& inst, const std::string& prefix,
-                         std::vector<net_id>& map) {
+void Flattener::lut_cell(const BlifModel& source, const Instance& inst, const std::string& prefix,
+                         std::vector<NetId>& map) {
   count_item(inst.line);
-  std::vector<net_id> positions;
-  net_id output = NO_NET;
+  std::vector<NetId> positions;
+  NetId output = NO_NET;
   for (uint32_t p = 0; p < inst.num_pins; ++p) {
-    const pin_binding& pin = source.pins[inst.first_pin + p];
-    const net_id net = flat_net(source, pin.actual, prefix, map);
+    const PinBinding& pin = source.pins[inst.first_pin + p];
+    const NetId net = flat_net(source, pin.actual, prefix, map);
     if (pin.formal == "Y") {
       output = net;
       continue;
@@ -210,7 +210,7 @@ void flattener::lut_cell(const netlist& source, const instance& inst, const std:
     error(inst.line, "the LUT parameter of the yosys cell $lut is not " +
                          std::to_string(size_t{1} << width) + " binary digits.");
   // One minterm cube per 1 of the parameter, over the distinct input nets.
-  std::vector<net_id> distinct;
+  std::vector<NetId> distinct;
   std::vector<size_t> var_of_position(width);
   for (size_t position = 0; position < width; ++position) {
     auto found = std::find(distinct.begin(), distinct.end(), positions[position]);
@@ -220,7 +220,7 @@ void flattener::lut_cell(const netlist& source, const instance& inst, const std:
   }
   const uint32_t index =
       add_lut(flat_, distinct.data(), static_cast<uint32_t>(distinct.size()), output, inst.line);
-  lut& l = flat_.luts[index];
+  Lut& l = flat_.luts[index];
   l.rewritten = distinct.size() != width;
   std::string literals(distinct.size(), '-');
   for (size_t value = 0; value < bits.size(); ++value) {
@@ -240,9 +240,9 @@ void flattener::lut_cell(const netlist& source, const instance& inst, const std:
   ++stats_.lut_cells;
 }
 
-void flattener::expand_instance(const netlist& source, size_t index, const std::string& prefix,
-                                std::vector<net_id>& map) {
-  const instance& inst = source.instances[index];
+void Flattener::expand_instance(const BlifModel& source, size_t index, const std::string& prefix,
+                                std::vector<NetId>& map) {
+  const Instance& inst = source.instances[index];
   auto found = model_index_.find(inst.model);
   if (found == model_index_.end()) {
     bool rising = false;
@@ -261,7 +261,7 @@ void flattener::expand_instance(const netlist& source, size_t index, const std::
           "flatten the design (yosys: synth -flatten).");
   }
   const int child = found->second;
-  const netlist& model = design_.models[child];
+  const BlifModel& model = design_.models[child];
   if (model.blackbox)
     error(inst.line, "the model '" + std::string(inst.model) + "' is a .blackbox.",
           "ploxen needs every cell as LUTs and flip-flops: map the black box's contents too.");
@@ -272,10 +272,10 @@ void flattener::expand_instance(const netlist& source, size_t index, const std::
     error(inst.line, "the hierarchy is more than " + std::to_string(MAX_DEPTH) + " levels deep.");
   ++stats_.instances;
   const std::vector<uint8_t>& roles = port_roles(child);
-  std::vector<net_id> child_map(model.nets.size(), NO_NET);
+  std::vector<NetId> child_map(model.nets.size(), NO_NET);
   for (uint32_t p = 0; p < inst.num_pins; ++p) {
-    const pin_binding& pin = source.pins[inst.first_pin + p];
-    const net_id local = model.nets.find(pin.formal);
+    const PinBinding& pin = source.pins[inst.first_pin + p];
+    const NetId local = model.nets.find(pin.formal);
     if (local == NO_NET || roles[local] == 0)
       error(inst.line,
             "the model '" + std::string(inst.model) + "' has no port '" + std::string(pin.formal) +
@@ -292,8 +292,8 @@ void flattener::expand_instance(const netlist& source, size_t index, const std::
   active_.pop_back();
 }
 
-void flattener::instantiate(int model, const std::string& prefix, std::vector<net_id>& map) {
-  const netlist& source = design_.models[model];
+void Flattener::instantiate(int model, const std::string& prefix, std::vector<NetId>& map) {
+  const BlifModel& source = design_.models[model];
   size_t next_lut = 0, next_latch = 0, next_instance = 0;
   const uint32_t none = UINT32_MAX;
   for (;;) {
@@ -314,9 +314,9 @@ void flattener::instantiate(int model, const std::string& prefix, std::vector<ne
   }
 }
 
-netlist flattener::run() {
+BlifModel Flattener::run() {
   const int top = choose_top();
-  netlist& top_model = design_.models[top];
+  BlifModel& top_model = design_.models[top];
   if (top_model.blackbox)
     error(top_model.model_line, "the top model is a .blackbox.",
           "ploxen needs the netlist of the circuit itself.");
@@ -325,9 +325,9 @@ netlist flattener::run() {
   flat_.model_name = top_model.model_name;
   flat_.model_line = top_model.model_line;
   // The top model's nets keep their numbers and names.
-  std::vector<net_id> map(top_model.nets.size());
+  std::vector<NetId> map(top_model.nets.size());
   for (size_t net = 0; net < top_model.nets.size(); ++net)
-    map[net] = flat_.nets.intern(top_model.nets.name(static_cast<net_id>(net)));
+    map[net] = flat_.nets.intern(top_model.nets.name(static_cast<NetId>(net)));
   flat_.inputs = top_model.inputs;
   flat_.outputs = top_model.outputs;
   active_.push_back(top);
@@ -337,8 +337,8 @@ netlist flattener::run() {
 
 } // namespace
 
-netlist flatten_design(design& d, const prep_params& params, Console& console, prep_stats& stats) {
-  return flattener(d, params, console, stats).run();
+BlifModel flatten_design(Design& d, const PrepParams& params, Console& console, PrepStats& stats) {
+  return Flattener(d, params, console, stats).run();
 }
 
 } // namespace ploxen::prep

@@ -12,6 +12,6 @@ namespace ploxen::prep {
 
 // The flat netlist of the design's top model (the top model itself is taken over when it has no
 // instances); yosys flip-flop cells become latches.
-netlist flatten_design(design& d, const prep_params& params, Console& console, prep_stats& stats);
+BlifModel flatten_design(Design& d, const PrepParams& params, Console& console, PrepStats& stats);
 
 } // namespace ploxen::prep

@@ -8,22 +8,22 @@ namespace ploxen::prep {
 
 namespace {
 
-const char* type_word(latch_type type) {
+const char* type_word(LatchType type) {
   switch (type) {
-  case latch_type::fe:
+  case LatchType::fe:
     return "fe";
-  case latch_type::ah:
+  case LatchType::ah:
     return "ah";
-  case latch_type::al:
+  case LatchType::al:
     return "al";
-  case latch_type::as:
+  case LatchType::as:
     return "as";
   default:
     return "re";
   }
 }
 
-std::string describe(const netlist& n, const latch& l) {
+std::string describe(const BlifModel& n, const Latch& l) {
   std::string text = quote(n.nets.name(l.output)) + " (" + type_word(l.type);
   if (l.from_cell)
     text += ", the cell $_DFF_N_";
@@ -33,22 +33,22 @@ std::string describe(const netlist& n, const latch& l) {
 }
 
 // The net that clocks latches written without a control.
-net_id clock_net(netlist& n, const std::vector<uint8_t>& read, const prep_params& params,
-                 const std::string& file, Console& console, prep_stats& stats) {
-  const net_id found = n.nets.find(params.clock);
+NetId clock_net(BlifModel& n, const std::vector<uint8_t>& read, const PrepParams& params,
+                const std::string& file, Console& console, PrepStats& stats) {
+  const NetId found = n.nets.find(params.clock);
   if (found != NO_NET && std::find(n.inputs.begin(), n.inputs.end(), found) != n.inputs.end())
     return found;
   bool driven = false;
-  for (const lut& l : n.luts)
+  for (const Lut& l : n.luts)
     driven = driven || (!l.removed && l.output == found);
-  for (const latch& l : n.latches)
+  for (const Latch& l : n.latches)
     driven = driven || (!l.removed && l.output == found);
-  if (found != NO_NET && (driven || (found < static_cast<net_id>(read.size()) && read[found])))
+  if (found != NO_NET && (driven || (found < static_cast<NetId>(read.size()) && read[found])))
     prep_error(console, file, 0,
                "latches without a clock are to get the clock '" + params.clock +
                    "', but that net is not a primary input of the design.",
                "Name the clock input with -clock NAME.");
-  const net_id net = found != NO_NET ? found : n.nets.intern(params.clock);
+  const NetId net = found != NO_NET ? found : n.nets.intern(params.clock);
   n.inputs.push_back(net);
   stats.clock_added = true;
   return net;
@@ -56,19 +56,19 @@ net_id clock_net(netlist& n, const std::vector<uint8_t>& read, const prep_params
 
 } // namespace
 
-void normalise_latches(netlist& n, const std::vector<uint8_t>& read, const prep_params& params,
-                       const std::string& file, Console& console, prep_stats& stats) {
+void normalise_latches(BlifModel& n, const std::vector<uint8_t>& read, const PrepParams& params,
+                       const std::string& file, Console& console, PrepStats& stats) {
   std::vector<std::string> other_types;
   bool needs_clock = false;
-  for (latch& l : n.latches) {
+  for (Latch& l : n.latches) {
     if (l.removed)
       continue;
     needs_clock = needs_clock || l.control == NO_NET;
-    if (l.type == latch_type::none || l.type == latch_type::re)
+    if (l.type == LatchType::none || l.type == LatchType::re)
       continue;
     other_types.push_back(describe(n, l));
     if (params.any_latch_type)
-      l.type = latch_type::re;
+      l.type = LatchType::re;
   }
   if (!other_types.empty()) {
     if (!params.any_latch_type)
@@ -86,8 +86,8 @@ void normalise_latches(netlist& n, const std::vector<uint8_t>& read, const prep_
   }
   if (!needs_clock)
     return;
-  const net_id clock = clock_net(n, read, params, file, console, stats);
-  for (latch& l : n.latches) {
+  const NetId clock = clock_net(n, read, params, file, console, stats);
+  for (Latch& l : n.latches) {
     if (l.removed || l.control != NO_NET)
       continue;
     l.control = clock;

@@ -13,7 +13,7 @@
 
 namespace ploxen::prep {
 
-void normalise_latches(netlist& n, const std::vector<uint8_t>& read, const prep_params& params,
-                       const std::string& file, Console& console, prep_stats& stats);
+void normalise_latches(BlifModel& n, const std::vector<uint8_t>& read, const PrepParams& params,
+                       const std::string& file, Console& console, PrepStats& stats);
 
 } // namespace ploxen::prep

@@ -4,7 +4,7 @@
 
 namespace ploxen::prep {
 
-std::string_view name_arena::store(std::string_view text) {
+std::string_view NameArena::store(std::string_view text) {
   if (used_ + text.size() > capacity_) {
     capacity_ = std::max<size_t>(size_t{1} << 20, text.size());
     chunks_.push_back(std::make_unique<char[]>(capacity_));
@@ -35,7 +35,7 @@ uint64_t hash_name(std::string_view name) {
   return h;
 }
 
-void name_table::reserve(size_t names) {
+void NameTable::reserve(size_t names) {
   names_.reserve(names);
   keys_.reserve(names);
   hashes_.reserve(names);
@@ -48,21 +48,21 @@ void name_table::reserve(size_t names) {
       size_t slot = hashes_[net] & (slots_.size() - 1);
       while (slots_[slot] != NO_NET)
         slot = (slot + 1) & (slots_.size() - 1);
-      slots_[slot] = static_cast<net_id>(net);
+      slots_[slot] = static_cast<NetId>(net);
     }
   }
 }
 
-void name_table::grow() {
+void NameTable::grow() {
   reserve(std::max<size_t>(16, keys_.size() * 2));
 }
 
-net_id name_table::find(std::string_view name) const {
+NetId NameTable::find(std::string_view name) const {
   if (slots_.empty())
     return NO_NET;
   const uint32_t hash = static_cast<uint32_t>(hash_name(name));
   for (size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
-    const net_id net = slots_[slot];
+    const NetId net = slots_[slot];
     if (net == NO_NET)
       return NO_NET;
     if (hashes_[net] == hash && keys_[net] == name)
@@ -70,19 +70,19 @@ net_id name_table::find(std::string_view name) const {
   }
 }
 
-net_id name_table::intern(std::string_view name) {
+NetId NameTable::intern(std::string_view name) {
   if ((keys_.size() + 1) * 2 > slots_.size())
     grow();
   const uint32_t hash = static_cast<uint32_t>(hash_name(name));
   size_t slot = hash & (slots_.size() - 1);
   for (;; slot = (slot + 1) & (slots_.size() - 1)) {
-    const net_id net = slots_[slot];
+    const NetId net = slots_[slot];
     if (net == NO_NET)
       break;
     if (hashes_[net] == hash && keys_[net] == name)
       return net;
   }
-  const net_id net = static_cast<net_id>(keys_.size());
+  const NetId net = static_cast<NetId>(keys_.size());
   slots_[slot] = net;
   keys_.push_back(name);
   names_.push_back(name);

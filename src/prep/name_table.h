@@ -1,5 +1,5 @@
 // Net names of one netlist: each distinct name gets a number in order of first sight. Names are
-// views; their text lives in the file buffer or in a name_arena that outlives the table.
+// views; their text lives in the file buffer or in a NameArena that outlives the table.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +10,11 @@
 
 namespace ploxen::prep {
 
-using net_id = int32_t;
-constexpr net_id NO_NET = -1;
+using NetId = int32_t;
+constexpr NetId NO_NET = -1;
 
 // Stable storage for names made by the program (flattened paths, replacements).
-class name_arena {
+class NameArena {
 public:
   std::string_view store(std::string_view text);
 
@@ -23,14 +23,14 @@ private:
   size_t used_ = 0, capacity_ = 0;
 };
 
-class name_table {
+class NameTable {
 public:
-  net_id find(std::string_view name) const;
+  NetId find(std::string_view name) const;
   // The name's number, a new one if the name is new (the view must stay valid).
-  net_id intern(std::string_view name);
-  std::string_view name(net_id net) const { return names_[net]; }
+  NetId intern(std::string_view name);
+  std::string_view name(NetId net) const { return names_[net]; }
   // Changes what name() shows; lookups still go by the name the net was interned under.
-  void rename(net_id net, std::string_view name) { names_[net] = name; }
+  void rename(NetId net, std::string_view name) { names_[net] = name; }
   size_t size() const { return names_.size(); }
   void reserve(size_t names);
 
@@ -38,7 +38,7 @@ private:
   void grow();
   std::vector<std::string_view> names_;
   std::vector<std::string_view> keys_;
-  std::vector<net_id> slots_; // open addressing, NO_NET = empty
+  std::vector<NetId> slots_; // open addressing, NO_NET = empty
   std::vector<uint32_t> hashes_;
 };
 

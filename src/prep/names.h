@@ -16,7 +16,7 @@ constexpr size_t MAX_NAME_LENGTH = 77;
 bool name_is_writable(std::string_view name);
 
 // Renames the nets the output will name; returns the (new, old) pairs in net order.
-std::vector<std::pair<std::string, std::string>> legalise_names(netlist& n, name_arena& arena);
+std::vector<std::pair<std::string, std::string>> legalise_names(BlifModel& n, NameArena& arena);
 
 // The map file's text: "new old" per line.
 std::string name_map_text(const std::vector<std::pair<std::string, std::string>>& renamed);

@@ -51,7 +51,7 @@ std::string file_stem(const std::string& path) {
 }
 
 // Parses the command line; false with a message on a usage error.
-bool parse_command_line(const std::vector<std::string>& args, prep_params& params,
+bool parse_command_line(const std::vector<std::string>& args, PrepParams& params,
                         std::string& problem) {
   std::vector<std::string> files;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -111,12 +111,11 @@ bool parse_command_line(const std::vector<std::string>& args, prep_params& param
 
 } // namespace
 
-prep_result prepare_design(design& d, const prep_params& params, Console& console,
-                           prep_stats& stats) {
-  netlist n = flatten_design(d, params, console, stats);
+PrepResult prepare_design(Design& d, const PrepParams& params, Console& console, PrepStats& stats) {
+  BlifModel n = flatten_design(d, params, console, stats);
   stats.inputs_read = n.inputs.size();
   stats.outputs_read = n.outputs.size();
-  std::vector<driver_ref> drivers = find_drivers(n, d.file_name, console);
+  std::vector<DriverRef> drivers = find_drivers(n, d.file_name, console);
   add_implicit_constants(n, drivers, stats);
   // Folding can leave buffers, and joining nets can leave LUTs reading one net twice, whose
   // merged functions may fold again.
@@ -127,10 +126,10 @@ prep_result prepare_design(design& d, const prep_params& params, Console& consol
   normalise_latches(n, read, params, d.file_name, console, stats);
   check_netlist(n, read, params.lut_size, d.file_name, console);
   stats.loops = warn_about_loops(n, console);
-  for (const lut& l : n.luts)
+  for (const Lut& l : n.luts)
     if (!l.removed && l.num_inputs == 0)
       ++stats.constants_kept;
-  prep_result result;
+  PrepResult result;
   result.renamed = legalise_names(n, d.arena);
   stats.names_replaced = result.renamed.size();
   std::string model = std::string(n.model_name);
@@ -143,11 +142,11 @@ prep_result prepare_design(design& d, const prep_params& params, Console& consol
   return result;
 }
 
-void run_prep(const prep_params& params, Console& console) {
-  prep_stats stats;
-  design d;
+void run_prep(const PrepParams& params, Console& console) {
+  PrepStats stats;
+  Design d;
   read_blif_file(d, params.input_file, console, stats);
-  prep_result result = prepare_design(d, params, console, stats);
+  PrepResult result = prepare_design(d, params, console, stats);
   if (!result.renamed.empty() || !params.name_map_file.empty()) {
     stats.map_file =
         params.name_map_file.empty() ? default_map_file(params.output_file) : params.name_map_file;
@@ -163,7 +162,7 @@ void run_prep(const prep_params& params, Console& console) {
 }
 
 int prep_main(const std::vector<std::string>& args, Console& console) {
-  prep_params params;
+  PrepParams params;
   std::string problem;
   if (!parse_command_line(args, params, problem)) {
     console.err << "ploxen-prep: " << problem << "\n" << USAGE;

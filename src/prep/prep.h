@@ -12,18 +12,17 @@
 
 namespace ploxen::prep {
 
-struct prep_result {
+struct PrepResult {
   std::string blif;                                         // the output netlist
   std::vector<std::pair<std::string, std::string>> renamed; // (new, old) names
 };
 
 // Everything after reading: flattening, folding, collapsing, dead logic, latches, checks and
 // names; the design's text must stay alive while the result is built.
-prep_result prepare_design(design& d, const prep_params& params, Console& console,
-                           prep_stats& stats);
+PrepResult prepare_design(Design& d, const PrepParams& params, Console& console, PrepStats& stats);
 
 // Reads params.input_file, writes params.output_file (and the name map), prints the summary.
-void run_prep(const prep_params& params, Console& console);
+void run_prep(const PrepParams& params, Console& console);
 
 // The whole program: the command line, the run, the exit status (0, 1 error, 2 usage).
 int prep_main(const std::vector<std::string>& args, Console& console);

@@ -6,7 +6,7 @@
 
 namespace ploxen::prep {
 
-struct prep_params {
+struct PrepParams {
   std::string input_file;
   std::string output_file;
   int lut_size = 4;                 // largest LUT ploxen will be asked to read (2..7)
@@ -17,7 +17,7 @@ struct prep_params {
 };
 
 // What the run changed; the summary prints one line per non-zero count.
-struct prep_stats {
+struct PrepStats {
   // as read
   size_t models = 0;
   size_t inputs_read = 0, outputs_read = 0, luts_read = 0, latches_read = 0;

@@ -9,27 +9,27 @@ namespace ploxen::prep {
 namespace {
 
 // Fixes input `position` of the LUT to value and removes it.
-void fix_input(netlist& n, lut& l, uint32_t position, bool value) {
+void fix_input(BlifModel& n, Lut& l, uint32_t position, bool value) {
   const int inputs = static_cast<int>(l.num_inputs);
   std::vector<uint64_t> reduced(table_words(inputs - 1));
   cofactor(n.table_of(l), inputs, static_cast<int>(position), value, reduced.data());
   std::copy(reduced.begin(), reduced.end(), n.table_of(l));
-  net_id* list = n.inputs_of(l);
+  NetId* list = n.inputs_of(l);
   std::copy(list + position + 1, list + l.num_inputs, list + position);
   --l.num_inputs;
   l.rewritten = true;
 }
 
 // For every net, the LUTs that read it (each LUT once per distinct input).
-struct lut_sinks {
+struct LutSinks {
   std::vector<uint32_t> first; // per net, into luts; first[net + 1] ends the range
   std::vector<uint32_t> luts;
 };
 
-lut_sinks collect_lut_sinks(const netlist& n) {
-  lut_sinks sinks;
+LutSinks collect_lut_sinks(const BlifModel& n) {
+  LutSinks sinks;
   sinks.first.assign(n.nets.size() + 1, 0);
-  for (const lut& l : n.luts)
+  for (const Lut& l : n.luts)
     if (!l.removed)
       for (uint32_t i = 0; i < l.num_inputs; ++i)
         ++sinks.first[n.inputs_of(l)[i] + 1];
@@ -37,7 +37,7 @@ lut_sinks collect_lut_sinks(const netlist& n) {
   sinks.luts.resize(sinks.first.back());
   std::vector<uint32_t> fill(sinks.first.begin(), sinks.first.end() - 1);
   for (uint32_t index = 0; index < n.luts.size(); ++index) {
-    const lut& l = n.luts[index];
+    const Lut& l = n.luts[index];
     if (!l.removed)
       for (uint32_t i = 0; i < l.num_inputs; ++i)
         sinks.luts[fill[n.inputs_of(l)[i]]++] = index;
@@ -47,7 +47,7 @@ lut_sinks collect_lut_sinks(const netlist& n) {
 
 } // namespace
 
-uint32_t drop_vacuous_inputs(netlist& n, lut& l) {
+uint32_t drop_vacuous_inputs(BlifModel& n, Lut& l) {
   uint32_t dropped = 0;
   for (uint32_t position = l.num_inputs; position-- > 0;) {
     if (depends_on(n.table_of(l), static_cast<int>(l.num_inputs), static_cast<int>(position)))
@@ -58,16 +58,16 @@ uint32_t drop_vacuous_inputs(netlist& n, lut& l) {
   return dropped;
 }
 
-void fold_constants(netlist& n, int lut_size, prep_stats& stats) {
+void fold_constants(BlifModel& n, int lut_size, PrepStats& stats) {
   std::vector<int8_t> value(n.nets.size(), -1);
-  std::vector<net_id> constants;
-  auto note_if_constant = [&](const lut& l) {
+  std::vector<NetId> constants;
+  auto note_if_constant = [&](const Lut& l) {
     if (l.num_inputs == 0 && value[l.output] < 0) {
       value[l.output] = static_cast<int8_t>(n.table_of(l)[0] & 1);
       constants.push_back(l.output);
     }
   };
-  for (lut& l : n.luts) {
+  for (Lut& l : n.luts) {
     if (l.removed)
       continue;
     // Merged covers, and covers too wide to be written, lose the inputs they ignore.
@@ -77,12 +77,12 @@ void fold_constants(netlist& n, int lut_size, prep_stats& stats) {
   }
   if (constants.empty())
     return;
-  const lut_sinks sinks = collect_lut_sinks(n);
+  const LutSinks sinks = collect_lut_sinks(n);
   while (!constants.empty()) {
-    const net_id net = constants.back();
+    const NetId net = constants.back();
     constants.pop_back();
     for (uint32_t s = sinks.first[net]; s < sinks.first[net + 1]; ++s) {
-      lut& l = n.luts[sinks.luts[s]];
+      Lut& l = n.luts[sinks.luts[s]];
       bool folded = false;
       for (uint32_t position = l.num_inputs; position-- > 0;) {
         const int8_t v = value[n.inputs_of(l)[position]];
@@ -100,10 +100,10 @@ void fold_constants(netlist& n, int lut_size, prep_stats& stats) {
   }
 }
 
-bool merge_repeated_inputs(netlist& n, lut& l) {
+bool merge_repeated_inputs(BlifModel& n, Lut& l) {
   bool merged = false;
   for (uint32_t second = l.num_inputs; second-- > 1;) {
-    const net_id* list = n.inputs_of(l);
+    const NetId* list = n.inputs_of(l);
     uint32_t first = 0;
     while (first < second && list[first] != list[second])
       ++first;
@@ -114,7 +114,7 @@ bool merge_repeated_inputs(netlist& n, lut& l) {
     identify_inputs(n.table_of(l), inputs, static_cast<int>(first), static_cast<int>(second),
                     reduced.data());
     std::copy(reduced.begin(), reduced.end(), n.table_of(l));
-    net_id* writable = n.inputs_of(l);
+    NetId* writable = n.inputs_of(l);
     std::copy(writable + second + 1, writable + l.num_inputs, writable + second);
     --l.num_inputs;
     l.rewritten = true;
@@ -123,16 +123,16 @@ bool merge_repeated_inputs(netlist& n, lut& l) {
   return merged;
 }
 
-bool collapse_buffers(netlist& n, prep_stats& stats) {
+bool collapse_buffers(BlifModel& n, PrepStats& stats) {
   stats.buffers_kept = 0; // counted afresh on every pass: the kept ones are met again
-  std::vector<net_id> joined(n.nets.size());
+  std::vector<NetId> joined(n.nets.size());
   std::iota(joined.begin(), joined.end(), 0);
-  auto find = [&](net_id net) {
-    net_id root = net;
+  auto find = [&](NetId net) {
+    NetId root = net;
     while (joined[root] != root)
       root = joined[root];
     while (joined[net] != root) {
-      const net_id next = joined[net];
+      const NetId next = joined[net];
       joined[net] = root;
       net = next;
     }
@@ -141,20 +141,20 @@ bool collapse_buffers(netlist& n, prep_stats& stats) {
   // Names that must survive: the ports, and latch outputs (checkers match latches by name).
   std::vector<uint8_t> named(n.nets.size(), 0);
   std::vector<uint8_t> is_output(n.nets.size(), 0);
-  for (net_id net : n.inputs)
+  for (NetId net : n.inputs)
     named[net] = 1;
-  for (net_id net : n.outputs)
+  for (NetId net : n.outputs)
     named[net] = is_output[net] = 1;
-  for (const latch& l : n.latches)
+  for (const Latch& l : n.latches)
     if (!l.removed)
       named[l.output] = 1;
 
   bool any = false;
-  for (lut& l : n.luts) {
+  for (Lut& l : n.luts) {
     if (l.removed || l.num_inputs != 1 || (n.table_of(l)[0] & 3) != 2)
       continue;
-    const net_id source = find(n.inputs_of(l)[0]);
-    const net_id target = l.output;
+    const NetId source = find(n.inputs_of(l)[0]);
+    const NetId target = l.output;
     if (source == target)
       continue; // a buffer that feeds itself: a loop, left as it is
     if (named[source] && named[target]) {
@@ -173,13 +173,13 @@ bool collapse_buffers(netlist& n, prep_stats& stats) {
   if (!any)
     return false;
   bool merged = false;
-  for (lut& l : n.luts) {
+  for (Lut& l : n.luts) {
     if (l.removed)
       continue;
-    net_id* list = n.inputs_of(l);
+    NetId* list = n.inputs_of(l);
     bool changed = false;
     for (uint32_t i = 0; i < l.num_inputs; ++i) {
-      const net_id root = find(list[i]);
+      const NetId root = find(list[i]);
       changed = changed || root != list[i];
       list[i] = root;
     }
@@ -190,13 +190,13 @@ bool collapse_buffers(netlist& n, prep_stats& stats) {
       merged = true;
     }
   }
-  for (latch& l : n.latches) {
+  for (Latch& l : n.latches) {
     l.input = find(l.input);
     l.output = find(l.output);
     if (l.control != NO_NET)
       l.control = find(l.control);
   }
-  for (net_id& net : n.outputs)
+  for (NetId& net : n.outputs)
     net = find(net);
   return merged;
 }

@@ -17,16 +17,16 @@
 
 namespace ploxen::prep {
 
-void fold_constants(netlist& n, int lut_size, prep_stats& stats);
+void fold_constants(BlifModel& n, int lut_size, PrepStats& stats);
 
 // Removes the buffers and points every reference at the joined net. A LUT that then reads one net
 // twice gets the inputs merged; returns whether that happened (folding may then find more).
-bool collapse_buffers(netlist& n, prep_stats& stats);
+bool collapse_buffers(BlifModel& n, PrepStats& stats);
 
 // Merges inputs of the LUT that are the same net; returns whether there were any.
-bool merge_repeated_inputs(netlist& n, lut& l);
+bool merge_repeated_inputs(BlifModel& n, Lut& l);
 
 // Removes the inputs the function of the LUT does not depend on; returns how many.
-uint32_t drop_vacuous_inputs(netlist& n, lut& l);
+uint32_t drop_vacuous_inputs(BlifModel& n, Lut& l);
 
 } // namespace ploxen::prep

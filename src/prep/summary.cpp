@@ -13,7 +13,7 @@ void line(Console& console, size_t count, const std::string& text, bool& any) {
 
 } // namespace
 
-void print_summary(Console& console, const prep_params& params, const prep_stats& stats) {
+void print_summary(Console& console, const PrepParams& params, const PrepStats& stats) {
   console.out << "ploxen-prep: read " << params.input_file << ": " << stats.models << " model(s), "
               << stats.inputs_read << " inputs, " << stats.outputs_read << " outputs, "
               << stats.luts_read << " LUTs, " << stats.latches_read << " latches\n";

@@ -6,6 +6,6 @@
 
 namespace ploxen::prep {
 
-void print_summary(Console& console, const prep_params& params, const prep_stats& stats);
+void print_summary(Console& console, const PrepParams& params, const PrepStats& stats);
 
 } // namespace ploxen::prep

@@ -20,29 +20,29 @@ void set_bit(uint64_t* table, size_t minterm, bool value) {
 
 // Functions of up to 7 inputs as two words, replicated so that inputs at and above the
 // function's width are vacuous: the cover search below needs no width bookkeeping.
-using wide = std::array<uint64_t, 2>;
+using Wide = std::array<uint64_t, 2>;
 
-wide operator&(wide a, wide b) {
+Wide operator&(Wide a, Wide b) {
   return {a[0] & b[0], a[1] & b[1]};
 }
-wide operator|(wide a, wide b) {
+Wide operator|(Wide a, Wide b) {
   return {a[0] | b[0], a[1] | b[1]};
 }
-wide operator~(wide a) {
+Wide operator~(Wide a) {
   return {~a[0], ~a[1]};
 }
-bool is_zero(wide a) {
+bool is_zero(Wide a) {
   return (a[0] | a[1]) == 0;
 }
-bool is_ones(wide a) {
+bool is_ones(Wide a) {
   return (a[0] & a[1]) == ~uint64_t{0};
 }
 
-wide cofactor_wide(wide t, int var, bool value) {
+Wide cofactor_wide(Wide t, int var, bool value) {
   if (var == 6)
-    return value ? wide{t[1], t[1]} : wide{t[0], t[0]};
+    return value ? Wide{t[1], t[1]} : Wide{t[0], t[0]};
   const unsigned shift = 1u << var;
-  wide result;
+  Wide result;
   for (int w = 0; w < 2; ++w) {
     if (value) {
       const uint64_t kept = t[w] & VAR_MASK[var];
@@ -55,42 +55,42 @@ wide cofactor_wide(wide t, int var, bool value) {
   return result;
 }
 
-wide var_wide(int var) {
+Wide var_wide(int var) {
   if (var == 6)
     return {0, ~uint64_t{0}};
   return {VAR_MASK[var], VAR_MASK[var]};
 }
 
-bool depends_wide(wide t, int var) {
+bool depends_wide(Wide t, int var) {
   return cofactor_wide(t, var, false) != cofactor_wide(t, var, true);
 }
 
-struct cube {
+struct Cube {
   uint8_t mask = 0; // inputs that appear
   uint8_t value = 0;
 };
 
 // Minato-Morreale: a cover of some function between lower (must be 1) and upper (may be 1),
 // over inputs below `vars`; returns the function covered.
-wide isop(wide lower, wide upper, int vars, std::vector<cube>& cubes) {
+Wide isop(Wide lower, Wide upper, int vars, std::vector<Cube>& cubes) {
   if (is_zero(lower))
     return {0, 0};
   if (is_ones(upper)) {
     cubes.push_back({});
-    return ~wide{0, 0};
+    return ~Wide{0, 0};
   }
   int var = vars - 1;
   while (var > 0 && !depends_wide(lower, var) && !depends_wide(upper, var))
     --var;
-  const wide lower0 = cofactor_wide(lower, var, false), lower1 = cofactor_wide(lower, var, true);
-  const wide upper0 = cofactor_wide(upper, var, false), upper1 = cofactor_wide(upper, var, true);
+  const Wide lower0 = cofactor_wide(lower, var, false), lower1 = cofactor_wide(lower, var, true);
+  const Wide upper0 = cofactor_wide(upper, var, false), upper1 = cofactor_wide(upper, var, true);
   const size_t first0 = cubes.size();
-  const wide covered0 = isop(lower0 & ~upper1, upper0, var, cubes);
+  const Wide covered0 = isop(lower0 & ~upper1, upper0, var, cubes);
   const size_t first1 = cubes.size();
-  const wide covered1 = isop(lower1 & ~upper0, upper1, var, cubes);
+  const Wide covered1 = isop(lower1 & ~upper0, upper1, var, cubes);
   const size_t first_shared = cubes.size();
-  const wide rest = (lower0 & ~covered0) | (lower1 & ~covered1);
-  const wide shared = isop(rest, upper0 & upper1, var, cubes);
+  const Wide rest = (lower0 & ~covered0) | (lower1 & ~covered1);
+  const Wide shared = isop(rest, upper0 & upper1, var, cubes);
   const uint8_t bit = static_cast<uint8_t>(1u << var);
   for (size_t i = first0; i < first1; ++i)
     cubes[i].mask |= bit;
@@ -98,7 +98,7 @@ wide isop(wide lower, wide upper, int vars, std::vector<cube>& cubes) {
     cubes[i].mask |= bit;
     cubes[i].value |= bit;
   }
-  const wide v = var_wide(var);
+  const Wide v = var_wide(var);
   return (covered0 & ~v) | (covered1 & v) | shared;
 }
 
@@ -175,7 +175,7 @@ void identify_inputs(const uint64_t* table, int inputs, int first, int second, u
 }
 
 std::vector<std::string> irredundant_cover(const uint64_t* table, int inputs) {
-  wide function{0, 0};
+  Wide function{0, 0};
   if (inputs == 7) {
     function = {table[0], table[1]};
   } else {
@@ -184,11 +184,11 @@ std::vector<std::string> irredundant_cover(const uint64_t* table, int inputs) {
       word |= word << width;
     function = {word, word};
   }
-  std::vector<cube> cubes;
+  std::vector<Cube> cubes;
   isop(function, function, inputs, cubes);
   std::vector<std::string> rows;
   rows.reserve(cubes.size());
-  for (const cube& c : cubes) {
+  for (const Cube& c : cubes) {
     std::string row(inputs, '-');
     for (int j = 0; j < inputs; ++j)
       if (c.mask & (1u << j))

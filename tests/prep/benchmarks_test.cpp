@@ -24,15 +24,15 @@ namespace fs = std::filesystem;
 std::map<std::string, std::string> cells_by_output(const std::string& path) {
   std::ostringstream out, err;
   Console console{out, err};
-  prep::prep_stats stats;
-  prep::design d;
+  prep::PrepStats stats;
+  prep::Design d;
   prep::read_blif_file(d, path, console, stats);
-  const prep::netlist& n = d.models.at(0);
+  const prep::BlifModel& n = d.models.at(0);
   std::map<std::string, std::string> cells;
   for (const auto& [key, ports] : {std::pair{".inputs", &n.inputs}, {".outputs", &n.outputs}})
-    for (prep::net_id net : *ports)
+    for (prep::NetId net : *ports)
       cells[key] += " " + std::string(n.nets.name(net));
-  for (const prep::lut& l : n.luts) {
+  for (const prep::Lut& l : n.luts) {
     std::string text = "lut";
     for (uint32_t i = 0; i < l.num_inputs; ++i)
       text += " " + std::string(n.nets.name(n.inputs_of(l)[i]));
@@ -41,7 +41,7 @@ std::map<std::string, std::string> cells_by_output(const std::string& path) {
       text += " " + std::to_string(n.table_of(l)[w] & prep::table_mask(l.num_inputs));
     cells[std::string(n.nets.name(l.output))] = text;
   }
-  for (const prep::latch& l : n.latches)
+  for (const prep::Latch& l : n.latches)
     cells[std::string(n.nets.name(l.output))] = "latch " + std::string(n.nets.name(l.input)) + " " +
                                                 std::string(n.nets.name(l.control)) + " " +
                                                 std::to_string(l.init);

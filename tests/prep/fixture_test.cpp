@@ -17,12 +17,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct fixture_case {
+struct FixtureCase {
   const char* name;
   std::vector<std::string> options;
 };
 
-const fixture_case CASES[] = {
+const FixtureCase CASES[] = {
     {"offset_cover", {}},
     {"repeated_inputs", {}},
     {"constants", {}},
@@ -65,14 +65,14 @@ const fixture_case CASES[] = {
     {"err_nul", {}},
 };
 
-std::string case_label(const fixture_case& c) {
+std::string case_label(const FixtureCase& c) {
   std::string label = c.name;
   for (const std::string& option : c.options)
     label += option[0] == '-' ? "_" + option.substr(1) : "_" + option;
   return label;
 }
 
-int lut_size_of(const fixture_case& c) {
+int lut_size_of(const FixtureCase& c) {
   auto it = std::find(c.options.begin(), c.options.end(), "-lut_size");
   return it == c.options.end() ? 4 : std::stoi(*(it + 1));
 }
@@ -94,7 +94,7 @@ std::string run_record(const RunResult& result) {
 TEST(PrepFixtures, EachConstructGivesTheExpectedNetlistOrError) {
   const fs::path dir = fixture_dir() / "prep";
   const bool update = std::getenv("PLOXEN_UPDATE_GOLDEN") != nullptr;
-  for (const fixture_case& c : CASES) {
+  for (const FixtureCase& c : CASES) {
     const std::string label = case_label(c);
     SCOPED_TRACE(label);
     ScratchDir scratch;

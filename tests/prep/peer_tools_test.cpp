@@ -42,11 +42,11 @@ TEST(PrepPeerTools, AbcMappedNetlistsArePreparedEquivalently) {
     GTEST_SKIP() << "berkeley-abc is not installed: ABC-written netlists not checked";
   if (!fs::exists(benchmarks_dir()))
     GTEST_SKIP() << "no shared benchmarks in " << benchmarks_dir();
-  struct mapping {
+  struct Mapping {
     const char* commands;
     int lut_size;
   };
-  const mapping mappings[] = {
+  const Mapping mappings[] = {
       {"strash; if -K 4", 4},
       {"strash; dch; if -K 6", 6},
       {"strash; &get -n; &if -K 4; &put", 4},
@@ -55,7 +55,7 @@ TEST(PrepPeerTools, AbcMappedNetlistsArePreparedEquivalently) {
   };
   // A sequential circuit (ABC writes `.latch in out init`) and a combinational one.
   for (const char* circuit : {"b13_k4", "sin_k4"}) {
-    for (const mapping& m : mappings) {
+    for (const Mapping& m : mappings) {
       SCOPED_TRACE(std::string(circuit) + ": " + m.commands);
       ScratchDir scratch;
       const std::string source = (benchmarks_dir() / (std::string(circuit) + ".blif")).string();
@@ -80,11 +80,11 @@ std::string synthesis(bool flatten) {
 TEST(PrepPeerTools, YosysNetlistsAreWrittenWithEveryFlag) {
   if (!abc_installed() || !yosys_installed())
     GTEST_SKIP() << "yosys or berkeley-abc is not installed: yosys-written netlists not checked";
-  struct variant {
+  struct Variant {
     const char* file;
     const char* flags;
   };
-  const variant variants[] = {
+  const Variant variants[] = {
       {"plain", ""},
       {"conn", "-conn"},
       {"param", "-param"},
@@ -101,11 +101,11 @@ TEST(PrepPeerTools, YosysNetlistsAreWrittenWithEveryFlag) {
   };
   ScratchDir scratch;
   std::string script = synthesis(true);
-  for (const variant& v : variants)
+  for (const Variant& v : variants)
     script += std::string("write_blif ") + v.flags + " flat_" + v.file + ".blif; ";
   std::string log;
   ASSERT_EQ(run_command("yosys -q -p '" + script + "'", &log), 0) << log;
-  for (const variant& v : variants) {
+  for (const Variant& v : variants) {
     // ABC cannot read yosys's cells: those files are compared with the plain one.
     const bool cells = std::string(v.flags).find("-icells") != std::string::npos;
     expect_prepared_equivalent(std::string("flat_") + v.file + ".blif", 4,

@@ -19,22 +19,22 @@
 namespace ploxen::test {
 namespace {
 
-struct cover {
+struct Cover {
   std::vector<std::string> inputs;
   std::vector<std::pair<std::string, char>> rows; // input part, output value
 };
 
-struct text_netlist {
+struct TextNetlist {
   std::vector<std::string> inputs, outputs;
-  std::map<std::string, cover> covers;                      // by output net
+  std::map<std::string, Cover> covers;                      // by output net
   std::vector<std::pair<std::string, std::string>> latches; // data input, output
 };
 
-text_netlist parse(const std::string& text) {
-  text_netlist n;
+TextNetlist parse(const std::string& text) {
+  TextNetlist n;
   std::istringstream in(text);
   std::string joined;
-  cover* current = nullptr;
+  Cover* current = nullptr;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\\') {
       joined += line.substr(0, line.size() - 1) + " ";
@@ -68,13 +68,13 @@ text_netlist parse(const std::string& text) {
   return n;
 }
 
-int evaluate(const text_netlist& n, const std::string& net, std::map<std::string, int>& values) {
+int evaluate(const TextNetlist& n, const std::string& net, std::map<std::string, int>& values) {
   if (auto known = values.find(net); known != values.end())
     return known->second;
   auto found = n.covers.find(net);
   int value = net == "$true" ? 1 : 0; // yosys's constants when undriven
   if (found != n.covers.end()) {
-    const cover& c = found->second;
+    const Cover& c = found->second;
     std::vector<int> in;
     for (const std::string& input : c.inputs)
       in.push_back(evaluate(n, input, values));
@@ -152,9 +152,9 @@ TEST(PrepRandomNetlists, PreparedNetlistsComputeTheSameOutputsAndNextStates) {
     SCOPED_TRACE(input);
     std::ostringstream out, err;
     Console console{out, err};
-    prep::prep_params params;
-    prep::prep_stats stats;
-    prep::design d;
+    prep::PrepParams params;
+    prep::PrepStats stats;
+    prep::Design d;
     std::string output;
     try {
       prep::read_blif_text(d, input, "random.blif", console, stats);
@@ -163,7 +163,7 @@ TEST(PrepRandomNetlists, PreparedNetlistsComputeTheSameOutputsAndNextStates) {
       ADD_FAILURE() << err.str();
       continue;
     }
-    const text_netlist before = parse(input), after = parse(output);
+    const TextNetlist before = parse(input), after = parse(output);
     ASSERT_EQ(after.outputs, before.outputs);
     // The free values: inputs and latch outputs (the latches are cut).
     std::vector<std::string> free = before.inputs;
