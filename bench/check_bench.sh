@@ -58,7 +58,7 @@ cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DPLOXEN_TESTS=OFF -DPLO
   >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ploxen ploxen-check stage_bench >/dev/null
 ploxen=$build/ploxen
-checker=$build/tools/ploxen-check
+checker=$build/ploxen-check
 stage_bench=$build/bench/stage_bench
 architecture=(-cluster_size 10 -inputs_per_cluster 22)
 
