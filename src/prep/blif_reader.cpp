@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
-#include <fstream>
 
 #include "prep/blif_lexer.h"
 #include "prep/messages.h"
 #include "prep/truth_table.h"
+#include "support/file_io.h"
 
 namespace ploxen::prep {
 
@@ -435,20 +435,11 @@ void read_blif_file(Design& d, const std::string& file_name, Console& console, P
   std::error_code ignored;
   if (std::filesystem::is_directory(file_name, ignored))
     prep_error(console, file_name, 0, "is a directory, not a netlist file.");
-  std::ifstream in(file_name, std::ios::binary);
-  if (!in)
-    prep_error(console, file_name, 0, "cannot open the file for reading.");
   std::string text;
-  if (std::filesystem::is_regular_file(file_name, ignored)) {
-    // One read of the known size; a pipe or device is read in chunks instead.
-    text.resize(static_cast<size_t>(std::filesystem::file_size(file_name, ignored)));
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<size_t>(in.gcount()));
-  }
-  char chunk[1 << 16];
-  while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
-    text.append(chunk, static_cast<size_t>(in.gcount()));
-  if (in.bad())
+  const ReadFailure failure = read_whole_file(file_name, text);
+  if (failure == ReadFailure::open)
+    prep_error(console, file_name, 0, "cannot open the file for reading.");
+  if (failure == ReadFailure::read)
     prep_error(console, file_name, 0, "cannot read the file.");
   read_blif_text(d, std::move(text), file_name, console, stats);
 }

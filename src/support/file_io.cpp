@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "support/line_reader.h"
@@ -70,6 +72,31 @@ std::string read_input_file(const std::string& path, Console& console) {
   if (unreadable)
     fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));
   return contents;
+}
+
+ReadFailure read_whole_file(const std::string& path, std::string& contents) {
+  contents.clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr)
+    return ReadFailure::open;
+  // One allocation of a regular file's size spares the copies of a growing buffer; a pipe, or a
+  // file that changes size, is still read to its end.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) {
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > 0) {
+      contents.resize(static_cast<size_t>(size));
+      contents.resize(std::fread(contents.data(), 1, contents.size(), file));
+    }
+  }
+  std::vector<char> chunk(1 << 16);
+  size_t got;
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
+    contents.append(chunk.data(), got);
+  // A directory, or an I/O error part of the way: the file cannot be read whole.
+  const bool unreadable = std::ferror(file) != 0;
+  std::fclose(file);
+  return unreadable ? ReadFailure::read : ReadFailure::none;
 }
 
 OutputFile::OutputFile(const std::string& path, Console& console) : path_(path), console_(console) {

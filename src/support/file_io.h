@@ -15,6 +15,13 @@ namespace ploxen {
 // line reader will reject; what follows could never be read.
 std::string read_input_file(const std::string& path, Console& console);
 
+// Why a file could not be read whole.
+enum class ReadFailure { none, open, read };
+
+// Reads a whole file into `contents`, once and in order (pipes work), a regular file in one piece
+// of its known size. Leaves the messages to the caller.
+ReadFailure read_whole_file(const std::string& path, std::string& contents);
+
 // A buffered output file. Opening failure ends the run with the shared open error; a failed write
 // or close ends it with "Error:  could not write file %s.\n" (status 1), never silently. If the run
 // ends while the file is open, what was written so far still reaches the file.
