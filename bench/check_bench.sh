@@ -65,16 +65,7 @@ architecture=(-cluster_size 10 -inputs_per_cluster 22)
 mkdir -p "$work/netlists" "$work/logs" "$work/check-run/outp"
 run=$work/check-run
 
-generate() {
-  local name=$1 file=$work/netlists/$1.blif
-  [[ -s $file ]] && return 0
-  echo "generating $name ..." >&2
-  case $name in
-    b17x6_k4) python3 "$benchmarks/scale.py" -n 6 "$benchmarks/b17_k4.blif" -o "$file" ;;
-    b19x13_k4) python3 "$benchmarks/scale.py" -n 13 "$benchmarks/b19_k4.blif" -o "$file" ;;
-    *) echo "check_bench.sh: unknown netlist $name" >&2; exit 2 ;;
-  esac >&2
-}
+source "$repo/bench/netlists.sh"
 
 # Wall seconds of a command run in $run under GNU time; its output goes to the log. A failing
 # command ends the benchmark: a time of a run that did not do its work means nothing.

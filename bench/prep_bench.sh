@@ -46,6 +46,7 @@ cmake -S "$repo" -B "$repo/build-release" -DCMAKE_BUILD_TYPE=Release -DPLOXEN_TE
 cmake --build "$repo/build-release" -j"$(nproc)" --target ploxen-prep >/dev/null
 prep=$repo/build-release/ploxen-prep
 mkdir -p "$work/netlists" "$work/prep"
+source "$repo/bench/netlists.sh"
 
 matches() {
   local pattern
@@ -62,12 +63,8 @@ while read -r _ file; do
   matches "$name" && selected+=("$name $file")
 done < <(stat -c '%s %n' "$benchmarks"/*.blif | sort -n)
 if [[ $skip_generated == no ]] && matches b19x13_k4; then
-  big=$work/netlists/b19x13_k4.blif
-  if [[ ! -s $big ]]; then
-    echo "generating b19x13_k4 ..." >&2
-    python3 "$benchmarks/scale.py" -n 13 "$benchmarks/b19_k4.blif" -o "$big" >&2
-  fi
-  selected+=("b19x13_k4 $big")
+  generate b19x13_k4
+  selected+=("b19x13_k4 $work/netlists/b19x13_k4.blif")
 fi
 
 # Runs a command under GNU time; prints "SECONDS PEAK_MIB" (status must be 0).

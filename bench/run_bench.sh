@@ -94,24 +94,7 @@ matches() {
   return 1
 }
 
-generate() {
-  local name=$1 file=$work/netlists/$1.blif
-  [[ -s $file ]] && return 0
-  echo "generating $name ..." >&2
-  case $name in
-    b17x6_k4) python3 "$benchmarks/scale.py" -n 6 "$benchmarks/b17_k4.blif" -o "$file" ;;
-    b19x13_k4) python3 "$benchmarks/scale.py" -n 13 "$benchmarks/b19_k4.blif" -o "$file" ;;
-    hyp3_k4) python3 "$benchmarks/scale.py" -n 3 "$benchmarks/hyp_k4.blif" -o "$file" ;;
-    # The same netlists with one added input feeding LUTs (a global enable): into every LUT with
-    # a free input of b17x6_k4, and into 100,000 LUTs of hyp3_k4.
-    b17x6en_k4)
-      generate b17x6_k4
-      python3 "$repo/bench/add_enable.py" "$work/netlists/b17x6_k4.blif" "$file" --count all ;;
-    hyp3en_k4)
-      generate hyp3_k4
-      python3 "$repo/bench/add_enable.py" "$work/netlists/hyp3_k4.blif" "$file" ;;
-  esac >&2
-}
+source "$repo/bench/netlists.sh"
 
 # Prints "NAME PATH" for every netlist selected, shared ones first, smallest first.
 netlists() {
