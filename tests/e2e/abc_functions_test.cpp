@@ -18,10 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool abc_installed() {
-  return std::system("command -v berkeley-abc > /dev/null 2>&1") == 0;
-}
-
 std::string run_abc(const std::string& commands) {
   const std::string command = "berkeley-abc -c \"" + commands + "\" > abc.log 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << commands;

@@ -25,10 +25,6 @@ const std::vector<std::string> kK6{"-lut_size",           "6", "-cluster_size", 
 // which ploxen-check alone still covers.
 constexpr std::uintmax_t kLargestProvedBlif = 500 * 1000;
 
-bool abc_installed() {
-  return std::system("command -v berkeley-abc > /dev/null 2>&1") == 0;
-}
-
 std::string abc_equivalence(const fs::path& original, const std::string& flat) {
   const std::string command =
       "berkeley-abc -c \"cec " + original.string() + " " + flat + "\" > cec.log 2>&1";

@@ -31,14 +31,6 @@ int run_command(const std::string& command, std::string* output) {
   return status;
 }
 
-bool abc_installed() {
-  return std::system("command -v berkeley-abc > /dev/null 2>&1") == 0;
-}
-
-bool yosys_installed() {
-  return std::system("command -v yosys > /dev/null 2>&1") == 0;
-}
-
 bool abc_equivalent(const std::string& first, const std::string& second, std::string* log) {
   std::string text;
   run_command("berkeley-abc -c 'cec " + first + " " + second + "'", &text);

@@ -13,9 +13,6 @@ namespace ploxen::test {
 // ploxen-prep in-process with these arguments (the program name is added in front).
 RunResult run_prep(const std::vector<std::string>& args);
 
-bool abc_installed();
-bool yosys_installed();
-
 // Runs a shell command in the working directory; its output goes to the returned text.
 int run_command(const std::string& command, std::string* output = nullptr);
 

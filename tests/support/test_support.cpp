@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -25,6 +26,14 @@ ScratchDir::~ScratchDir() {
   std::error_code ignored;
   fs::current_path(previous_, ignored);
   fs::remove_all(path_, ignored);
+}
+
+bool abc_installed() {
+  return std::system("command -v berkeley-abc > /dev/null 2>&1") == 0;
+}
+
+bool yosys_installed() {
+  return std::system("command -v yosys > /dev/null 2>&1") == 0;
 }
 
 RunResult run_program(const std::vector<std::string>& args) {

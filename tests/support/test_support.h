@@ -30,6 +30,11 @@ struct RunResult {
 // Runs the program in-process with these arguments (the program name is added in front).
 RunResult run_program(const std::vector<std::string>& args);
 
+// Whether a peer tool of the field (berkeley-abc, yosys) is on the PATH; tests that need one skip
+// without it.
+bool abc_installed();
+bool yosys_installed();
+
 std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& contents);
 bool file_exists(const std::filesystem::path& path);
