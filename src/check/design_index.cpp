@@ -1,22 +1,12 @@
 #include "check/design_index.h"
 
-#include <functional>
-
 namespace ploxen::check {
 
 DesignIndex::DesignIndex(const PackedDesign& design) : design_(design) {
-  size_t capacity = 16;
-  while (capacity < 2 * design.nets.size())
-    capacity *= 2;
-  slots_.resize(capacity);
-  mask_ = capacity - 1;
-  for (int n = 0; n < design.num_nets(); ++n) {
-    const uint64_t hash = std::hash<std::string_view>()(design.nets[n].name);
-    size_t i = hash & mask_;
-    while (slots_[i].net != -1)
-      i = (i + 1) & mask_;
-    slots_[i] = {static_cast<uint32_t>(hash >> 32), n};
-  }
+  // A netlist's net names are distinct, so the table numbers them as the design does.
+  names_.reserve(design.nets.size());
+  for (const DesignNet& n : design.nets)
+    names_.add(n.name);
   // Output pads grouped by their net (counting sort, so the groups keep block order).
   first_output_pad_.assign(design.nets.size() + 1, 0);
   for (const DesignBlock& b : design.blocks)
@@ -32,12 +22,8 @@ DesignIndex::DesignIndex(const PackedDesign& design) : design_(design) {
 }
 
 int DesignIndex::net(std::string_view name) const {
-  const uint64_t hash = std::hash<std::string_view>()(name);
-  const uint32_t check = static_cast<uint32_t>(hash >> 32);
-  for (size_t i = hash & mask_; slots_[i].net != -1; i = (i + 1) & mask_)
-    if (slots_[i].hash == check && design_.nets[slots_[i].net].name == name)
-      return slots_[i].net;
-  return kNotFound;
+  const int n = names_.find(name);
+  return n < 0 ? kNotFound : n;
 }
 
 int DesignIndex::input_pad(std::string_view name) const {

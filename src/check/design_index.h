@@ -1,12 +1,12 @@
 // Finding the blocks and nets of the packed design by the names a ".net" file uses.
 #pragma once
 
-#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "check/packed_design.h"
+#include "netlist/name_table.h"
 
 namespace ploxen::check {
 
@@ -25,16 +25,8 @@ public:
   std::span<const int> output_pads(std::string_view name) const;
 
 private:
-  // Open addressing over the nets' own names: a lookup touches one slot run and one net record,
-  // which matters with millions of names.
-  struct Slot {
-    uint32_t hash = 0;
-    int net = -1; // -1: empty
-  };
-
   const PackedDesign& design_;
-  std::vector<Slot> slots_; // a power of two, at most half full
-  size_t mask_ = 0;
+  NameTable names_;                   // the nets' names, numbered as the design numbers its nets
   std::vector<int> first_output_pad_; // per net: offset into output_pads_, then one past the end
   std::vector<int> output_pads_;
 };
