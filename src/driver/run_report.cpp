@@ -182,7 +182,7 @@ void write_results(JsonWriter& json, const Options& options, const RunRecord& re
     write_unclustered_results(json, record);
   write_output_statistics(json, record.output);
   write_path(json, "critical_path", record.critical_path);
-  write_path(json, "unclustered_critical_path", record.first_critical_path);
+  write_path(json, "critical_path_before_clustering", record.first_critical_path);
   write_activity(json, record.output);
   json.end_object();
 }
