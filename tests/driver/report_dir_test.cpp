@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "driver/report_dir.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -81,6 +82,34 @@ TEST(ReportDir, ConcurrentRunsInOneDirectoryLeaveTheFilesOfSoloRuns) {
           << name;
     }
   }
+}
+
+TEST(ReportDir, NamesStayInsideTheDirectoryAndItsDirectoriesAreMade) {
+  ScratchDir dir;
+  const struct {
+    const char* dir;
+    const char* name;
+    const char* path;
+  } cases[] = {
+      {"", "outp/x.out", "outp/x.out"}, // without the option every name is as it was
+      {"", "../x.out", "../x.out"},
+      {"r", "input.echo", "r/input.echo"},
+      {"r/", "input.echo", "r/input.echo"},
+      {"a/b", "outp/sub/x.out", "a/b/outp/sub/x.out"},
+      {"r", "outp//abs/x.out", "r/outp/abs/x.out"},
+      {"r", "outp/../../../x.out", "r/x.out"},
+      {"r", "", "r/"}, // the prefix for the timing reports
+  };
+  for (const auto& c : cases) {
+    OutputPaths outputs;
+    outputs.report_dir = c.dir;
+    const std::string path = in_report_dir(outputs, c.name);
+    EXPECT_EQ(path, c.path) << c.dir << " + " << c.name;
+    if (*c.dir != '\0') {
+      EXPECT_TRUE(fs::is_directory(fs::path(path).parent_path())) << path;
+    }
+  }
+  EXPECT_FALSE(fs::exists("outp"));
 }
 
 TEST(ReportDir, ADirectoryThatCannotBeMadeIsTheOpenErrorOfItsFirstFile) {
