@@ -5,8 +5,9 @@
 //   3. the clock nets are marked, "After packing to LUT+FF Logic Blocks" is printed;
 //   4. without clustering: the unclustered statistics;
 //      with clustering: the clusterer's checks and "Average Density", the two net-metric files
-//      (their directories made, opened and written, kept open), the two timing reports (opened, when timing-driven), the
-//      clustering with its analyses, the consistency check and the clustering statistics;
+//      (their directories made, opened and written, kept open), the two timing reports (opened,
+//      when timing-driven), the clustering with its analyses, the consistency check and the
+//      clustering statistics;
 //   5. the ".net" file with the output statistics, the activity file, the function file;
 //   6. with clustering: the net-metric files are closed, then the timing reports;
 //   7. "Netlist conversion complete."
