@@ -1,6 +1,6 @@
 // --help, -h, --version and -V of the three programs, run as the programs themselves: what they
 // print and where, their status, where on the command line they count, and that the help lists
-// every option of the usage text with the default the program really uses.
+// every option of the usage text, only options the program takes, and the defaults it really uses.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -126,8 +126,12 @@ TEST(HelpAndVersion, HelpGivesEveryOptionOfTheUsageWithItsDefault) {
     const ProgramRun usage = run(program, "");
     const std::string help = run(program, "--help").out;
     std::set<std::string> listed;
+    std::vector<std::string> typed; // each option as it would be typed with a value
     for (const auto& [option, meaning] : help_entries(help)) {
       listed.insert(option.substr(0, option.find_first_of(" ,")));
+      if (option.find(',') == std::string::npos)
+        typed.push_back(option.substr(0, option.find(' ')) +
+                        (option.find(' ') == std::string::npos ? "" : " 1"));
       EXPECT_EQ(meaning.rfind("      ", 0), 0u) << option;
       if (option.find("--") == std::string::npos) {
         EXPECT_TRUE(std::regex_search(meaning, std::regex(R"(\(default [^)]+\)$)"))) << meaning;
@@ -135,6 +139,12 @@ TEST(HelpAndVersion, HelpGivesEveryOptionOfTheUsageWithItsDefault) {
     }
     for (const std::string& option : usage_options(usage.out + usage.err))
       EXPECT_TRUE(listed.count(option)) << option << " is missing from the help";
+    // And the other way round: the program takes every option the help lists.
+    for (const std::string& option : typed) {
+      const ProgramRun r = run(program, "missing.blif missing.net " + option);
+      EXPECT_EQ((r.out + r.err).find("nrecognized option"), std::string::npos) << r.out << r.err;
+      EXPECT_EQ((r.out + r.err).find("unknown option"), std::string::npos) << r.out << r.err;
+    }
     EXPECT_TRUE(listed.count("-h") && listed.count("-V"));
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);)
