@@ -129,9 +129,8 @@ void print_check_help(Console& console) {
                  "\n"
                  "Options:\n";
   print_option_list(console.out, kOptionHelp);
-  console.out
-      << "\n"
-         "Exit status: 0 the file passes, 1 violations or unreadable input, 2 usage.\n";
+  console.out << "\n"
+                 "Exit status: 0 the file passes, 1 violations or unreadable input, 2 usage.\n";
 }
 
 void print_check_usage(Console& console) {
