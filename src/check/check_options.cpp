@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "support/help_text.h"
+
 namespace ploxen::check {
 
 namespace {
@@ -104,6 +106,34 @@ private:
 
 CheckParams parse_check_command_line(const std::vector<std::string>& args, Console& console) {
   return OptionParser(args, console).parse();
+}
+
+namespace {
+
+const OptionHelp kOptionHelp[] = {
+    {"-lut_size <int>", "LUT inputs, 2..7 (default 4)"},
+    {"-cluster_size <int>", "logic blocks per cluster (default 1)"},
+    {"-inputs_per_cluster <int>", "input pins per cluster (default cluster_size * lut_size)"},
+    {"-clocks_per_cluster <int>", "clock pins per cluster (default 1)"},
+    {"-global_clocks on|off", "clock nets declared with .global (default on)"},
+    {"-function_in <file>", "truth tables to compare, as -function_out writes them (default none)"},
+    {"-blif_out <file>", "the checked design as a flat BLIF, when it passes (default none)"},
+    {"-report_json <file>", "the verdict and its figures as JSON (default none)"},
+    {"-h, --help", "this help, when it is the only argument"},
+    {"-V, --version", "the version, when it is the only argument"},
+};
+
+} // namespace
+
+void print_check_help(Console& console) {
+  console.out << "Usage: ploxen-check netlist.blif packed.net [options]\n"
+                 "Proves that a .net file implements the BLIF netlist it was packed from and fits\n"
+                 "the cluster architecture; the defaults are ploxen's.\n"
+                 "\n"
+                 "Options:\n";
+  print_option_list(console.out, kOptionHelp);
+  console.out << "\n"
+                 "Exit status: 0 the file passes, 1 violations or unreadable input, 2 usage.\n";
 }
 
 void print_check_usage(Console& console) {

@@ -10,6 +10,7 @@
 #include "check/function_file.h"
 #include "check/summary.h"
 #include "support/stage_clock.h"
+#include "support/version.h"
 
 namespace ploxen::check {
 
@@ -91,6 +92,15 @@ CheckOutcome run_check(const CheckParams& params, Console& console) {
 }
 
 int run_check_program(const std::vector<std::string>& args, Console& console) {
+  // Only alone: with more arguments the first two are the files, whatever they look like.
+  if (args.size() == 2 && is_help_flag(args[1])) {
+    print_check_help(console);
+    return 0;
+  }
+  if (args.size() == 2 && is_version_flag(args[1])) {
+    console.out << "ploxen-check " << PLOXEN_VERSION << "\n";
+    return 0;
+  }
   CheckParams params;
   try {
     params = parse_check_command_line(args, console);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "netlist/netlist.h"
+#include "support/help_text.h"
+#include "support/version.h"
 
 namespace ploxen {
 
@@ -274,6 +276,68 @@ void print_usage(Console& console) {
                  "\t[-connection_driven on|off] \n"
                  "\t[-power_driven on|off] \n"
                  "\t[-no_clustering]\n\n";
+}
+
+namespace {
+
+const OptionHelp kOptionHelp[] = {
+    {"-lut_size <int>", "LUT inputs, 2..7 (default 4)"},
+    {"-cluster_size <int>", "logic blocks per cluster (default 1)"},
+    {"-inputs_per_cluster <int>",
+     "distinct input nets per cluster (default cluster_size * lut_size)"},
+    {"-clocks_per_cluster <int>", "clock nets per cluster (default 1)"},
+    {"-global_clocks on|off", "clocks on dedicated wiring, written as .global nets (default on)"},
+    {"-muxes_to_cluster_output_pins on|off",
+     "block outputs reach cluster outputs through muxes (default off)"},
+    {"-hill_climbing on|off", "top clusters up past the input limit and back (default on)"},
+    {"-timing_driven on|off", "timing criticality in attraction and seeds (default on)"},
+    {"-cluster_seed timing|max_inputs|power",
+     "cluster seed: most critical, most inputs, or densest (default power)"},
+    {"-alpha <float>", "weight of shared nets against criticality, 0..1 (default 0.75)"},
+    {"-beta <float>", "read and checked (at least 0), then not used (default none)"},
+    {"-recompute_timing_after <int>",
+     "blocks clustered between two timing analyses (default 32000)"},
+    {"-block_delay <float>", "delay through a logic block (default 0.1)"},
+    {"-intra_cluster_net_delay <float>", "delay of a net inside a cluster (default 0.1)"},
+    {"-inter_cluster_net_delay <float>", "delay of a net between clusters (default 1.0)"},
+    {"-allow_unrelated_clustering on|off",
+     "fill clusters with blocks that share no net with them (default on)"},
+    {"-allow_early_exit on|off",
+     "stop analysing once the critical path is clustered (default off)"},
+    {"-connection_driven on|off", "connection counts in the attraction (default off)"},
+    {"-power_driven on|off",
+     "switching activity in the attraction; sets alpha to 0.2 (default on)"},
+    {"-activity_in <file>", "transition density of every net (default none)"},
+    {"-activity_out <file>",
+     "densities of the clustered netlist; needs -activity_in (default none)"},
+    {"-function_out <file>", "truth table of every LUT (default none)"},
+    {"-no_clustering", "every logic block a cluster of its own (default off)"},
+    {"-report_json <file>", "the run's figures and parameters as JSON (default none)"},
+    {"-report_dir <dir>", "directory for the echo, reports and outp/ files (default .)"},
+    {"-h, --help", "this help, when it is the only argument"},
+    {"-V, --version", "the version, when it is the only argument"},
+};
+
+} // namespace
+
+void print_help(Console& console) {
+  std::ostream& out = console.out;
+  out << "Usage: ploxen input.blif output.net [options]\n"
+         "Packs each LUT of a flat BLIF netlist with the flip-flop it alone feeds into a\n"
+         "logic block, clusters the logic blocks and writes the clusters as a .net file.\n"
+         "\n"
+         "Options (the last of a repeated option counts; without -power_driven the seed\n"
+         "power becomes timing, and without -timing_driven timing becomes max_inputs):\n";
+  print_option_list(out, kOptionHelp);
+  out << "\n"
+         "Every run writes input.echo. Clustering runs write two metric files below\n"
+         "outp/ and, when timing-driven, ploxen_critical_path.echo and\n"
+         "ploxen_critical_length.echo (all of them under -report_dir when given).\n"
+         "Exit status: 0 success, 1 error, 255 error in the activity file.\n";
+}
+
+void print_version(Console& console) {
+  console.out << "ploxen " << PLOXEN_VERSION << "\n";
 }
 
 void print_selected_options(const Options& options, Console& console) {

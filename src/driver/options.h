@@ -44,6 +44,9 @@ void apply_option_rules(Options& options, Console& console);
 
 void print_banner(Console& console);
 void print_usage(Console& console);
+// `ploxen --help`: every option with its meaning and default.
+void print_help(Console& console);
+void print_version(Console& console);
 void print_selected_options(const Options& options, Console& console);
 
 } // namespace ploxen

@@ -5,8 +5,9 @@
 //   3. the clock nets are marked, "After packing to LUT+FF Logic Blocks" is printed;
 //   4. without clustering: the unclustered statistics;
 //      with clustering: the clusterer's checks and "Average Density", the two net-metric files
-//      (opened and written, kept open), the two timing reports (opened, when timing-driven), the
-//      clustering with its analyses, the consistency check and the clustering statistics;
+//      (their directories made, opened and written, kept open), the two timing reports (opened,
+//      when timing-driven), the clustering with its analyses, the consistency check and the
+//      clustering statistics;
 //   5. the ".net" file with the output statistics, the activity file, the function file;
 //   6. with clustering: the net-metric files are closed, then the timing reports;
 //   7. "Netlist conversion complete."
@@ -69,9 +70,11 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
   ClusterState state = start_clustering(netlist, arch, options.cluster, is_clock, search, console);
   end_stage(record, "cluster_setup");
 
-  const std::string metric_base = metric_file_base(options.blif_file);
-  OutputFile distances(in_report_dir(options.outputs, metric_base + ".out"), console);
-  OutputFile search_limits(in_report_dir(options.outputs, metric_base + ".out1"), console);
+  const std::string metric_base =
+      in_report_dir(options.outputs, "outp/" + metric_file_base(options.blif_file));
+  create_parent_directories(metric_base);
+  OutputFile distances(metric_base + ".out", console);
+  OutputFile search_limits(metric_base + ".out1", console);
   {
     Progress progress(console, "Net metrics", 1);
     write_net_metrics(netlist, distances, search_limits);

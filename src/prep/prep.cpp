@@ -14,6 +14,8 @@
 #include "prep/names.h"
 #include "prep/simplify.h"
 #include "prep/summary.h"
+#include "support/help_text.h"
+#include "support/version.h"
 
 namespace ploxen::prep {
 
@@ -31,6 +33,26 @@ const char* const USAGE =
     "  -name_map FILE     where the replaced names go, \"new old\" per line\n"
     "                     (default: OUTPUT.map, written when a name was replaced)\n"
     "  -any_latch_type    write fe, ah, al and as latches as re instead of rejecting them\n";
+
+const OptionHelp kOptionHelp[] = {
+    {"-lut_size <int>", "largest LUT of the output, 2..7; wider ones are an error (default 4)"},
+    {"-clock <name>", "clock of latches written without one (default clk)"},
+    {"-name_map <file>", "replaced names, \"new old\" per line (default OUTPUT.map, when needed)"},
+    {"-any_latch_type", "write fe, ah, al and as latches as re, with a warning (default off)"},
+    {"-h, --help", "this help, wherever it stands among the options"},
+    {"-V, --version", "the version, wherever it stands among the options"},
+};
+
+void print_help(Console& console) {
+  console.out << "Usage: ploxen-prep input.blif output.blif [options]\n"
+                 "Writes the BLIF netlist (flat or hierarchical, as ABC, yosys and others write\n"
+                 "it) as a flat netlist that ploxen reads; the summary goes to standard output.\n"
+                 "\n"
+                 "Options:\n";
+  print_option_list(console.out, kOptionHelp);
+  console.out << "\n"
+                 "Exit status: 0 written, 1 error (nothing is written), 2 usage error.\n";
+}
 
 // OUTPUT.map: the output file's name with ".map" added.
 std::string default_map_file(const std::string& output) {
@@ -50,9 +72,13 @@ std::string file_stem(const std::string& path) {
   return name;
 }
 
-// Parses the command line; false with a message on a usage error.
-bool parse_command_line(const std::vector<std::string>& args, PrepParams& params,
-                        std::string& problem) {
+enum class Request { run, help, version, usage_error };
+
+// Parses the command line; a usage error comes with a message. --help and --version are option
+// words like the others, so the parsing stops at the first of them (a usage error before it still
+// counts) and the file names need not be there.
+Request parse_command_line(const std::vector<std::string>& args, PrepParams& params,
+                           std::string& problem) {
   std::vector<std::string> files;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -65,36 +91,40 @@ bool parse_command_line(const std::vector<std::string>& args, PrepParams& params
       return true;
     };
     std::string text;
-    if (arg == "-lut_size") {
+    if (is_help_flag(arg)) {
+      return Request::help;
+    } else if (is_version_flag(arg)) {
+      return Request::version;
+    } else if (arg == "-lut_size") {
       if (!value(text))
-        return false;
+        return Request::usage_error;
       char* end = nullptr;
       const long k = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || k < 2 || k > 7) {
         problem = "-lut_size takes an integer from 2 to 7, not '" + text + "'.";
-        return false;
+        return Request::usage_error;
       }
       params.lut_size = static_cast<int>(k);
     } else if (arg == "-clock") {
       if (!value(params.clock))
-        return false;
+        return Request::usage_error;
       if (params.clock.empty() || params.clock.find_first_of(" \t\r\n#\\=") != std::string::npos ||
           params.clock.size() > 77 || params.clock == "open" || params.clock[0] == '.') {
         problem = "-clock takes a net name (no blanks, '#', '=' or '\\', at most 77 characters).";
-        return false;
+        return Request::usage_error;
       }
     } else if (arg == "-name_map") {
       if (!value(params.name_map_file))
-        return false;
+        return Request::usage_error;
       if (params.name_map_file.empty()) {
         problem = "-name_map needs a file name.";
-        return false;
+        return Request::usage_error;
       }
     } else if (arg == "-any_latch_type") {
       params.any_latch_type = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       problem = "unknown option " + arg + ".";
-      return false;
+      return Request::usage_error;
     } else {
       files.push_back(arg);
     }
@@ -102,11 +132,11 @@ bool parse_command_line(const std::vector<std::string>& args, PrepParams& params
   if (files.size() != 2) {
     problem = files.size() < 2 ? "an input and an output file are needed."
                                : "only two file names are expected.";
-    return false;
+    return Request::usage_error;
   }
   params.input_file = files[0];
   params.output_file = files[1];
-  return true;
+  return Request::run;
 }
 
 } // namespace
@@ -164,9 +194,20 @@ void run_prep(const PrepParams& params, Console& console) {
 int prep_main(const std::vector<std::string>& args, Console& console) {
   PrepParams params;
   std::string problem;
-  if (!parse_command_line(args, params, problem)) {
+  switch (parse_command_line(args, params, problem)) {
+  case Request::usage_error:
     console.err << "ploxen-prep: " << problem << "\n" << USAGE;
     return EXIT_USAGE;
+  case Request::help:
+    print_help(console);
+    console.out.flush();
+    return console.out ? 0 : 1;
+  case Request::version:
+    console.out << "ploxen-prep " << PLOXEN_VERSION << "\n";
+    console.out.flush();
+    return console.out ? 0 : 1;
+  case Request::run:
+    break;
   }
   try {
     run_prep(params, console);

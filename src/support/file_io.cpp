@@ -74,6 +74,13 @@ std::string read_input_file(const std::string& path, Console& console) {
   return contents;
 }
 
+void create_parent_directories(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code ignored;
+  if (!parent.empty())
+    std::filesystem::create_directories(parent, ignored);
+}
+
 ReadFailure read_whole_file(const std::string& path, std::string& contents) {
   contents.clear();
   std::FILE* file = std::fopen(path.c_str(), "rb");

@@ -22,6 +22,10 @@ enum class ReadFailure { none, open, read };
 // of its known size. Leaves the messages to the caller.
 ReadFailure read_whole_file(const std::string& path, std::string& contents);
 
+// Creates the directories above `path` that do not exist yet. A directory that cannot be made is
+// left for the opening of the file to report, with the shared open error.
+void create_parent_directories(const std::string& path);
+
 // A buffered output file. Opening failure ends the run with the shared open error; a failed write
 // or close ends it with "Error:  could not write file %s.\n" (status 1), never silently. If the run
 // ends while the file is open, what was written so far still reaches the file.
