@@ -70,6 +70,8 @@ private:
       params_.function_in = value(option, "a string");
     } else if (option == "-blif_out") {
       params_.blif_out = value(option, "a string");
+    } else if (option == "-report_json") {
+      params_.report_json = value(option, "a string");
     } else {
       error("Unrecognized option: " + option + ".\n");
     }
@@ -108,7 +110,7 @@ void print_check_usage(Console& console) {
   console.out << "Usage:  ploxen-check netlist.blif packed.net\n"
                  "\t[-lut_size <int>] [-cluster_size <int>] [-inputs_per_cluster <int>]\n"
                  "\t[-clocks_per_cluster <int>] [-global_clocks on|off]\n"
-                 "\t[-function_in file.fun] [-blif_out flat.blif]\n"
+                 "\t[-function_in file.fun] [-blif_out flat.blif] [-report_json report.json]\n"
                  "Defaults are ploxen's: -lut_size 4 -cluster_size 1, inputs_per_cluster\n"
                  "cluster_size * lut_size, -clocks_per_cluster 1 -global_clocks on.\n"
                  "Exit status: 0 the file is right, 1 violations or unreadable input, 2 usage.\n";

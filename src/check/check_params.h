@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ploxen::check {
 
@@ -16,6 +17,7 @@ struct CheckParams {
   bool global_clocks = true;
   std::string function_in; // truth tables to compare, empty for none
   std::string blif_out;    // flat BLIF of the checked design, empty for none
+  std::string report_json; // machine-readable report, empty for none
 };
 
 // Inputs and clocks are the distinct nets on a cluster's input and clock pins.
@@ -32,6 +34,9 @@ struct CheckStats {
   long long clocks_sum = 0;
   int clocks_min = 0;
   int clocks_max = 0;
+  // Clusters measured with 0, 1, 2 .. inputs and clocks (as long as the largest count needs).
+  std::vector<int> inputs_histogram;
+  std::vector<int> clocks_histogram;
 };
 
 } // namespace ploxen::check

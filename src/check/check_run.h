@@ -16,6 +16,7 @@ namespace ploxen::check {
 struct CheckOutcome {
   int status = 0; // 0 passed, 1 violations or unreadable input
   int violations = 0;
+  bool judged = false; // the checks ran to their verdict (whether or not it passed)
   CheckStats stats;
 };
 

@@ -180,6 +180,10 @@ void CommandLineParser::parse_option(const std::string& option) {
     outputs.activity_out = file_value(option);
   } else if (option == "-function_out") {
     outputs.function_out = file_value(option);
+  } else if (option == "-report_json") {
+    outputs.report_json = file_value(option);
+  } else if (option == "-report_dir") {
+    outputs.report_dir = file_value(option);
   } else if (option == "-no_clustering") {
     options_.no_clustering = true;
   } else {

@@ -13,11 +13,13 @@
 namespace ploxen {
 
 // The files the run writes besides "input.echo", the timing reports and the net metrics (which
-// take their names from the BLIF file's).
+// take their names from the BLIF file's, under `report_dir` when it is given).
 struct OutputPaths {
   std::string net_file;
   std::string activity_out; // none when empty
   std::string function_out; // none when empty
+  std::string report_json;  // none when empty
+  std::string report_dir;   // the working directory when empty
 };
 
 struct Options {

@@ -18,6 +18,7 @@
 #include "activity/activity_writer.h"
 #include "cluster/clustering.h"
 #include "cluster/indexed_search.h"
+#include "driver/report_dir.h"
 #include "driver/unclustered_stats.h"
 #include "metrics/net_metrics.h"
 #include "netlist/blif_reader.h"
@@ -33,13 +34,22 @@ namespace ploxen {
 
 namespace {
 
-// The three files every run writes; `clusters` is null on a run without clustering.
-void write_outputs(Netlist& netlist, const Options& options, const ClusterMap* clusters,
-                   const ClockNets& is_clock, Console& console) {
+// The three files every run writes; `clusters` is null on a run without clustering. Returns the
+// output statistics of a clustered run.
+std::optional<OutputStatistics> write_outputs(Netlist& netlist, const Options& options,
+                                              const ClusterMap* clusters, const ClockNets& is_clock,
+                                              Console& console) {
   const ArchitectureParams& arch = options.arch;
-  output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
+  std::optional<OutputStatistics> statistics =
+      output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
   output_activities(netlist, arch.global_clocks, is_clock, options.outputs.activity_out, console);
   output_functions(netlist, options.outputs.function_out, console);
+  return statistics;
+}
+
+void end_stage(RunRecord* record, const char* name) {
+  if (record != nullptr)
+    record->clock.end_stage(name);
 }
 
 } // namespace
@@ -54,38 +64,55 @@ Netlist read_blif_and_activity(const std::string& blif_file, const std::string& 
 
 std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
                                    const ClockNets& is_clock, CandidateSearch& search,
-                                   Console& console) {
+                                   Console& console, RunRecord* record) {
   const ArchitectureParams& arch = options.arch;
   ClusterState state = start_clustering(netlist, arch, options.cluster, is_clock, search, console);
+  end_stage(record, "cluster_setup");
 
   const std::string metric_base = metric_file_base(options.blif_file);
-  OutputFile distances(metric_base + ".out", console);
-  OutputFile search_limits(metric_base + ".out1", console);
+  OutputFile distances(in_report_dir(options.outputs, metric_base + ".out"), console);
+  OutputFile search_limits(in_report_dir(options.outputs, metric_base + ".out1"), console);
   {
     Progress progress(console, "Net metrics", 1);
     write_net_metrics(netlist, distances, search_limits);
   }
+  end_stage(record, "net_metrics");
   std::optional<TimingReports> reports;
   if (options.cluster.timing_driven)
-    reports.emplace(console);
+    reports.emplace(console, in_report_dir(options.outputs, ""));
 
   ClusterResult result = cluster_netlist(netlist, arch, options.cluster, options.delays, is_clock,
                                          state, search, reports ? &*reports : nullptr, console);
   print_cluster_statistics(netlist, result.statistics, console);
+  end_stage(record, "cluster");
 
-  write_outputs(netlist, options, &result.clusters, is_clock, console);
+  std::optional<OutputStatistics> statistics =
+      write_outputs(netlist, options, &result.clusters, is_clock, console);
   distances.close();
   search_limits.close();
   if (reports)
     reports->close();
+  end_stage(record, "write");
+  if (record != nullptr) {
+    record->clusters = std::move(result.statistics);
+    record->output = statistics;
+    if (reports && !reports->reported_paths().empty()) {
+      record->first_critical_path = reports->reported_paths().front();
+      record->critical_path = reports->reported_paths().back();
+    }
+  }
   return std::move(result.cluster_of_block);
 }
 
 void run_pipeline(const Options& options, Console& console) {
   const ArchitectureParams& arch = options.arch;
+  RunRecord record;
   Netlist netlist =
       read_blif_and_activity(options.blif_file, options.activity_in, arch.lut_size, console);
-  echo_input(netlist, options.blif_file, "input.echo", console);
+  record.netlist = count_netlist_as_read(netlist);
+  end_stage(&record, "read");
+  echo_input(netlist, options.blif_file, in_report_dir(options.outputs, "input.echo"), console);
+  end_stage(&record, "echo");
   pack_luts_and_ffs(netlist);
   compress_netlist(netlist);
 
@@ -93,16 +120,22 @@ void run_pipeline(const Options& options, Console& console) {
   print(console.out, "\nAfter packing to LUT+FF Logic Blocks:\n");
   print(console.out, "LUT+FF Logic Blocks: %d.  Total Nets: %d.\n", netlist.num_logic_blocks(),
         netlist.num_nets());
+  record.netlist.logic_blocks = netlist.num_logic_blocks();
+  record.netlist.nets = netlist.num_nets();
   for (Net& net : netlist.nets)
     net.is_intercluster = 0;
+  end_stage(&record, "pack");
 
   if (options.no_clustering) {
-    unclustered_stats(netlist, console);
+    record.unclustered = unclustered_stats(netlist, console);
+    end_stage(&record, "statistics");
     write_outputs(netlist, options, nullptr, is_clock, console);
+    end_stage(&record, "write");
   } else {
     IndexedCandidateSearch search(netlist, is_clock);
-    cluster_and_write(netlist, options, is_clock, search, console);
+    cluster_and_write(netlist, options, is_clock, search, console, &record);
   }
+  write_run_report(options, record, console);
   console.out << "\nNetlist conversion complete.\n\n";
 }
 

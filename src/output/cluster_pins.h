@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "netlist/architecture.h"
 #include "netlist/netlist.h"
-#include "output/netlist_writer.h"
 #include "support/console.h"
 
 namespace ploxen {

@@ -46,8 +46,9 @@ void write_block_records(OutputFile& file, TokenWriter& tokens, const Netlist& n
   }
 }
 
-void write_clusters(OutputFile& file, TokenWriter& tokens, Netlist& netlist,
-                    const ClusterMap& clusters, const ArchitectureParams& arch, Console& console) {
+OutputStatistics write_clusters(OutputFile& file, TokenWriter& tokens, Netlist& netlist,
+                                const ClusterMap& clusters, const ArchitectureParams& arch,
+                                Console& console) {
   const ClusterPinLayout layout(arch);
   ClusterPins pins(netlist.num_nets(), layout);
   PinUseCounts counts;
@@ -58,21 +59,25 @@ void write_clusters(OutputFile& file, TokenWriter& tokens, Netlist& netlist,
                          arch.muxes_to_cluster_output_pins, console);
     reset_cluster_pins(netlist, members, layout, pins);
   }
-  print_output_statistics(netlist, counts, clusters.num_clusters, console);
+  return print_output_statistics(netlist, counts, clusters.num_clusters, console);
 }
 
 } // namespace
 
-void output_clustering(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
-                       const ClockNets& is_clock, const std::string& net_file, Console& console) {
+std::optional<OutputStatistics> output_clustering(Netlist& netlist, const ClusterMap* clusters,
+                                                  const ArchitectureParams& arch,
+                                                  const ClockNets& is_clock,
+                                                  const std::string& net_file, Console& console) {
   OutputFile file(net_file, console);
   TokenWriter tokens(file, netlist, console);
   if (arch.global_clocks)
     write_global_nets(file, netlist, is_clock);
   write_block_records(file, tokens, netlist, clusters == nullptr, console);
+  std::optional<OutputStatistics> statistics;
   if (clusters != nullptr)
-    write_clusters(file, tokens, netlist, *clusters, arch, console);
+    statistics = write_clusters(file, tokens, netlist, *clusters, arch, console);
   file.close();
+  return statistics;
 }
 
 } // namespace ploxen

@@ -2,9 +2,9 @@
 
 namespace ploxen {
 
-TimingReports::TimingReports(Console& console)
-    : critical_path_("ploxen_critical_path.echo", console),
-      critical_length_("ploxen_critical_length.echo", console) {
+TimingReports::TimingReports(Console& console, const std::string& prefix)
+    : critical_path_(prefix + "ploxen_critical_path.echo", console),
+      critical_length_(prefix + "ploxen_critical_length.echo", console) {
   const char* format = "%7s %7s %7s %7s %8s %8s\n";
   critical_length_.printf(format, "", "Num", "", "Num", "Avg", "Avg");
   critical_length_.printf(format, "Cluster", "Blocks", "Crit", "Crit", "Dist", "Pt to Pt");
@@ -16,6 +16,7 @@ TimingReports::TimingReports(Console& console)
 void TimingReports::write_length_row(int num_clusters, int num_blocks_clustered,
                                      const AnalysisSummary& summary) {
   const int cluster = num_clusters - 1;
+  latest_delay_ = summary.critical_delay;
   if (cluster != previous_cluster_) {
     critical_length_.write("\n");
     previous_cluster_ = cluster;
@@ -49,6 +50,8 @@ void TimingReports::write_critical_path(const Netlist& netlist, const TimingDela
   file.printf("Total Number of Blocks on Crit Path= %d\n", static_cast<int>(path.steps.size()));
   file.printf("Number of external nets on Crit Path=%d\n", path.external_nets);
   file.write("\n\n");
+  reported_.push_back(
+      {latest_delay_, static_cast<int>(path.steps.size()), path.clusters, path.external_nets});
 }
 
 void TimingReports::close() {
