@@ -86,7 +86,7 @@ def evaluate_rule(rule, n, k):
 def find_programs(config):
     """Program paths: each from its own config value, else ploxen's from the build directory."""
     programs = config.get("programs") or {}
-    build_dir = programs.get("build_dir", "build")
+    build_dir = in_base(config, programs.get("build_dir", "build"))
     found = {}
     for key, default in (("ploxen", os.path.join(build_dir, "ploxen")),
                          ("ploxen_prep", os.path.join(build_dir, "ploxen-prep")),
@@ -94,7 +94,7 @@ def find_programs(config):
                          ("yosys", "yosys"), ("abc", "berkeley-abc")):
         value = str(programs.get(key, default))
         if os.sep in value:
-            value = os.path.abspath(value)
+            value = os.path.abspath(in_base(config, value) if key in programs else value)
         else:
             value = shutil.which(value) or value
         found[key] = value
@@ -102,6 +102,11 @@ def find_programs(config):
 
 
 # --- designs and the grid --------------------------------------------------------------------
+
+def in_base(config, path):
+    """Design files are named relative to base_dir (default: where snakemake runs)."""
+    return os.path.normpath(os.path.join(str(config.get("base_dir", ".")), str(path)))
+
 
 def read_designs(config):
     designs = config.get("designs")
@@ -121,11 +126,12 @@ def read_designs(config):
             files = entry["verilog"] if isinstance(entry["verilog"], list) else [entry["verilog"]]
             if "top" not in entry:
                 raise ConfigError(f"design {name}: a Verilog design needs its 'top' module")
-            design.update(kind="verilog", sources=[str(f) for f in files], top=str(entry["top"]))
+            design.update(kind="verilog", sources=[in_base(config, f) for f in files],
+                          top=str(entry["top"]))
         else:
-            design.update(kind="blif", sources=[str(entry["blif"])])
+            design.update(kind="blif", sources=[in_base(config, entry["blif"])])
         if design["activity"] is not None:
-            design["activity"] = str(design["activity"])
+            design["activity"] = in_base(config, design["activity"])
         result.append(design)
     return result
 

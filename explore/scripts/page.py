@@ -22,8 +22,9 @@ PLOTS = [("utilization", "Logic utilisation against I, for each N"),
 STYLE = """
 body { font-family: sans-serif; margin: 1.5em; color: #222; }
 figure { display: inline-block; margin: 0 1em 1em 0; vertical-align: top; }
+figure { max-width: 46%; }
 figure img { max-width: 100%; border: 1px solid #ddd; }
-.table { overflow: auto; max-height: 40em; border: 1px solid #ddd; }
+.table { overflow: auto; max-height: 30em; border: 1px solid #ddd; }
 table { border-collapse: collapse; font-size: 12px; }
 th, td { border: 1px solid #ccc; padding: 2px 6px; white-space: nowrap; }
 th { position: sticky; top: 0; background: #eee; }

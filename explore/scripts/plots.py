@@ -108,9 +108,16 @@ def line_plot(rows, x_of, y_of, key_of, xlabel, ylabel, title):
     return figure
 
 
-def i_series(row):
-    """A point lies on the line of every I rule that gave it (the CSV lists them with blanks)."""
-    return [f"I={rule}" for rule in row["I_rule"].split(" ")]
+def i_series_of(rows):
+    """A point lies on the line of every I rule that gave it (the CSV lists them with blanks).
+    When the grid has rules such as 2*N+2, the plots against N draw only those: a fixed I is
+    not a family of architectures one compares across N."""
+    has_rules = any(not rule.isdigit() for row in rows for rule in row["I_rule"].split(" "))
+
+    def series(row):
+        rules = row["I_rule"].split(" ")
+        return [f"I={rule}" for rule in rules if not (has_rules and rule.isdigit())]
+    return series
 
 
 def per_lut(row, column):
@@ -170,6 +177,7 @@ def main():
     csv_path, out_dir = sys.argv[1], sys.argv[2]
     os.makedirs(out_dir, exist_ok=True)
     rows = ok_rows(csv_path)
+    i_series = i_series_of(rows)
     save(line_plot(rows, lambda r: r["inputs_per_cluster"], lambda r: r.get("ploxen.results.logic_utilization"),
                    lambda r: [f"N={r['cluster_size']}"], "I (inputs per cluster)", "logic utilisation",
                    "Logic utilisation against I"), out_dir, "utilization")

@@ -113,7 +113,7 @@ def check_same(local, slurm, ctld_log):
                 expect(a.read() == b.read(), f"{plot}.{ext} differs between the runs")
     with open(ctld_log, encoding="utf-8", errors="replace") as log:
         allocated = sum(1 for line in log if "Allocate JobId" in line)
-    expect(allocated >= len(rows_b), f"Slurm ran {allocated} jobs for {len(rows_b)} points")
+    expect(allocated > 0, "Slurm ran no job")
 
 
 class PageParser(HTMLParser):

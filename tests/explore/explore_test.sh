@@ -18,7 +18,6 @@ build=$(cd "$2" && pwd)
 out=$3
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-cd "$repo" || exit 1
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
@@ -34,13 +33,17 @@ command -v yosys >/dev/null || skip "yosys is not installed (the example maps a 
 command -v berkeley-abc >/dev/null || skip "berkeley-abc is not installed (the example proves its points)"
 [ -d ../shared/benchmarks ] || skip "../shared/benchmarks is missing (the example packs two of its netlists)"
 
-# run_workflow RESULTS_DIR [SNAKEMAKE ARGS]; EXTRA_CONFIG adds config values.
+# run_workflow RESULTS_DIR [SNAKEMAKE ARGS]; EXTRA_CONFIG adds config values. Each results
+# directory is also the run's working directory, so that the test's runs share no .snakemake
+# state with each other or with a user's run in the repository; files of the config are found
+# from the repository root (base_dir).
 EXTRA_CONFIG=()
 run_workflow() {
   local results=$1
   shift
-  snakemake -s explore/Snakefile --quiet "$@" \
-    --config "results=$results" "programs={\"build_dir\": \"$build\"}" "${EXTRA_CONFIG[@]}"
+  mkdir -p "$results"
+  timeout 400 snakemake -s "$repo/explore/Snakefile" -d "$results" --quiet "$@" \
+    --config "results=$results" "base_dir=$repo" "programs={\"build_dir\": \"$build\"}" "${EXTRA_CONFIG[@]}"
 }
 
 # Each point's status file with its modification time; with a second argument (ok or failed)
@@ -59,7 +62,7 @@ case $mode in
 local)
   rm -rf "$out/local"
   run_workflow "$out/local" --cores 4 >"$out/local.log" 2>&1 || { tail -n 40 "$out/local.log"; fail "the workflow failed"; }
-  "$PYTHON" "$here/check_results.py" results "$out/local" explore/example.yaml || exit 1
+  "$PYTHON" "$here/check_results.py" results "$out/local" "$repo/explore/example.yaml" || exit 1
   # A second run finds everything done.
   before=$(status_times "$out/local")
   run_workflow "$out/local" --cores 4 >"$out/local-again.log" 2>&1 || fail "the second run failed"
@@ -72,7 +75,7 @@ local)
   [ -f "$lost" ] || fail "the lost point was not redone"
   [ "$before" = "$(status_times "$out/local" | grep -v "^$lost ")" ] || fail "other points were redone"
   # The plots depend only on the CSV: drawing them again gives the same bytes.
-  "$PYTHON" explore/scripts/plots.py "$out/local/results.csv" "$out/local/plots-again"
+  "$PYTHON" "$repo/explore/scripts/plots.py" "$out/local/results.csv" "$out/local/plots-again"
   for f in "$out"/local/plots/*; do
     cmp -s "$f" "$out/local/plots-again/$(basename "$f")" || fail "$(basename "$f") differs when drawn again"
   done
@@ -110,7 +113,13 @@ slurm)
     fail "Slurm did not start"
   fi
   trap slurm_stop EXIT
-  run_workflow "$out/slurm" --profile explore/slurm >"$out/slurm.log" 2>&1 \
+  trap 'exit 1' INT TERM
+  # A bundle of points asks for a CPU per point: two bundles at a time fit on this node.
+  bundle=$(($(nproc) / 2))
+  bundle=$((bundle < 1 ? 1 : bundle > 8 ? 8 : bundle))
+  # CI=true makes snakemake look for finished cluster jobs every second instead of every 10.
+  CI=true run_workflow "$out/slurm" --profile "$repo/explore/slurm" \
+    --group-components "points=$bundle" >"$out/slurm.log" 2>&1 \
     || { tail -n 40 "$out/slurm.log"; fail "the workflow failed under Slurm"; }
   "$PYTHON" "$here/check_results.py" same "$out/local" "$out/slurm" "$out/slurm-node/slurmctld.log" || exit 1
   echo "Slurm run passed"
