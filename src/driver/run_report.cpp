@@ -95,6 +95,12 @@ void write_path(JsonWriter& json, const char* key, const std::optional<ReportedP
   json.end_object();
 }
 
+// Logic blocks over the room the clusters have for them (0/0, hence null, without any).
+double logic_utilization(int blocks, int clusters, const Options& options) {
+  return static_cast<double>(blocks) /
+         (static_cast<double>(clusters) * static_cast<double>(options.arch.cluster_size));
+}
+
 void write_clustered_results(JsonWriter& json, const Options& options, const RunRecord& record) {
   const ClusterStatistics& s = *record.clusters;
   const int blocks = record.netlist.logic_blocks;
@@ -106,12 +112,10 @@ void write_clustered_results(JsonWriter& json, const Options& options, const Run
                      s.inputs.min, s.inputs.max, s.inputs_histogram);
   write_distribution(json, "clocks_per_cluster", cluster_average(s.clock_sum, s.num_clusters),
                      s.clocks.min, s.clocks.max, s.clocks_histogram);
-  json.value("logic_utilization",
-             static_cast<double>(blocks) / (static_cast<double>(s.num_clusters) *
-                                            static_cast<double>(options.arch.cluster_size)));
+  json.value("logic_utilization", logic_utilization(blocks, s.num_clusters, options));
 }
 
-void write_unclustered_results(JsonWriter& json, const RunRecord& record) {
+void write_unclustered_results(JsonWriter& json, const Options& options, const RunRecord& record) {
   const UnclusteredStatistics& s = *record.unclustered;
   json.value("clustered", false);
   json.value("clusters", s.logic_blocks);
@@ -121,22 +125,20 @@ void write_unclustered_results(JsonWriter& json, const RunRecord& record) {
                      s.inputs_histogram);
   write_distribution(json, "clocks_per_cluster", s.average_clocks, s.min_clocks, s.max_clocks,
                      s.clocks_histogram);
-  // Every cluster holds one block of a cluster size of one, or there is no logic block at all.
-  json.value("logic_utilization",
-             static_cast<double>(s.logic_blocks) / static_cast<double>(s.logic_blocks));
+  json.value("logic_utilization", logic_utilization(s.logic_blocks, s.logic_blocks, options));
 }
 
 void write_output_statistics(JsonWriter& json, const std::optional<OutputStatistics>& output) {
-  const char* const counts[] = {"intercluster_nets",
-                                "intercluster_pins",
-                                "intracluster_nets",
-                                "intracluster_pins",
-                                "outputs_used_outside_cluster",
-                                "fraction_outputs_made_local",
-                                "used_inputs_per_ble",
-                                "local_input_fraction"};
+  const char* const keys[] = {"intercluster_nets",
+                              "intercluster_pins",
+                              "intracluster_nets",
+                              "intracluster_pins",
+                              "outputs_used_outside_cluster",
+                              "fraction_outputs_made_local",
+                              "used_inputs_per_ble",
+                              "local_input_fraction"};
   if (!output) {
-    for (const char* key : counts)
+    for (const char* key : keys)
       json.null(key);
     return;
   }
@@ -179,7 +181,7 @@ void write_results(JsonWriter& json, const Options& options, const RunRecord& re
   if (record.clusters)
     write_clustered_results(json, options, record);
   else
-    write_unclustered_results(json, record);
+    write_unclustered_results(json, options, record);
   write_output_statistics(json, record.output);
   write_path(json, "critical_path", record.critical_path);
   write_path(json, "critical_path_before_clustering", record.first_critical_path);

@@ -207,5 +207,48 @@ TEST(BlifOut, NothingIsWrittenWhenTheCheckFails) {
   EXPECT_EQ(result.out.find("OK\n"), std::string::npos);
 }
 
+// The report is written once the check has a verdict, passed or not, and never without one; a
+// report that cannot be written fails the check like any other file.
+TEST(ReportJson, IsWrittenWithEveryVerdictAndOnlyThen) {
+  ScratchDir dir;
+  std::string wrong = kSmallNet;
+  wrong.replace(wrong.find("subblock: q 0 1"), 15, "subblock: q 1 0");
+  const std::vector<std::string> options{"-cluster_size", "2",          "-inputs_per_cluster", "5",
+                                         "-report_json",  "report.json"};
+  const struct {
+    const char* name;
+    std::string net;
+    int status;
+    const char* passed; // the verdict in the report, or null for no report
+  } cases[] = {
+      {"passes", kSmallNet, 0, "\"passed\": true,"},
+      {"fails", wrong, 1, "\"passed\": false,"},
+      {"unreadable", std::string(kSmallNet).substr(0, 100), 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("report.json");
+    const CheckRunResult result = check_texts(kSmallBlif, c.net, nullptr, options);
+    EXPECT_EQ(result.status, c.status) << result.out;
+    if (c.passed == nullptr) {
+      EXPECT_FALSE(file_exists("report.json"));
+      continue;
+    }
+    const std::string report = read_file("report.json");
+    EXPECT_TRUE(
+        report.starts_with("{\n  \"format\": \"ploxen-check-report\",\n  \"version\": 1,\n"))
+        << report;
+    EXPECT_NE(report.find(c.passed), std::string::npos) << report;
+  }
+
+  if (!file_exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  const CheckRunResult full =
+      check_texts(kSmallBlif, kSmallNet, nullptr,
+                  {"-cluster_size", "2", "-inputs_per_cluster", "5", "-report_json", "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_TRUE(full.out.ends_with("Error:  could not write file /dev/full.\n")) << full.out;
+}
+
 } // namespace
 } // namespace ploxen::test

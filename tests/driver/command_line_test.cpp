@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error:  recompute_timing_after must be >= 1"},
         OptionError{{"-activity_in"}, "Error: -activity_in option requires a string parameter."},
         OptionError{{"-function_out"}, "Error: -function_out option requires a string parameter."},
+        OptionError{{"-report_json"}, "Error: -report_json option requires a string parameter."},
+        OptionError{{"-report_dir"}, "Error: -report_dir option requires a string parameter."},
         OptionError{
             {"-activity_in", "a.act"},
             "Error: you have specified an input activity file, but\nno output activity file.\n"},

@@ -45,13 +45,15 @@ TEST_P(WriteFailures, EndTheRunWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     DevFull, WriteFailures,
-    ::testing::Values(FailingFile{{"m.blif", "/dev/full", "-no_clustering"}, "/dev/full"},
-                      FailingFile{{"m.blif", "m.net", "-no_clustering", "-activity_in", "m.act",
-                                   "-activity_out", "/dev/full"},
-                                  "/dev/full"},
-                      FailingFile{
-                          {"m.blif", "m.net", "-no_clustering", "-function_out", "/dev/full"},
-                          "/dev/full"}));
+    ::testing::Values(
+        FailingFile{{"m.blif", "/dev/full", "-no_clustering"}, "/dev/full"},
+        FailingFile{{"m.blif", "m.net", "-no_clustering", "-activity_in", "m.act", "-activity_out",
+                     "/dev/full"},
+                    "/dev/full"},
+        FailingFile{{"m.blif", "m.net", "-no_clustering", "-function_out", "/dev/full"},
+                    "/dev/full"},
+        FailingFile{{"m.blif", "m.net", "-no_clustering", "-report_json", "/dev/full"},
+                    "/dev/full"}));
 
 TEST(WriteFailures, StandardOutputThatCannotBeWrittenGivesStatusOne) {
   if (!dev_full_available())
