@@ -33,12 +33,15 @@ namespace ploxen {
 
 namespace {
 
-// The three files every run writes; `clusters` is null on a run without clustering.
-void write_outputs(Netlist& netlist, const Options& options, const ClusterMap* clusters,
+// The three files every run writes; `clusters` is null on a run without clustering. The activity
+// file reports the nets that the ".net" file leads between clusters, so it is written second.
+void write_outputs(const Netlist& netlist, const Options& options, const ClusterMap* clusters,
                    const ClockNets& is_clock, Console& console) {
   const ArchitectureParams& arch = options.arch;
-  output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
-  output_activities(netlist, arch.global_clocks, is_clock, options.outputs.activity_out, console);
+  const InterclusterNets intercluster =
+      output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
+  output_activities(netlist, arch.global_clocks, is_clock, intercluster,
+                    options.outputs.activity_out, console);
   output_functions(netlist, options.outputs.function_out, console);
 }
 
@@ -93,8 +96,6 @@ void run_pipeline(const Options& options, Console& console) {
   print(console.out, "\nAfter packing to LUT+FF Logic Blocks:\n");
   print(console.out, "LUT+FF Logic Blocks: %d.  Total Nets: %d.\n", netlist.num_logic_blocks(),
         netlist.num_nets());
-  for (Net& net : netlist.nets)
-    net.is_intercluster = 0;
 
   if (options.no_clustering) {
     unclustered_stats(netlist, console);

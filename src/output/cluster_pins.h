@@ -48,10 +48,10 @@ struct ClusterPins {
 };
 
 // Assigns the pins of cluster `cluster`, drops outputs whose net stays inside it, and marks every
-// net left on a pin as intercluster. Ends the run when the cluster cannot be wired.
-void assign_cluster_pins(Netlist& netlist, int cluster, std::span<const int> members,
+// net left on a pin in `intercluster`. Ends the run when the cluster cannot be wired.
+void assign_cluster_pins(const Netlist& netlist, int cluster, std::span<const int> members,
                          const ClusterPinLayout& layout, ClusterPins& pins, PinUseCounts& counts,
-                         Console& console);
+                         InterclusterNets& intercluster, Console& console);
 
 // Restores the maps touched by the cluster's BLEs to their unassigned values.
 void reset_cluster_pins(const Netlist& netlist, std::span<const int> members,

@@ -7,8 +7,9 @@
 
 namespace ploxen {
 
-// Needs `is_intercluster` as the writer left it. Empty denominators print as IEEE division gives.
-void print_output_statistics(const Netlist& netlist, const PinUseCounts& counts, int num_clusters,
+// `intercluster` as the writer marked it. Empty denominators print as IEEE division gives.
+void print_output_statistics(const Netlist& netlist, const PinUseCounts& counts,
+                             const InterclusterNets& intercluster, int num_clusters,
                              Console& console);
 
 } // namespace ploxen

@@ -222,7 +222,7 @@ TEST(PinAssignmentOracle, RandomClusteringsMatchThePlainReading) {
     ASSERT_EQ(unwrap(run.file), e.file) << "trial " << trial;
     ASSERT_TRUE(lines_fit(run.file)) << "trial " << trial;
     for (int n = 0; n < c.netlist.num_nets(); ++n) {
-      ASSERT_EQ(c.netlist.nets[n].is_intercluster, e.intercluster[n]) << "trial " << trial;
+      ASSERT_EQ(run.intercluster[n], e.intercluster[n] != 0) << "trial " << trial;
     }
     const double blocks = c.netlist.num_logic_blocks();
     const std::string pin_use =

@@ -60,8 +60,9 @@ TEST(SingleBlockClusters, WritesPadsAndOneClusterPerBlock) {
     EXPECT_EQ(run.file, expected) << "global_clocks " << global_clocks;
     // Nothing is marked and no statistics are printed on this path.
     EXPECT_EQ(run.out, "");
-    for (const Net& net : s.netlist.nets)
-      EXPECT_EQ(net.is_intercluster, 0) << net.name;
+    ASSERT_EQ(run.intercluster.size(), s.netlist.nets.size());
+    for (int n = 0; n < s.netlist.num_nets(); ++n)
+      EXPECT_FALSE(run.intercluster[n]) << s.netlist.nets[n].name;
   }
 }
 
