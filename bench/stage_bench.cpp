@@ -154,7 +154,6 @@ void timing_pass(const Netlist& netlist, const BenchOptions& options, const Cloc
 void write_unclustered(Netlist& netlist, const BenchOptions& options, const ClockNets& is_clock,
                        Console& console) {
   ArchitectureParams arch;
-  arch.lut_size = options.lut_size;
   arch.inputs_per_cluster = options.lut_size;
   const InterclusterNets intercluster =
       output_clustering(netlist, nullptr, arch, is_clock, "stage_bench.net", console);
@@ -170,7 +169,7 @@ Options cluster_options(const BenchOptions& options, Console& console) {
   cluster.arch.cluster_size = options.cluster_size;
   cluster.arch.inputs_per_cluster = options.inputs_per_cluster;
   cluster.inputs_per_cluster_given = true;
-  cluster.arch.lut_size = options.lut_size;
+  cluster.lut_size = options.lut_size;
   cluster.outputs.net_file = "stage_bench_clustered.net";
   cluster.cluster.timing_driven = options.timing_driven;
   if (!options.activity_file.empty())

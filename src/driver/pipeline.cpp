@@ -87,7 +87,7 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
 void run_pipeline(const Options& options, Console& console) {
   const ArchitectureParams& arch = options.arch;
   Netlist netlist =
-      read_blif_and_activity(options.blif_file, options.activity_in, arch.lut_size, console);
+      read_blif_and_activity(options.blif_file, options.activity_in, options.lut_size, console);
   echo_input(netlist, options.blif_file, "input.echo", console);
   pack_luts_and_ffs(netlist);
   compress_netlist(netlist);

@@ -25,9 +25,9 @@ struct ClusterPinLayout {
   int clocks;   // Q
   int lut_size; // K
 
-  explicit ClusterPinLayout(const ArchitectureParams& arch)
+  ClusterPinLayout(const ArchitectureParams& arch, int lut_size)
       : inputs(arch.inputs_per_cluster), outputs(arch.cluster_size),
-        clocks(arch.clocks_per_cluster), lut_size(arch.lut_size) {}
+        clocks(arch.clocks_per_cluster), lut_size(lut_size) {}
   int num_pins() const { return inputs + outputs + clocks; }
   int output_pin(int ble) const { return inputs + ble; }
   int first_clock_pin() const { return inputs + outputs; }

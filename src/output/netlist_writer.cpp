@@ -49,7 +49,7 @@ void write_block_records(OutputFile& file, TokenWriter& tokens, const Netlist& n
 void write_clusters(OutputFile& file, TokenWriter& tokens, const Netlist& netlist,
                     const ClusterMap& clusters, const ArchitectureParams& arch,
                     InterclusterNets& intercluster, Console& console) {
-  const ClusterPinLayout layout(arch);
+  const ClusterPinLayout layout(arch, netlist.lut_size);
   ClusterPins pins(netlist.num_nets(), layout);
   PinUseCounts counts;
   for (int cluster = 0; cluster < clusters.num_clusters; ++cluster) {

@@ -36,7 +36,7 @@ struct CheckSetup {
   Console console{out, err};
 
   CheckSetup() {
-    options.arch.lut_size = 4;
+    options.lut_size = 4;
     options.arch.cluster_size = 3;
     options.arch.inputs_per_cluster = 4;
     options.arch.clocks_per_cluster = 2;

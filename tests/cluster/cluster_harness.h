@@ -19,7 +19,7 @@ enum class SearchKind { indexed, literal };
 
 inline Options plain_options(int lut_size, int cluster_size) {
   Options options;
-  options.arch.lut_size = lut_size;
+  options.lut_size = lut_size;
   options.arch.cluster_size = cluster_size;
   options.arch.inputs_per_cluster = lut_size * cluster_size;
   options.arch.clocks_per_cluster = 1;
@@ -36,7 +36,7 @@ public:
   ClusterHarness(Netlist netlist_in, const Options& options_in,
                  SearchKind kind = SearchKind::indexed)
       : netlist(std::move(netlist_in)), options(options_in),
-        is_clock(clock_nets(netlist, options.arch.lut_size)), console{out, err},
+        is_clock(clock_nets(netlist, options.lut_size)), console{out, err},
         search(make_search(kind)),
         state(netlist, is_clock, options.arch, options.cluster, *search, console),
         run(netlist, options.arch, options.cluster, is_clock, console, state, *search, nullptr) {}

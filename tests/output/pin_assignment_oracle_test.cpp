@@ -80,7 +80,6 @@ RandomCase random_case(std::mt19937& rng) {
   ArchitectureParams arch{.cluster_size = N,
                           .inputs_per_cluster = N * K + pick(0, 2),
                           .clocks_per_cluster = 2,
-                          .lut_size = K,
                           .global_clocks = pick(0, 1) == 1,
                           .muxes_to_cluster_output_pins = pick(0, 1) == 1};
   return {std::move(netlist), nb.is_clock(), make_cluster_map(rows, N), arch};
@@ -99,7 +98,7 @@ struct Expected {
 
 void oracle_cluster(const Netlist& netlist, const ArchitectureParams& arch,
                     std::span<const int> members, Expected& e) {
-  const int K = arch.lut_size, I = arch.inputs_per_cluster, N = arch.cluster_size;
+  const int K = netlist.lut_size, I = arch.inputs_per_cluster, N = arch.cluster_size;
   std::vector<int> outs, inputs, clocks;
   for (int b : members)
     outs.push_back(netlist.blocks[b].nets[0]);

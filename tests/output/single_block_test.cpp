@@ -51,7 +51,6 @@ TEST(SingleBlockClusters, WritesPadsAndOneClusterPerBlock) {
     ArchitectureParams arch{.cluster_size = 1,
                             .inputs_per_cluster = 4,
                             .clocks_per_cluster = 1,
-                            .lut_size = 4,
                             .global_clocks = global_clocks};
     WriterRun run = run_writer(s.netlist, nullptr, arch, s.is_clock);
     std::string expected = global_clocks ? ".global clk\n\n" : "";
@@ -73,7 +72,7 @@ TEST(SingleBlockClusters, LongNetNamesWrapTheLines) {
   nb.input(in2);
   nb.lut(out, {in1, in2});
   Netlist netlist = nb.build();
-  ArchitectureParams arch{.cluster_size = 1, .inputs_per_cluster = 2, .lut_size = 2};
+  ArchitectureParams arch{.cluster_size = 1, .inputs_per_cluster = 2};
   WriterRun run = run_writer(netlist, nullptr, arch, nb.is_clock());
   // pinlist: in1 ends in column 50, in2 needs up to 80 and wraps; subblock: fits 20 + 5 tokens.
   const std::string expected = ".input " + in1 + "\npinlist: " + in1 + " \n\n" + //
