@@ -153,6 +153,8 @@ void CommandLineParser::parse_option(const std::string& option) {
     if (!(c.alpha >= 0.0f && c.alpha <= 1.0f))
       error("Error:  alpha must be between 0 and 1.");
   } else if (option == "-beta") {
+    // Read and checked, then dropped: beta follows from -power_driven alone (0.8 on a
+    // power-driven run, 0 otherwise; see apply_option_rules), so the value given never matters.
     float beta = float_value(option);
     if (!(beta >= 0.0f))
       error("Error:  beta must be positive");
@@ -200,6 +202,7 @@ void apply_option_rules(Options& options, Console& console) {
   }
   if (!c.timing_driven && c.seed == SeedRule::most_critical)
     c.seed = SeedRule::most_inputs;
+  // Whatever -alpha said; -beta is never taken at all (see where it is read).
   if (c.power_driven) {
     c.alpha = 0.2f;
     c.beta = 0.8f;
