@@ -20,7 +20,7 @@ public:
   // A block has just been marked, attracted by `net` entering the cluster (its first partial
   // values are set).
   virtual void block_marked(const ClusterState& /*state*/, int /*block*/, int /*net*/) {}
-  // A lazy sink of the lazy net has been written out (its values, `mark_order` and `gain` set).
+  // A lazy sink of the lazy net has been materialized (its values, `mark_order` and `gain` set).
   virtual void block_materialized(const ClusterState& /*state*/, int /*block*/, int /*net*/) {}
   // `state.lazy()` names a net just entered lazily; its lazy sinks take part in the searches.
   virtual void net_entered_lazily(const ClusterState& /*state*/) {}

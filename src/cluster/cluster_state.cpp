@@ -115,8 +115,8 @@ void ClusterState::init_block_arrays() {
   cluster_of_block_.assign(num_blocks, PAD_CLUSTER);
   num_ext_inputs_.assign(num_blocks, 0);
   gain_.assign(num_blocks, 0.0f);
-  sharinggain_.assign(num_blocks, NOT_ATTRACTED);
-  hillgain_.assign(num_blocks, NOT_ATTRACTED);
+  sharinggain_.assign(num_blocks, NOT_MARKED);
+  hillgain_.assign(num_blocks, NOT_MARKED);
   connectiongain_.assign(num_blocks, 0);
   lengthgain_.assign(num_blocks, 0.0f);
   powergain_.assign(num_blocks, 0.0f);
@@ -200,7 +200,7 @@ void ClusterState::count_unclustered(int block, int delta) {
 }
 
 void ClusterState::add_block(int block, int cluster_index, bool tentative) {
-  // A lazy sink is written out while it still is one, so that its values stay what they were.
+  // A lazy sink is materialized while it still is one, so that its values stay what they were.
   materialize(block);
   cluster_members_[num_cluster_members_++] = block;
   cluster_of_block_[block] = cluster_index;
@@ -234,8 +234,8 @@ void ClusterState::close_cluster() {
 void ClusterState::reset() {
   for (int b : marked_blocks_) {
     gain_[b] = 0.0f;
-    sharinggain_[b] = NOT_ATTRACTED;
-    hillgain_[b] = NOT_ATTRACTED;
+    sharinggain_[b] = NOT_MARKED;
+    hillgain_[b] = NOT_MARKED;
     connectiongain_[b] = 0;
     lengthgain_[b] = 0.0f;
     powergain_[b] = 0.0f;
@@ -309,7 +309,7 @@ bool ClusterState::materialize(int block) {
   return true;
 }
 
-// Every lazy sink of the lazy net is written out, and the net stops being lazy.
+// Every lazy sink of the lazy net is materialized, and the net stops being lazy.
 void ClusterState::materialize_all_lazy() {
   int net = lazy_.net;
   std::span<const int> pins = netlist_->pins(net);
@@ -352,7 +352,7 @@ void ClusterState::enter_lazily(int net, double weight, int entry) {
   events_->net_entered_lazily(*this);
 }
 
-// Connection and timing attraction of a block: a lazy sink is written out first, and an
+// Connection and timing attraction of a block: a lazy sink is materialized first, and an
 // unmarked block is remembered, since a later marking must keep its value.
 void ClusterState::before_other_attraction(int block) {
   if (lazy_.net != OPEN)

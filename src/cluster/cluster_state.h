@@ -1,10 +1,12 @@
 // The bookkeeping of the clustering: the per-block cluster map and attraction values, the per-net
 // counts of the cluster under construction, and its marked lists.
 //
-// A block is marked once a net entering the cluster under construction has attracted it; only
-// marked blocks hold partial attraction values other than their reset values. The state changes
-// only through the mutators below, each of which reports its change to the listener given at
-// construction (the candidate search), so that an index over the state never goes stale.
+// A block is attracted once a net entering the cluster under construction reaches it, and marked
+// once that attraction is written into its partial values: only marked blocks hold values other
+// than their reset values. Every attracted block is marked, except the lazy sinks below. The
+// state changes only through the mutators below, each of which reports its change to the
+// listener given at construction (the candidate search), so that an index over the state never
+// goes stale.
 //
 // Lazy attraction. Visiting every sink of a net that enters almost every cluster (a reset, a
 // global enable) would cost its fanout per cluster. Such a net may be entered lazily instead: its
@@ -29,7 +31,7 @@ namespace ploxen {
 
 // `sharinggain` / `hillgain` of a block that is not marked in the cluster under construction.
 // It lies below the start value of every best-value search, so such a block never wins on it.
-constexpr int NOT_ATTRACTED = -10000;
+constexpr int NOT_MARKED = -10000;
 
 // How the partial attraction values combine into `gain`; fixed for the whole run.
 struct GainRule {
@@ -86,10 +88,9 @@ public:
   int first_clusterable_block() const { return first_clusterable_block_; }
 
   // Per block.
+  // A cluster index, UNCLUSTERED or PAD_CLUSTER.
   std::span<const int> cluster_of_block() const { return cluster_of_block_; }
-  int cluster_of_block(int block) const {
-    return cluster_of_block_[block];
-  } // or UNCLUSTERED, PAD_CLUSTER
+  int cluster_of_block(int block) const { return cluster_of_block_[block]; }
   bool is_unclustered(int block) const { return cluster_of_block_[block] == UNCLUSTERED; }
   int num_ext_inputs(int block) const { return num_ext_inputs_[block]; } // logic blocks only
   float gain(int block) const { return gain_[block]; }
@@ -98,7 +99,7 @@ public:
   int connectiongain(int block) const { return connectiongain_[block]; }
   float lengthgain(int block) const { return lengthgain_[block]; }
   float powergain(int block) const { return powergain_[block]; }
-  bool is_marked(int block) const { return sharinggain_[block] != NOT_ATTRACTED; }
+  bool is_marked(int block) const { return sharinggain_[block] != NOT_MARKED; }
   // Where the literal list of marked blocks would hold the block (see attraction_order).
   long long mark_order(int block) const { return mark_order_[block]; }
   // The block's pin index on the net, counting the net's pins from the first one that
@@ -124,7 +125,8 @@ public:
   std::span<const int> cluster_members() const { return cluster_members_; } // OPEN where empty
   int num_cluster_members() const { return num_cluster_members_; }
   const LazyNet& lazy() const { return lazy_; }
-  // Counts the lazy sinks too: they are marked as much as the blocks in `marked_blocks`.
+  // The attracted blocks, those in `marked_blocks` and the lazy sinks: every block that the
+  // literal rules would have marked.
   int num_marked_blocks() const {
     return static_cast<int>(marked_blocks_.size()) + num_lazy_marked_;
   }
@@ -137,7 +139,7 @@ public:
   void mark(int block, int net, double weight, int entry, int pin_index);
   // A further net of a marked block enters the cluster.
   void attract(int block, int net, double weight);
-  // Writes out a lazy sink's values when it is one; true if it was.
+  // Materializes the block when it is a lazy sink; true if it was.
   bool materialize(int block);
   // Enters the net lazily: only the blocks already marked (and the rare unmarked ones that hold
   // other attraction) are visited.
@@ -153,7 +155,7 @@ public:
   void recompute_gains();
 
   // --- Membership.
-  // Puts the block into the cluster as its next member (a lazy sink is written out first).
+  // Puts the block into the cluster as its next member (a lazy sink is materialized first).
   // A tentative member (hill climbing) may be taken back before the cluster closes.
   void add_block(int block, int cluster_index, bool tentative);
   // Counts one pin of a member on the net, marking the net on its first pin; `is_output` when

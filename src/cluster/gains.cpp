@@ -17,11 +17,11 @@ bool should_enter_lazily(const ClusterRun& run, int net, int pin, double weight)
   if (sinks <= run.search.high_fanout_threshold())
     return false;
   // A driver joining gives connection or timing attraction to every sink at once, which would
-  // write them all out right away.
+  // materialize them all right away.
   if (pin == 0 && run.is_clock[net] == 0 &&
       (run.params.connection_driven || run.params.timing_driven))
     return false;
-  // The searches rank lazy sinks above every unmarked block, which needs a positive gain.
+  // The searches rank lazy sinks above every unattracted block, which needs a positive gain.
   float gain = state.rule().combine(1, 0, 0.0f, static_cast<float>(weight));
   if (!(gain > 0.0f))
     return false;

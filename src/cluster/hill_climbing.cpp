@@ -9,7 +9,7 @@ namespace ploxen {
 
 namespace {
 
-// The unattracted block with the fewest external inputs that fits by clocks.
+// An unclustered block with the fewest external inputs that fits by clocks, attracted or not.
 int fewest_inputs_block(ClusterRun& run, int clocks_left) {
   for (int e = 0; e <= run.state.lut_size(); ++e) {
     int block = run.search.get_block_by_num_ext_inputs(run.state, e, clocks_left, true);
@@ -89,7 +89,7 @@ int hill_climbing(ClusterRun& run, HillClimbState& hill, int inputs_left, int cl
     int fewest = fewest_inputs_block(run, clocks_left);
     if (attracted == OPEN && fewest == OPEN)
       break;
-    // The choice reads `hillgain`, which a lazy block holds only once written out.
+    // The choice reads `hillgain`, which a lazy sink holds only once materialized.
     if (attracted != OPEN)
       state.materialize(attracted);
     if (fewest != OPEN)

@@ -87,8 +87,8 @@ TEST_F(Attraction, GlobalClocksAttractNothing) {
     h.add("r1");
     int r2 = h.block("r2");
     EXPECT_EQ(h.netlist.nets[h.net("clk")].clusters_spanned, global ? 0 : 1);
-    EXPECT_EQ(h.state.sharinggain(r2), global ? NOT_ATTRACTED : 1);
-    EXPECT_EQ(h.state.hillgain(r2), global ? NOT_ATTRACTED : 1 - 1);
+    EXPECT_EQ(h.state.sharinggain(r2), global ? NOT_MARKED : 1);
+    EXPECT_EQ(h.state.hillgain(r2), global ? NOT_MARKED : 1 - 1);
     EXPECT_EQ(h.state.connectiongain(r2), 0);
   }
 }
