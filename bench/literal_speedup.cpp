@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
   Options options;
   options.blif_file = "speedup.blif";
   options.outputs.net_file = "speedup.net";
-  options.arch.lut_size = lut_size;
+  options.lut_size = lut_size;
   options.arch.cluster_size = lut_size == 4 ? 10 : 8;
   options.arch.inputs_per_cluster = lut_size == 4 ? 22 : 27;
   options.inputs_per_cluster_given = true;

@@ -154,11 +154,11 @@ void timing_pass(const Netlist& netlist, const BenchOptions& options, const Cloc
 void write_unclustered(Netlist& netlist, const BenchOptions& options, const ClockNets& is_clock,
                        Console& console) {
   ArchitectureParams arch;
-  arch.lut_size = options.lut_size;
   arch.inputs_per_cluster = options.lut_size;
-  output_clustering(netlist, nullptr, arch, is_clock, "stage_bench.net", console);
+  const InterclusterNets intercluster =
+      output_clustering(netlist, nullptr, arch, is_clock, "stage_bench.net", console);
   if (!options.activity_file.empty())
-    output_activities(netlist, true, is_clock, "stage_bench.ac2", console);
+    output_activities(netlist, true, is_clock, intercluster, "stage_bench.ac2", console);
   output_functions(netlist, "stage_bench.fun", console);
 }
 
@@ -169,7 +169,7 @@ Options cluster_options(const BenchOptions& options, Console& console) {
   cluster.arch.cluster_size = options.cluster_size;
   cluster.arch.inputs_per_cluster = options.inputs_per_cluster;
   cluster.inputs_per_cluster_given = true;
-  cluster.arch.lut_size = options.lut_size;
+  cluster.lut_size = options.lut_size;
   cluster.outputs.net_file = "stage_bench_clustered.net";
   cluster.cluster.timing_driven = options.timing_driven;
   if (!options.activity_file.empty())
@@ -193,8 +193,6 @@ void run_stages(const BenchOptions& options, Console& console) {
     pack_luts_and_ffs(netlist);
     compress_netlist(netlist);
     is_clock = mark_clock_nets(netlist, true, console);
-    for (Net& net : netlist.nets)
-      net.is_intercluster = 0;
   });
   std::printf("  (%d logic blocks, %d nets after packing)\n", netlist.num_logic_blocks(),
               netlist.num_nets());

@@ -95,10 +95,9 @@ ClusterMap build_cluster_map(const Netlist& netlist, std::span<const int> cluste
 
 ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clusters,
                                    const ArchitectureParams& arch, const ClockNets& is_clock,
-                                   std::vector<int>& num_pins_of_net_in_cluster,
-                                   std::vector<uint8_t>& net_output_in_cluster, Console& console) {
-  std::fill(num_pins_of_net_in_cluster.begin(), num_pins_of_net_in_cluster.end(), 0);
-  std::fill(net_output_in_cluster.begin(), net_output_in_cluster.end(), 0);
+                                   Console& console) {
+  std::vector<int> num_pins_of_net_in_cluster(netlist.num_nets(), 0);
+  std::vector<uint8_t> net_output_in_cluster(netlist.num_nets(), 0);
   ClusterStatistics stats;
   stats.num_clusters = clusters.num_clusters;
   stats.blocks = {arch.cluster_size + 1, -1};

@@ -60,11 +60,10 @@ struct ClusterStatistics {
 double cluster_average(long long sum, int count);
 
 // Ends the run if a cluster is empty or over its input or clock limit; otherwise returns the
-// clustering statistics. Borrows the two per-net arrays as scratch space and leaves them all 0.
+// clustering statistics. Counts on arrays of its own, independent of the clustering's counts.
 ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clusters,
                                    const ArchitectureParams& arch, const ClockNets& is_clock,
-                                   std::vector<int>& num_pins_of_net_in_cluster,
-                                   std::vector<uint8_t>& net_output_in_cluster, Console& console);
+                                   Console& console);
 
 // "Completed clustering consistency check successfully." and the statistics, on standard output.
 void print_cluster_statistics(const Netlist& netlist, const ClusterStatistics& stats,

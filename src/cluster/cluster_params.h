@@ -16,7 +16,7 @@ struct ClusterParams {
   bool timing_driven = true;
   SeedRule seed = SeedRule::highest_density;
   float alpha = 0.75f;
-  float beta = 0.0f;
+  float beta = 0.0f; // from power_driven alone (the option rules); a given -beta is only checked
   int recompute_timing_after = 32000;
   bool allow_unrelated_clustering = true;
   bool allow_early_exit = false;

@@ -128,8 +128,8 @@ void CommandLineParser::parse_option(const std::string& option) {
   TimingDelays& delays = options_.delays;
   OutputPaths& outputs = options_.outputs;
   if (option == "-lut_size") {
-    arch.lut_size = int_value(option);
-    if (arch.lut_size < 2 || arch.lut_size > MAXLUT)
+    options_.lut_size = int_value(option);
+    if (options_.lut_size < 2 || options_.lut_size > MAXLUT)
       error(strprintf("Error:  lut_size must be between 2 and MAXLUT (%d).\n", MAXLUT));
   } else if (option == "-cluster_size") {
     arch.cluster_size = int_value(option);
@@ -155,6 +155,8 @@ void CommandLineParser::parse_option(const std::string& option) {
     if (!(c.alpha >= 0.0f && c.alpha <= 1.0f))
       error("Error:  alpha must be between 0 and 1.");
   } else if (option == "-beta") {
+    // Read and checked, then dropped: beta follows from -power_driven alone (0.8 on a
+    // power-driven run, 0 otherwise; see apply_option_rules), so the value given never matters.
     float beta = float_value(option);
     if (!(beta >= 0.0f))
       error("Error:  beta must be positive");
@@ -199,13 +201,14 @@ void apply_option_rules(Options& options, Console& console) {
   ArchitectureParams& arch = options.arch;
   ClusterParams& c = options.cluster;
   if (!options.inputs_per_cluster_given) {
-    int64_t product = int64_t{arch.cluster_size} * arch.lut_size;
+    int64_t product = int64_t{arch.cluster_size} * options.lut_size;
     if (product > INT32_MAX)
       fail(console.out, "Error:  cluster_size is too large.\n");
     arch.inputs_per_cluster = static_cast<int>(product);
   }
   if (!c.timing_driven && c.seed == SeedRule::most_critical)
     c.seed = SeedRule::most_inputs;
+  // Whatever -alpha said; -beta is never taken at all (see where it is read).
   if (c.power_driven) {
     c.alpha = 0.2f;
     c.beta = 0.8f;
@@ -231,15 +234,15 @@ void check_option_combinations(const Options& options, Console& console) {
     reject("Error: you have specified an output activity file, but", "no input activity file.");
   if (!options.activity_in.empty() && options.activity_in == outputs.activity_out)
     reject("Error: you have specified the same name for the input and", "output activity files.");
-  int64_t most_inputs = int64_t{arch.cluster_size} * arch.lut_size;
-  if (arch.inputs_per_cluster < arch.lut_size || arch.inputs_per_cluster > most_inputs)
+  const int lut_size = options.lut_size;
+  int64_t most_inputs = int64_t{arch.cluster_size} * lut_size;
+  if (arch.inputs_per_cluster < lut_size || arch.inputs_per_cluster > most_inputs)
     reject("Error:  Number of input pins must be between lut_size and cluster_size * lut_size.",
            nullptr);
   if (arch.clocks_per_cluster < 1 || arch.clocks_per_cluster > arch.cluster_size)
     reject("Error:  Number of clock pins must be between 1 and cluster_size.", nullptr);
-  if (options.no_clustering &&
-      (arch.inputs_per_cluster != arch.lut_size || arch.cluster_size != 1 ||
-       arch.clocks_per_cluster != 1 || arch.muxes_to_cluster_output_pins))
+  if (options.no_clustering && (arch.inputs_per_cluster != lut_size || arch.cluster_size != 1 ||
+                                arch.clocks_per_cluster != 1 || arch.muxes_to_cluster_output_pins))
     reject("Error:  Cluster attributes cannot be specified with ", "-no_clustering enabled.");
 }
 
@@ -346,7 +349,7 @@ void print_selected_options(const Options& options, Console& console) {
   const TimingDelays& delays = options.delays;
   std::ostream& out = console.out;
   out << "Selected options:\n\n";
-  print(out, "\tLut Size: %d inputs\n", arch.lut_size);
+  print(out, "\tLut Size: %d inputs\n", options.lut_size);
   print(out, "\tCluster Size: %d (LUT+FF) logic block(s) / cluster\n", arch.cluster_size);
   print(out, "\tDistinct Input Pins Per Cluster: %d\n", arch.inputs_per_cluster);
   print(out, "\tClock Pins Per Cluster: %d\n", arch.clocks_per_cluster);

@@ -25,6 +25,7 @@ struct OutputPaths {
 struct Options {
   std::string blif_file;
   std::string activity_in; // none when empty
+  int lut_size = 4;        // K, the LUT size the netlist is read for; from then on it carries K
   ArchitectureParams arch;
   ClusterParams cluster;
   TimingDelays delays;

@@ -35,17 +35,19 @@ namespace ploxen {
 
 namespace {
 
-// The three files every run writes; `clusters` is null on a run without clustering. Returns the
-// output statistics of a clustered run.
-std::optional<OutputStatistics> write_outputs(Netlist& netlist, const Options& options,
+// The three files every run writes; `clusters` is null on a run without clustering. The activity
+// file reports the nets that the ".net" file leads between clusters, so it is written second.
+// Returns the output statistics of a clustered run.
+std::optional<OutputStatistics> write_outputs(const Netlist& netlist, const Options& options,
                                               const ClusterMap* clusters, const ClockNets& is_clock,
                                               Console& console) {
   const ArchitectureParams& arch = options.arch;
-  std::optional<OutputStatistics> statistics =
+  NetlistWriteResult written =
       output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
-  output_activities(netlist, arch.global_clocks, is_clock, options.outputs.activity_out, console);
+  output_activities(netlist, arch.global_clocks, is_clock, written.intercluster,
+                    options.outputs.activity_out, console);
   output_functions(netlist, options.outputs.function_out, console);
-  return statistics;
+  return std::move(written.statistics);
 }
 
 void end_stage(RunRecord* record, const char* name) {
@@ -111,7 +113,7 @@ void run_pipeline(const Options& options, Console& console) {
   const ArchitectureParams& arch = options.arch;
   RunRecord record;
   Netlist netlist =
-      read_blif_and_activity(options.blif_file, options.activity_in, arch.lut_size, console);
+      read_blif_and_activity(options.blif_file, options.activity_in, options.lut_size, console);
   record.netlist = count_netlist_as_read(netlist);
   end_stage(&record, "read");
   echo_input(netlist, options.blif_file, in_report_dir(options.outputs, "input.echo"), console);
@@ -125,8 +127,6 @@ void run_pipeline(const Options& options, Console& console) {
         netlist.num_nets());
   record.netlist.logic_blocks = netlist.num_logic_blocks();
   record.netlist.nets = netlist.num_nets();
-  for (Net& net : netlist.nets)
-    net.is_intercluster = 0;
   end_stage(&record, "pack");
 
   if (options.no_clustering) {

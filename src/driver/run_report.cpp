@@ -43,7 +43,7 @@ void write_parameters(JsonWriter& json, const Options& options) {
   const OutputPaths& outputs = options.outputs;
   json.begin_object("parameters");
   json.value("net_file", outputs.net_file);
-  json.value("lut_size", arch.lut_size);
+  json.value("lut_size", options.lut_size);
   json.value("cluster_size", arch.cluster_size);
   json.value("inputs_per_cluster", arch.inputs_per_cluster);
   json.value("clocks_per_cluster", arch.clocks_per_cluster);

@@ -14,11 +14,14 @@
 namespace ploxen {
 
 // With `clusters` null every logic block is written as a cluster of its own and nothing else
-// happens; otherwise the clusters are written with their pins assigned, intercluster nets are
-// marked and the output statistics are printed on standard output (and returned).
-std::optional<OutputStatistics> output_clustering(Netlist& netlist, const ClusterMap* clusters,
-                                                  const ArchitectureParams& arch,
-                                                  const ClockNets& is_clock,
-                                                  const std::string& net_file, Console& console);
+// happens; otherwise the clusters are written with their pins assigned and the output statistics
+// are printed on standard output.
+struct NetlistWriteResult {
+  InterclusterNets intercluster;              // nets the file leads between clusters (none without)
+  std::optional<OutputStatistics> statistics; // the printed statistics, of a clustered run only
+};
+NetlistWriteResult output_clustering(const Netlist& netlist, const ClusterMap* clusters,
+                                     const ArchitectureParams& arch, const ClockNets& is_clock,
+                                     const std::string& net_file, Console& console);
 
 } // namespace ploxen

@@ -56,15 +56,16 @@ void print_pin_use(const OutputStatistics& stats, Console& console) {
 }
 
 // An intercluster net counts one pin per cluster it spans; its other pins are intracluster.
-ActivityTotals sum_activity(const Netlist& netlist) {
+ActivityTotals sum_activity(const Netlist& netlist, const InterclusterNets& intercluster) {
   ActivityTotals t;
-  for (const Net& net : netlist.nets) {
+  for (int i = 0; i < netlist.num_nets(); ++i) {
+    const Net& net = netlist.nets[i];
     const double n = net.num_pins;
     const double d = net.density;
     ++t.nets;
     t.pins += net.num_pins;
     t.activity = static_cast<float>(t.activity + n * d);
-    if (net.is_intercluster) {
+    if (intercluster[i]) {
       const double s = net.clusters_spanned;
       ++t.inter_nets;
       t.inter_pins += net.clusters_spanned;
@@ -89,17 +90,18 @@ ActivityAverages average_activity(const ActivityTotals& t) {
 }
 
 // Pin-weighted standard deviations around the rounded averages.
-ActivityAverages activity_deviation(const Netlist& netlist, const ActivityTotals& t,
-                                    const ActivityAverages& average) {
+ActivityAverages activity_deviation(const Netlist& netlist, const InterclusterNets& intercluster,
+                                    const ActivityTotals& t, const ActivityAverages& average) {
   double all = 0.0;
   double inter = 0.0;
   float intra = 0.0f; // accumulated in single precision, unlike the other two
-  for (const Net& net : netlist.nets) {
+  for (int i = 0; i < netlist.num_nets(); ++i) {
+    const Net& net = netlist.nets[i];
     const double n = net.num_pins;
     const double d = net.density;
     all += n * squared(average.all - d);
-    const double intra_weight = net.is_intercluster ? n - net.clusters_spanned : n;
-    if (net.is_intercluster)
+    const double intra_weight = intercluster[i] ? n - net.clusters_spanned : n;
+    if (intercluster[i])
       inter += net.clusters_spanned * squared(average.inter - d);
     intra = static_cast<float>(intra + intra_weight * squared(average.intra - d));
   }
@@ -151,13 +153,15 @@ void print_activity(const OutputStatistics& s, Console& console) {
 } // namespace
 
 OutputStatistics print_output_statistics(const Netlist& netlist, const PinUseCounts& counts,
-                                         int num_clusters, Console& console) {
+                                         const InterclusterNets& intercluster, int num_clusters,
+                                         Console& console) {
   OutputStatistics stats;
   pin_use(netlist, counts, num_clusters, stats);
   print_pin_use(stats, console);
-  const ActivityTotals totals = sum_activity(netlist);
+  const ActivityTotals totals = sum_activity(netlist, intercluster);
   const ActivityAverages average = average_activity(totals);
-  store_activity(totals, average, activity_deviation(netlist, totals, average), stats);
+  store_activity(totals, average, activity_deviation(netlist, intercluster, totals, average),
+                 stats);
   print_activity(stats, console);
   return stats;
 }

@@ -32,8 +32,9 @@ struct OutputStatistics {
   float power = 0.0f;
 };
 
-// Needs `is_intercluster` as the writer left it. Empty denominators print as IEEE division gives.
+// `intercluster` as the writer marked it. Empty denominators print as IEEE division gives.
 OutputStatistics print_output_statistics(const Netlist& netlist, const PinUseCounts& counts,
-                                         int num_clusters, Console& console);
+                                         const InterclusterNets& intercluster, int num_clusters,
+                                         Console& console);
 
 } // namespace ploxen

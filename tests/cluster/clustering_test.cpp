@@ -20,7 +20,7 @@ struct StageRun {
 StageRun cluster(Netlist& netlist, const Options& options, bool with_outp = true) {
   if (with_outp)
     std::filesystem::create_directories("outp");
-  ClockNets is_clock = clock_nets(netlist, options.arch.lut_size);
+  ClockNets is_clock = clock_nets(netlist, options.lut_size);
   std::ostringstream out, err;
   Console console{out, err};
   IndexedCandidateSearch search(netlist, is_clock);
