@@ -25,7 +25,7 @@ TEST(CheckProgram, ExitStatuses) {
   ScratchDir dir;
   write_file("small.blif", kSmallBlif);
   write_file("small.net", kSmallNet);
-  write_file("bad.net", std::string(kSmallNet).substr(0, 100));
+  write_file("bad.net", std::string(kSmallNet).substr(0, 99)); // inside a pin list
   const struct {
     const char* args;
     int status;
@@ -200,8 +200,7 @@ TEST(BlifOut, NothingIsWrittenWhenTheCheckFails) {
 
   result = check_texts(kSmallBlif, kSmallNet, nullptr, with_blif_out("no/such/dir/flat.blif"));
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.out.find("Error opening file no/such/dir/flat.blif.ploxen-check-tmp for w "
-                            "access.\n"),
+  EXPECT_NE(result.out.find("Error:  could not write file no/such/dir/flat.blif.\n"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(result.out.find("OK\n"), std::string::npos);

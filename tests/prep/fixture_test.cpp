@@ -34,6 +34,9 @@ const FixtureCase CASES[] = {
     {"yosys_dff", {}},
     {"implicit_constants", {}},
     {"hierarchy", {}},
+    {"shared_port_net", {}},
+    {"constant_collision", {}},
+    {"constant_zero", {}},
     {"names", {}},
     {"names", {"-name_map", "renamed.txt"}},
     {"lines", {}},
@@ -46,6 +49,7 @@ const FixtureCase CASES[] = {
     {"err_wide_lut", {}},
     {"err_wide_lut", {"-lut_size", "5"}},
     {"err_undriven", {}},
+    {"err_undriven_buffered", {}},
     {"err_yosys_cell", {}},
     {"err_undefined_model", {}},
     {"err_gate", {}},
@@ -63,6 +67,7 @@ const FixtureCase CASES[] = {
     {"err_clock_not_input", {}},
     {"err_lut_cell_no_param", {}},
     {"err_nul", {}},
+    {"err_nul_in_comment", {}},
 };
 
 std::string case_label(const FixtureCase& c) {
