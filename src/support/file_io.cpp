@@ -110,13 +110,14 @@ std::string write_temporary(const Target& target, std::string_view text) {
   const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0)
     return {};
-  mode_t mode = target.mode;
-  if (!target.exists) {
-    // mkstemp makes the file private; a new output gets the permissions of any new file.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
+  // mkstemp makes the file private; a new output gets the permissions of any new file. The mask
+  // is read once: reading it means setting it, which concurrent writers must not see.
+  static const mode_t mask = [] {
+    const mode_t current = ::umask(0);
+    ::umask(current);
+    return current;
+  }();
+  const mode_t mode = target.exists ? target.mode : 0666 & ~mask;
   const bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, text);
   if (::close(descriptor) != 0 || !written) {
     ::unlink(temporary.c_str());
