@@ -147,8 +147,9 @@ void run_prep(const PrepParams& params, Console& console) {
   Design d;
   read_blif_file(d, params.input_file, console, stats);
   PrepResult result = prepare_design(d, params, console, stats);
-  // The netlist and its map appear together or not at all.
-  std::vector<OutputText> files{{params.output_file, result.blif}};
+  // The map and the netlist appear together or not at all; the netlist is published last, so
+  // it is what a -name_map naming the output file leaves.
+  std::vector<OutputText> files;
   std::string map_text;
   if (!result.renamed.empty() || !params.name_map_file.empty()) {
     stats.map_file =
@@ -156,12 +157,13 @@ void run_prep(const PrepParams& params, Console& console) {
     map_text = name_map_text(result.renamed);
     files.push_back({stats.map_file, map_text});
   }
+  files.push_back({params.output_file, result.blif});
   const int failed = publish_files(files);
-  if (failed == 0)
-    prep_error(console, params.output_file, 0, "cannot write the output netlist.",
-               "Check that its directory exists and is writable.");
-  if (failed == 1)
+  if (failed >= 0 && failed + 1 < static_cast<int>(files.size()))
     prep_error(console, stats.map_file, 0, "cannot write the name map.",
+               "Check that its directory exists and is writable.");
+  if (failed >= 0)
+    prep_error(console, params.output_file, 0, "cannot write the output netlist.",
                "Check that its directory exists and is writable.");
   print_summary(console, params, stats);
 }

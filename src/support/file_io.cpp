@@ -143,13 +143,13 @@ ReadFailure read_text_file(const std::string& path, size_t longest_line, std::st
     return ReadFailure::open;
   // One allocation of a regular file's size spares the copies of a growing buffer; only the part
   // read is ever touched.
+  constexpr size_t kChunk = 1 << 16;
   std::error_code error;
   if (std::filesystem::is_regular_file(path, error)) {
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > 0)
-      contents.reserve(static_cast<size_t>(size));
+      contents.reserve(static_cast<size_t>(size) + kChunk); // room for the read that finds the end
   }
-  constexpr size_t kChunk = 1 << 16;
   BadLineWatch watch(longest_line + 1);
   bool cut = false;
   for (;;) {
