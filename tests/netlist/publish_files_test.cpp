@@ -58,15 +58,15 @@ TEST(PublishFiles, SpecialFilesAreWrittenInPlace) {
   ASSERT_EQ(::mkfifo("pipe", 0600), 0);
   std::string received;
   std::thread reader([&] { received = read_file("pipe"); });
-  EXPECT_EQ(publish_files({{"pipe", "through the pipe\n"}, {"/dev/null", "gone\n"}}), -1);
+  EXPECT_EQ(publish_files({{"pipe", "through the pipe\n"}}), -1);
   reader.join();
   EXPECT_EQ(received, "through the pipe\n");
   EXPECT_EQ(fs::status("pipe").type(), fs::file_type::fifo);
-  EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
   EXPECT_EQ(listing(), std::vector<std::string>{"pipe"});
 }
 
-// Whichever file fails, the others are not published and no temporary stays.
+// Whichever file fails, the others are not published and no temporary stays; /dev/full stays
+// the device it is.
 TEST(PublishFiles, AFailureLeavesNoFile) {
   ScratchDir dir;
   fs::create_directory("folder");
@@ -81,6 +81,8 @@ TEST(PublishFiles, AFailureLeavesNoFile) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"folder", "kept.txt"}));
     EXPECT_EQ(read_file("kept.txt"), "as it was\n");
   }
+  if (file_exists("/dev/full"))
+    EXPECT_EQ(fs::status("/dev/full").type(), fs::file_type::character);
 }
 
 // Writers of one path at the same time: each publication is one writer's text, whole.
