@@ -81,8 +81,9 @@ TEST(PublishFiles, AFailureLeavesNoFile) {
     EXPECT_EQ(listing(), (std::vector<std::string>{"folder", "kept.txt"}));
     EXPECT_EQ(read_file("kept.txt"), "as it was\n");
   }
-  if (file_exists("/dev/full"))
+  if (file_exists("/dev/full")) {
     EXPECT_EQ(fs::status("/dev/full").type(), fs::file_type::character);
+  }
 }
 
 // Writers of one path at the same time: each publication is one writer's text, whole.
