@@ -13,6 +13,11 @@ std::string quoted(std::string_view name) {
   return quote(name);
 }
 
+// Errors name a net as the input file does, not by the name a collapsed buffer gave it.
+std::string file_name_of(const BlifModel& n, NetId net) {
+  return quote(n.nets.interned_name(net));
+}
+
 std::string at_line(int line) {
   return line > 0 ? " (line " + std::to_string(line) + ")" : "";
 }
@@ -35,7 +40,7 @@ std::vector<std::string> undriven_nets(const BlifModel& n, const std::vector<uin
   std::vector<std::string> found;
   for (size_t net = 0; net < read.size(); ++net)
     if (read[net] && !driven[net])
-      found.push_back(quoted(n.nets.name(static_cast<NetId>(net))));
+      found.push_back(file_name_of(n, static_cast<NetId>(net)));
   return found;
 }
 
@@ -43,7 +48,7 @@ std::vector<std::string> wide_luts(const BlifModel& n, int lut_size) {
   std::vector<std::string> found;
   for (const Lut& l : n.luts)
     if (!l.removed && l.num_inputs > static_cast<uint32_t>(lut_size))
-      found.push_back(quoted(n.nets.name(l.output)) + " has " + std::to_string(l.num_inputs) +
+      found.push_back(file_name_of(n, l.output) + " has " + std::to_string(l.num_inputs) +
                       " inputs" + at_line(l.line));
   return found;
 }
@@ -68,14 +73,13 @@ std::vector<std::string> clocks_in_logic(const BlifModel& n) {
   for (const Lut& l : n.luts)
     if (!l.removed)
       for (uint32_t i = 0; i < l.num_inputs; ++i)
-        note(n.inputs_of(l)[i], "the LUT " + quoted(n.nets.name(l.output)) + at_line(l.line));
+        note(n.inputs_of(l)[i], "the LUT " + file_name_of(n, l.output) + at_line(l.line));
   for (const Latch& l : n.latches)
     if (!l.removed)
-      note(l.input,
-           "the data input of the latch " + quoted(n.nets.name(l.output)) + at_line(l.line));
+      note(l.input, "the data input of the latch " + file_name_of(n, l.output) + at_line(l.line));
   std::vector<std::string> found;
   for (NetId net : order) {
-    std::string text = quoted(n.nets.name(net)) + " feeds " + first_reader[net];
+    std::string text = file_name_of(n, net) + " feeds " + first_reader[net];
     if (readers[net] > 1)
       text += " and " + std::to_string(readers[net] - 1) + " more";
     found.push_back(text);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "prep/drivers.h"
 #include "prep/messages.h"
+#include "prep/simplify.h"
 #include "prep/truth_table.h"
 #include "prep/yosys_cells.h"
 
@@ -114,10 +116,20 @@ NetId Flattener::flat_net(const BlifModel& source, NetId local, const std::strin
                           std::vector<NetId>& map) {
   if (map[local] != NO_NET)
     return map[local];
-  std::string name = prefix + "." + std::string(source.nets.name(local));
-  // A net of the parent may already carry the path name: keep the two apart.
-  while (flat_.nets.find(name) != NO_NET)
-    name.append("$").append(std::to_string(++renamed_collisions_));
+  const std::string_view local_name = source.nets.name(local);
+  std::string name = prefix + "." + std::string(local_name);
+  // A net of the parent (or of an instance of the same name) may already carry the path name:
+  // keep the two apart. yosys's constant names keep their last part, by which they are known.
+  const bool constant_name = implicit_constant(local_name) >= 0;
+  std::string marks;
+  while (flat_.nets.find(name) != NO_NET) {
+    marks.append("$").append(std::to_string(++renamed_collisions_));
+    name.assign(prefix);
+    if (constant_name)
+      name.append(marks).append(".").append(local_name);
+    else
+      name.append(".").append(local_name).append(marks);
+  }
   map[local] = flat_.nets.intern(design_.arena.store(name));
   return map[local];
 }
@@ -134,6 +146,9 @@ void Flattener::copy_lut(const BlifModel& source, const Lut& l, const std::strin
   copy.rewritten = l.rewritten;
   std::copy_n(source.table_of(l), table_words(static_cast<int>(l.num_inputs)),
               flat_.table_of(copy));
+  // Two ports of the instance on one net give the LUT that net twice.
+  if (merge_repeated_inputs(flat_, copy))
+    ++stats_.merged_input_luts;
 }
 
 void Flattener::copy_latch(const BlifModel& source, const Latch& l, const std::string& prefix,
@@ -245,6 +260,8 @@ void Flattener::expand_instance(const BlifModel& source, size_t index, const std
   const Instance& inst = source.instances[index];
   auto found = model_index_.find(inst.model);
   if (found == model_index_.end()) {
+    if (!inst.name.empty())
+      ++stats_.cell_names_dropped; // a cell becomes a LUT or latch named by its output net
     bool rising = false;
     if (is_yosys_flip_flop(inst.model, rising))
       return flip_flop_cell(source, inst, rising, prefix, map);
@@ -287,6 +304,8 @@ void Flattener::expand_instance(const BlifModel& source, size_t index, const std
   }
   std::string name = inst.name.empty() ? std::string(inst.model) + "_" + std::to_string(index)
                                        : std::string(inst.name);
+  if (!inst.name.empty())
+    ++stats_.named_instances;
   active_.push_back(child);
   instantiate(child, prefix.empty() ? name : prefix + "." + name, child_map);
   active_.pop_back();

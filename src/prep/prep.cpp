@@ -1,7 +1,6 @@
 #include "prep/prep.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "prep/blif_reader.h"
 #include "prep/blif_writer.h"
@@ -14,6 +13,7 @@
 #include "prep/names.h"
 #include "prep/simplify.h"
 #include "prep/summary.h"
+#include "support/file_io.h"
 #include "support/help_text.h"
 #include "support/version.h"
 
@@ -177,17 +177,24 @@ void run_prep(const PrepParams& params, Console& console) {
   Design d;
   read_blif_file(d, params.input_file, console, stats);
   PrepResult result = prepare_design(d, params, console, stats);
+  // The map and the netlist appear together or not at all; the netlist is published last, so
+  // it is what a -name_map naming the output file leaves.
+  std::vector<OutputText> files;
+  std::string map_text;
   if (!result.renamed.empty() || !params.name_map_file.empty()) {
     stats.map_file =
         params.name_map_file.empty() ? default_map_file(params.output_file) : params.name_map_file;
-    if (!write_file_atomically(stats.map_file, name_map_text(result.renamed)))
-      prep_error(console, stats.map_file, 0, "cannot write the name map.",
-                 "Check that its directory exists and is writable.");
+    map_text = name_map_text(result.renamed);
+    files.push_back({stats.map_file, map_text});
   }
-  if (!write_file_atomically(params.output_file, result.blif)) {
+  files.push_back({params.output_file, result.blif});
+  const int failed = publish_files(files);
+  if (failed >= 0 && failed + 1 < static_cast<int>(files.size()))
+    prep_error(console, stats.map_file, 0, "cannot write the name map.",
+               "Check that its directory exists and is writable.");
+  if (failed >= 0)
     prep_error(console, params.output_file, 0, "cannot write the output netlist.",
                "Check that its directory exists and is writable.");
-  }
   print_summary(console, params, stats);
 }
 
@@ -214,11 +221,6 @@ int prep_main(const std::vector<std::string>& args, Console& console) {
   } catch (const RunError& error) {
     console.out.flush();
     return error.status();
-  } catch (const std::bad_alloc&) {
-    console.out.flush();
-    console.err << "ploxen-prep: error: " << params.input_file
-                << ": not enough memory to prepare the netlist.\n";
-    return EXIT_ERROR;
   }
   console.out.flush();
   return console.out ? 0 : 1;

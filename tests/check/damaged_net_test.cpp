@@ -182,8 +182,8 @@ TEST(DamagedNet, TruncatedFileFails) {
     const char* message;
   } cuts[] = {
       {net.size() - 10, "Error in small.net, line 45: the file ends inside a line (truncated?).\n"},
-      {net.size() - 1, "Error in small.net, line 45: the file ends inside the record of cluster k "
-                       "(truncated?).\n"},
+      {net.find("subblock: k "), "Error in small.net, line 44: the file ends inside the record of "
+                                 "cluster k (truncated?).\n"},
       {net.find(".clb k"), "Violation: block k: the logic block is in no cluster\n"},
   };
   for (const auto& cut : cuts) {
@@ -193,6 +193,16 @@ TEST(DamagedNet, TruncatedFileFails) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find(cut.message), std::string::npos) << result.out;
   }
+}
+
+// A complete last record needs no empty line after it.
+TEST(DamagedNet, FileWithoutItsLastEmptyLinePasses) {
+  ScratchDir dir;
+  const std::string net = kSmallNet;
+  ASSERT_EQ(net.substr(net.size() - 2), "\n\n");
+  const CheckRunResult result =
+      check_texts(kSmallBlif, net.substr(0, net.size() - 1), nullptr, kSmallArchitecture);
+  EXPECT_EQ(result.status, 0) << result.out;
 }
 
 // The first 100 violations are shown, the rest counted.

@@ -67,6 +67,15 @@ TEST(PrepPeerTools, AbcMappedNetlistsArePreparedEquivalently) {
   }
 }
 
+// Constant-0 LUTs keep their inputs; the form they are written in must be one ABC reads.
+TEST(PrepPeerTools, ConstantZeroLutsAreReadByAbc) {
+  if (!abc_installed())
+    GTEST_SKIP() << "berkeley-abc is not installed: constant LUTs not checked";
+  ScratchDir scratch;
+  fs::copy_file(fixture_dir() / "prep" / "constant_zero.blif", "in.blif");
+  expect_prepared_equivalent("in.blif", 4);
+}
+
 const char* const SYNTHESIS =
     "read_verilog " PLOXEN_SOURCE_DIR "/examples/blinker.v; synth -top blinker FLATTEN; "
     "async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut 4; opt_clean -purge; ";
