@@ -42,13 +42,13 @@ namespace {
 using namespace ploxen;
 
 struct BenchOptions {
-  std::string blif_file;
-  std::string activity_file;
-  int lut_size = 4;
-  int cluster_size = 10;
-  int inputs_per_cluster = 22;
-  bool timing_driven = true;
-  bool skip_clustering = false;
+  std::string blif_file;        // the netlist timed
+  std::string activity_file;    // read with it when not empty
+  int lut_size = 4;             // K
+  int cluster_size = 10;        // N
+  int inputs_per_cluster = 22;  // I
+  bool timing_driven = true;    // the timing analyses are timed too
+  bool skip_clustering = false; // time the reading and packing alone
 };
 
 // The stages print a lot; the benchmark keeps only its own table.
