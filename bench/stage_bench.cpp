@@ -138,7 +138,8 @@ std::vector<int> cluster_of_block_with(const Netlist& netlist, int cluster_size,
 void timing_pass(const Netlist& netlist, const BenchOptions& options, const ClockNets& is_clock,
                  bool clustered, Console& console) {
   TimingReports reports(console);
-  TimingAnalysis timing(netlist, is_clock, console);
+  const std::unique_ptr<TimingAnalysis> analysis = make_timing_analysis(netlist, is_clock, console);
+  TimingAnalysis& timing = *analysis;
   std::vector<int> cluster_of_block =
       cluster_of_block_with(netlist, options.cluster_size, clustered);
   int num_logic = netlist.num_logic_blocks();

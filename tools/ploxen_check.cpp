@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   ploxen::Console console{std::cout, std::cerr};
   int status;
   try {
-    status = ploxen::check::run_check_program(args, console);
+    status = ploxen::check::run_ploxen_check(args, console);
   } catch (const std::bad_alloc&) {
     std::cout.flush();
     std::cerr << "Error:  out of memory.\n";

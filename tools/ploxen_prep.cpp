@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   ploxen::Console console{std::cout, std::cerr};
-  return ploxen::prep::prep_main(std::vector<std::string>(argv, argv + argc), console);
+  return ploxen::prep::run_ploxen_prep(std::vector<std::string>(argv, argv + argc), console);
 }

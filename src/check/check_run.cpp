@@ -74,7 +74,7 @@ CheckOutcome run_check(const CheckParams& params, Console& console) {
   }
 }
 
-int run_check_program(const std::vector<std::string>& args, Console& console) {
+int run_ploxen_check(const std::vector<std::string>& args, Console& console) {
   CheckParams params;
   try {
     params = parse_check_command_line(args, console);
