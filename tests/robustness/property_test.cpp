@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "random_blif.h"
+#include "support/random_blif.h"
 #include "sound_run.h"
 #include "support/test_support.h"
 
