@@ -9,10 +9,10 @@ namespace ploxen::check {
 struct CheckParams {
   std::string blif_file;      // the netlist the ".net" file was packed from
   std::string net_file;       // the clustered netlist checked
-  int lut_size = 4;           // K
-  int cluster_size = 1;       // N
-  int inputs_per_cluster = 4; // I; N * K unless given
-  int clocks_per_cluster = 1; // Q
+  int lut_size = 4;           // K, inputs per LUT
+  int cluster_size = 1;       // N, BLEs per cluster
+  int inputs_per_cluster = 4; // I, input pins per cluster; N * K unless given
+  int clocks_per_cluster = 1; // Q, clock pins per cluster
   bool global_clocks = true;  // clocks reach the clusters on dedicated wiring
   std::string function_in;    // truth tables to compare, empty for none
   std::string blif_out;       // flat BLIF of the checked design, empty for none
