@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "support/random_blif.h"
 #include "sound_run.h"
+#include "support/random_blif.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
