@@ -42,13 +42,13 @@ namespace {
 using namespace ploxen;
 
 struct BenchOptions {
-  std::string blif_file;
-  std::string activity_file;
-  int lut_size = 4;
-  int cluster_size = 10;
-  int inputs_per_cluster = 22;
-  bool timing_driven = true;
-  bool skip_clustering = false;
+  std::string blif_file;        // the netlist timed
+  std::string activity_file;    // read with it when not empty
+  int lut_size = 4;             // K
+  int cluster_size = 10;        // N
+  int inputs_per_cluster = 22;  // I
+  bool timing_driven = true;    // the timing analyses are timed too
+  bool skip_clustering = false; // time the reading and packing alone
 };
 
 // The stages print a lot; the benchmark keeps only its own table.
@@ -138,7 +138,8 @@ std::vector<int> cluster_of_block_with(const Netlist& netlist, int cluster_size,
 void timing_pass(const Netlist& netlist, const BenchOptions& options, const ClockNets& is_clock,
                  bool clustered, Console& console) {
   TimingReports reports(console);
-  TimingAnalysis timing(netlist, is_clock, console);
+  const std::unique_ptr<TimingAnalysis> analysis = make_timing_analysis(netlist, is_clock, console);
+  TimingAnalysis& timing = *analysis;
   std::vector<int> cluster_of_block =
       cluster_of_block_with(netlist, options.cluster_size, clustered);
   int num_logic = netlist.num_logic_blocks();

@@ -4,5 +4,5 @@
 #include "support/program_main.h"
 
 int main(int argc, char** argv) {
-  return ploxen::run_main(argc, argv, ploxen::check::run_check_program);
+  return ploxen::run_main(argc, argv, ploxen::check::run_ploxen_check);
 }

@@ -4,5 +4,5 @@
 #include "support/program_main.h"
 
 int main(int argc, char** argv) {
-  return ploxen::run_main(argc, argv, ploxen::prep::prep_main);
+  return ploxen::run_main(argc, argv, ploxen::prep::run_ploxen_prep);
 }

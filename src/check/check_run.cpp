@@ -91,7 +91,7 @@ CheckOutcome run_check(const CheckParams& params, Console& console) {
   }
 }
 
-int run_check_program(const std::vector<std::string>& args, Console& console) {
+int run_ploxen_check(const std::vector<std::string>& args, Console& console) {
   // Only alone: with more arguments the first two are the files, whatever they look like.
   if (args.size() == 2 && is_help_flag(args[1])) {
     print_check_help(console);

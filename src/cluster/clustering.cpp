@@ -1,6 +1,6 @@
 #include "cluster/clustering.h"
 
-#include <optional>
+#include <memory>
 #include <span>
 
 #include "cluster/add_to_cluster.h"
@@ -175,11 +175,10 @@ ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& 
                               const ClusterParams& params, const TimingDelays& delays,
                               const ClockNets& is_clock, ClusterState& state,
                               CandidateSearch& search, TimingReports* reports, Console& console) {
-  std::optional<TimingAnalysis> timing;
+  std::unique_ptr<TimingAnalysis> timing;
   if (params.timing_driven)
-    timing.emplace(netlist, is_clock, console);
-  ClusterRun run{netlist, arch,  params, is_clock,
-                 console, state, search, timing ? &*timing : nullptr};
+    timing = make_timing_analysis(netlist, is_clock, console);
+  ClusterRun run{netlist, arch, params, is_clock, console, state, search, timing.get()};
   Clusterer clusterer(run, delays, reports);
   clusterer.cluster_all();
   timing.reset();

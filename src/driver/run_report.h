@@ -9,7 +9,7 @@
 #include "driver/options.h"
 #include "driver/unclustered_stats.h"
 #include "netlist/netlist.h"
-#include "output/output_statistics.h"
+#include "output/output_figures.h"
 #include "support/console.h"
 #include "support/stage_clock.h"
 #include "timing/timing_reports.h"

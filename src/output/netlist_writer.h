@@ -8,7 +8,7 @@
 #include "netlist/architecture.h"
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
-#include "output/output_statistics.h"
+#include "output/output_figures.h"
 #include "support/console.h"
 
 namespace ploxen {

@@ -198,7 +198,7 @@ void run_prep(const PrepParams& params, Console& console) {
   print_summary(console, params, stats);
 }
 
-int prep_main(const std::vector<std::string>& args, Console& console) {
+int run_ploxen_prep(const std::vector<std::string>& args, Console& console) {
   PrepParams params;
   std::string problem;
   switch (parse_command_line(args, params, problem)) {

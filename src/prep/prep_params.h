@@ -7,8 +7,8 @@
 namespace ploxen::prep {
 
 struct PrepParams {
-  std::string input_file;
-  std::string output_file;
+  std::string input_file;           // the general BLIF read
+  std::string output_file;          // the flat netlist written
   int lut_size = 4;                 // largest LUT ploxen will be asked to read (2..7)
   std::string clock = "clk";        // the clock given to latches written without one
   std::string name_map_file;        // empty: OUTPUT.map, written only when a name was replaced

@@ -2,7 +2,6 @@
 // and the undamaged files pass.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -156,13 +155,7 @@ TEST_P(DamagedNetCase, IsFoundWithItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedNetCase, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) {
-                           std::string name = info.param.label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c)))
-                               c = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return case_name(info.param.label); });
 
 // Entries that no connected input can select are free: changing them is no damage.
 TEST(DamagedNet, TruthTableEntriesOfUnconnectedInputsAreFree) {

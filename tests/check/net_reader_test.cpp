@@ -101,7 +101,8 @@ TEST_P(MalformedNet, IsRefusedWithItsLine) {
       << out.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MalformedNet, ::testing::ValuesIn(kMalformed));
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedNet, ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) { return test::case_name(info.param.message); });
 
 // An unreadable .net file ends the check with status 1 and no summary.
 TEST(NetReader, UnreadableFileEndsTheCheck) {

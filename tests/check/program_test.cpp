@@ -167,7 +167,7 @@ TEST(BlifOut, WritesTheCheckedDesign) {
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(read_file("flat.blif"), kSmallFlatBlif);
   EXPECT_FALSE(file_exists("flat.blif.ploxen-check-tmp"));
-  if (std::system("command -v berkeley-abc > /dev/null 2>&1") != 0)
+  if (!abc_installed())
     GTEST_SKIP() << "berkeley-abc is not installed; install it to prove the flat BLIF equivalent";
   ASSERT_EQ(std::system("berkeley-abc -c \"cec small.blif flat.blif\" > cec.log 2>&1"), 0);
   EXPECT_NE(read_file("cec.log").find("Networks are equivalent"), std::string::npos)

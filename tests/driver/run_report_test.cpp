@@ -245,7 +245,7 @@ TEST_P(RunReport, CheckReportAgreesWithTheCheckAndThePacker) {
   check_args.push_back(packed["parameters"]["global_clocks"].flag ? "on" : "off");
   std::ostringstream out, err;
   Console console{out, err};
-  ASSERT_EQ(check::run_check_program(check_args, console), 0) << out.str();
+  ASSERT_EQ(check::run_ploxen_check(check_args, console), 0) << out.str();
   const JsonValue check = parse_json(read_file("check.json"));
   EXPECT_EQ(check["format"].text, "ploxen-check-report");
   EXPECT_EQ(check["version"].integer(), 1);

@@ -93,7 +93,7 @@ TEST_P(Golden, MatchesEveryByte) {
       args.push_back(word);
     std::ostringstream out, err;
     Console console{out, err};
-    const int status = check::run_check_program(args, console);
+    const int status = check::run_ploxen_check(args, console);
     EXPECT_EQ(out.str(), read_file(source / "expected" / "check_stdout"));
     EXPECT_EQ(std::to_string(status),
               split_words(read_file(source / "expected" / "check_status")).at(0));
