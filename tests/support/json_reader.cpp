@@ -87,11 +87,12 @@ private:
     do {
       skip_blanks();
       std::string key = parse_string();
-      for (const auto& member : value.members)
-        if (member.first == key)
+      for (const std::string& seen : value.keys)
+        if (seen == key)
           fail("repeated key " + key);
       expect(':');
-      value.members.emplace_back(std::move(key), parse_value());
+      value.keys.push_back(std::move(key));
+      value.values.push_back(parse_value());
     } while (take(','));
     expect('}');
   }
@@ -201,9 +202,9 @@ private:
 } // namespace
 
 const JsonValue& JsonValue::operator[](const std::string& key) const {
-  for (const auto& member : members)
-    if (member.first == key)
-      return member.second;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key)
+      return values[i];
   throw std::runtime_error("JSON: no member " + key);
 }
 

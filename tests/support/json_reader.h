@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace ploxen::test {
@@ -14,8 +13,9 @@ struct JsonValue {
   bool flag = false;
   double number = 0.0;
   std::string text;
-  std::vector<JsonValue> items;                           // of an array
-  std::vector<std::pair<std::string, JsonValue>> members; // of an object, in order
+  std::vector<JsonValue> items;  // of an array
+  std::vector<std::string> keys; // of an object, in order
+  std::vector<JsonValue> values; // of an object, keys[i]'s is values[i]
 
   bool is_null() const { return kind == Kind::null; }
   // The member named `key`; throws std::runtime_error when there is none.
