@@ -12,6 +12,7 @@
 #include "prep/latches.h"
 #include "prep/messages.h"
 #include "prep/names.h"
+#include "prep/next_state.h"
 #include "prep/simplify.h"
 #include "prep/summary.h"
 
@@ -122,7 +123,8 @@ PrepResult prepare_design(Design& d, const PrepParams& params, Console& console,
   do
     fold_constants(n, params.lut_size, stats);
   while (collapse_buffers(n, stats));
-  const std::vector<uint8_t> read = remove_dead_logic(n, stats);
+  fold_into_next_state_luts(n, params.lut_size, stats);
+  std::vector<uint8_t> read = remove_dead_logic(n, stats);
   normalise_latches(n, read, params, d.file_name, console, stats);
   check_netlist(n, read, params.lut_size, d.file_name, console);
   stats.loops = warn_about_loops(n, console);
