@@ -163,5 +163,51 @@ TEST(PrepPeerTools, YosysCellsLeftUnmappedAreRejectedWithARecipeThatWorks) {
   EXPECT_FALSE(file_exists("cells_out.blif"));
 }
 
+TEST(PrepPeerTools, FallingEdgeAndVendorNetlistsGetHintsThatWork) {
+  if (!yosys_installed())
+    GTEST_SKIP() << "yosys is not installed: falling-edge and vendor netlists not checked";
+  ScratchDir scratch;
+  write_file("falling.v", "module falling(input clk, input d, input en, output reg q, output reg "
+                          "p);\n  always @(negedge clk) if (en) q <= d;\n"
+                          "  always @(posedge clk) p <= q;\nendmodule\n");
+  std::string log;
+  const std::string script =
+      "read_verilog falling.v; synth -flatten -top falling; async2sync; dfflegalize -cell $_DFF_P_ "
+      "0; abc -lut 4; opt_clean -purge; write_blif inverted.blif; design -reset; "
+      "read_verilog falling.v; synth -lut 4 -top falling; write_blif cells.blif; design -reset; "
+      "read_verilog " PLOXEN_SOURCE_DIR "/examples/blinker.v; synth_ice40 -top blinker -blif "
+      "ice40.blif";
+  ASSERT_EQ(run_command("yosys -q -p '" + script + "'", &log), 0) << log;
+  // Through the recipe the falling edge becomes an inverter in front of the clock; synth -lut
+  // leaves the cell.
+  const std::pair<const char*, const char*> falling[] = {
+      {"inverted.blif", "'q' (clock 'clk' through the inverter '"},
+      {"cells.blif", "'q' (fe, clock 'clk', the cell $_DFFE_NP_"},
+  };
+  for (const auto& [file, finding] : falling) {
+    SCOPED_TRACE(file);
+    const RunResult rejected = run_prep({file, "out.blif"});
+    EXPECT_EQ(rejected.status, 1);
+    EXPECT_NE(rejected.err.find("1 flip-flop(s) switch on the falling edge of their clock"),
+              std::string::npos)
+        << rejected.err;
+    EXPECT_NE(rejected.err.find(finding), std::string::npos) << rejected.err;
+    EXPECT_NE(rejected.err.find("-any_latch_type"), std::string::npos);
+    EXPECT_NE(rejected.err.find("changes the circuit's behaviour"), std::string::npos);
+  }
+  for (const char* file : {"inverted.blif", "cells.blif"}) {
+    SCOPED_TRACE(file);
+    const RunResult forced = run_prep({file, "out.blif", "-any_latch_type"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    expect_ploxen_accepts("out.blif", 4);
+  }
+  const RunResult vendor = run_prep({"ice40.blif", "out.blif"});
+  EXPECT_EQ(vendor.status, 1);
+  EXPECT_NE(vendor.err.find(".gate names the library cell 'SB_"), std::string::npos) << vendor.err;
+  EXPECT_NE(vendor.err.find("synth -flatten -top TOP; async2sync; dfflegalize -cell $_DFF_P_ 0; "
+                            "abc -lut K"),
+            std::string::npos);
+}
+
 } // namespace
 } // namespace ploxen::test

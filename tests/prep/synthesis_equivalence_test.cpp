@@ -80,6 +80,7 @@ TEST(PrepSynthesis, SynthLutNetlistsAreTheRecipesCircuit) {
       {"read_verilog " + (designs / "sync_resets.v").string(), "sync_resets"},
       {"read_verilog " + (designs / "reset_and_enable.v").string(), "reset_and_enable"},
       {"read_verilog " + (designs / "generated.v").string(), "generated"},
+      {"read_verilog " + (designs / "fifo.v").string(), "fifo"},
   };
   for (const Design& design : cases) {
     SCOPED_TRACE(design.top);
