@@ -210,7 +210,7 @@ NetId Flattener::next_state_lut(const FlipFlopCell& cell, NetId d, NetId e, NetI
       add_lut(flat_, inputs.data(), static_cast<uint32_t>(inputs.size()), output, line);
   Lut& l = flat_.luts[index];
   l.next_state = true;
-  l.rewritten = true; // a new function: inputs it ignores (a pin tied to another) go
+  l.rewritten = true; // a new function: inputs it does not depend on are dropped
   uint64_t* table = flat_.table_of(l);
   for (uint32_t m = 0; m < (1u << inputs.size()); ++m) {
     auto pin = [&](int p) { return var_of_pin[p] >= 0 && ((m >> var_of_pin[p]) & 1); };

@@ -86,9 +86,10 @@ bool reads(const BlifModel& n, const Lut& l, NetId net) {
 
 } // namespace
 
-void fold_into_next_state_luts(BlifModel& n, int lut_size, PrepStats& stats) {
+bool fold_into_next_state_luts(BlifModel& n, int lut_size, PrepStats& stats) {
   if (stats.next_state_luts == 0)
-    return;
+    return false;
+  const size_t folds_before = stats.next_state_folds;
   std::vector<uint32_t> readers = count_readers(n);
   std::vector<uint32_t> driver(n.nets.size(), NO_LUT);
   for (uint32_t i = 0; i < n.luts.size(); ++i)
@@ -123,6 +124,7 @@ void fold_into_next_state_luts(BlifModel& n, int lut_size, PrepStats& stats) {
       ++stats.next_state_folds;
     }
   }
+  return stats.next_state_folds > folds_before;
 }
 
 } // namespace ploxen::prep

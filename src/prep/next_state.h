@@ -8,6 +8,7 @@
 
 namespace ploxen::prep {
 
-void fold_into_next_state_luts(BlifModel& n, int lut_size, PrepStats& stats);
+// Returns whether any LUT was folded (the result may be a buffer, to be collapsed).
+bool fold_into_next_state_luts(BlifModel& n, int lut_size, PrepStats& stats);
 
 } // namespace ploxen::prep

@@ -123,7 +123,9 @@ PrepResult prepare_design(Design& d, const PrepParams& params, Console& console,
   do
     fold_constants(n, params.lut_size, stats);
   while (collapse_buffers(n, stats));
-  fold_into_next_state_luts(n, params.lut_size, stats);
+  if (fold_into_next_state_luts(n, params.lut_size, stats))
+    while (collapse_buffers(n, stats))
+      fold_constants(n, params.lut_size, stats);
   std::vector<uint8_t> read = remove_dead_logic(n, stats);
   normalise_latches(n, read, params, d.file_name, console, stats);
   check_netlist(n, read, params.lut_size, d.file_name, console);
