@@ -26,6 +26,7 @@ private:
     prep_error(console_, design_.file_name, line, what, hint);
   }
   int choose_top();
+  void reject_foreign_cells(int top);
   const std::vector<uint8_t>& port_roles(int model);
   void instantiate(int model, const std::string& prefix, std::vector<NetId>& map);
   NetId flat_net(const BlifModel& source, NetId local, const std::string& prefix,
@@ -88,6 +89,66 @@ int Flattener::choose_top() {
                                std::string(design_.models[top].model_name) +
                                "' are not instantiated and are left out.");
   return top;
+}
+
+// Cells the file gives no netlist for (models it does not define, .blackbox models), all named
+// at once before anything is flattened.
+void Flattener::reject_foreign_cells(int top) {
+  struct Finding {
+    std::string_view model;
+    int line = 0;
+    size_t instances = 0;
+    bool blackbox = false;
+  };
+  std::vector<Finding> found;
+  std::unordered_map<std::string_view, size_t> finding_of;
+  std::vector<uint8_t> seen(design_.models.size(), 0);
+  std::vector<int> pending{top};
+  seen[top] = 1;
+  while (!pending.empty()) {
+    const BlifModel& model = design_.models[pending.back()];
+    pending.pop_back();
+    for (const Instance& inst : model.instances) {
+      const auto defined = model_index_.find(inst.model);
+      const bool blackbox =
+          defined != model_index_.end() && design_.models[defined->second].blackbox;
+      if (defined != model_index_.end() && !blackbox) {
+        if (!seen[defined->second]) {
+          seen[defined->second] = 1;
+          pending.push_back(defined->second);
+        }
+        continue;
+      }
+      if (!blackbox && is_yosys_cell(inst.model))
+        continue;
+      const auto [it, added] = finding_of.emplace(inst.model, found.size());
+      if (added)
+        found.push_back({inst.model, inst.line, 0, blackbox});
+      Finding& finding = found[it->second];
+      finding.line = std::min(finding.line, inst.line);
+      ++finding.instances;
+    }
+  }
+  if (found.empty())
+    return;
+  std::sort(found.begin(), found.end(),
+            [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  std::vector<std::string> names;
+  for (const Finding& f : found)
+    names.push_back(quote(f.model) + " (" + (f.blackbox ? "a .blackbox, " : "") + "line " +
+                    std::to_string(f.line) +
+                    (f.instances > 1 ? ", " + std::to_string(f.instances) + " instances" : "") +
+                    ")");
+  error(0,
+        std::to_string(found.size()) +
+            " cell type(s) have no netlist in the file: vendor primitives or black-box cells, "
+            "which a netlist of LUTs and flip-flops cannot hold:" +
+            list_findings(names),
+        "If a vendor's synthesis left them (synth_ice40 and the other synth_* commands), "
+        "synthesise into LUTs without a vendor target, with K as -lut_size:\n  " +
+            std::string(LUT_SYNTHESIS_RECIPE) +
+            "\n  A cell that the design instantiates must become logic in the design, and a "
+            "model of the design must be written into the same file.");
 }
 
 const std::vector<uint8_t>& Flattener::port_roles(int model) {
@@ -297,21 +358,10 @@ void Flattener::expand_instance(const BlifModel& source, size_t index, const std
       const CellProblem problem = yosys_cell_problem(inst.model);
       error(inst.line, problem.what, problem.hint);
     }
-    error(inst.line,
-          "the model '" + std::string(inst.model) +
-              "' is not defined in the file: it is a vendor primitive or a black-box cell, which "
-              "a netlist of LUTs and flip-flops cannot hold.",
-          "If a vendor's synthesis left it (synth_ice40 and the other synth_* commands), "
-          "synthesise into LUTs without a vendor target, with K as -lut_size:\n  " +
-              std::string(LUT_SYNTHESIS_RECIPE) +
-              "\n  A cell that the design instantiates must become logic in the design, and a "
-              "model of the design must be written into the same file.");
+    error(inst.line, "the model '" + std::string(inst.model) + "' is not defined in the file.");
   }
   const int child = found->second;
   const BlifModel& model = design_.models[child];
-  if (model.blackbox)
-    error(inst.line, "the model '" + std::string(inst.model) + "' is a .blackbox.",
-          "ploxen needs every cell as LUTs and flip-flops: map the black box's contents too.");
   if (std::find(active_.begin(), active_.end(), child) != active_.end())
     error(inst.line, "the model '" + std::string(inst.model) + "' instantiates itself.");
   count_item(inst.line); // empty instances count too: a small file can nest them exponentially
@@ -369,6 +419,7 @@ BlifModel Flattener::run() {
           "ploxen needs the netlist of the circuit itself.");
   if (top_model.instances.empty())
     return std::move(top_model);
+  reject_foreign_cells(top);
   flat_.model_name = top_model.model_name;
   flat_.model_line = top_model.model_line;
   // The top model's nets keep their numbers and names.

@@ -58,6 +58,7 @@ const FixtureCase CASES[] = {
     {"err_latch_cell", {}},
     {"err_ff_cell_wide", {"-lut_size", "3"}},
     {"err_undefined_model", {}},
+    {"err_vendor_cells", {}},
     {"err_gate", {}},
     {"err_clock_in_lut", {}},
     {"err_two_drivers", {}},
