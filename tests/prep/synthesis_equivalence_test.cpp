@@ -60,7 +60,8 @@ void expect_prepared_like_reference(const std::string& input, const std::string&
 std::string synthesis_script(const std::string& read, const std::string& top) {
   return read + "; synth -lut 4 -top " + top +
          "; write_blif lut.blif; write_blif -gates gates.blif; write_blif -icells -param "
-         "cells.blif; write_blif -icells -gates -param cell_gates.blif; design -reset; " +
+         "cells.blif; write_blif -icells -gates -param cell_gates.blif; write_blif -impltf "
+         "-cname -conn -param -attr flags.blif; design -reset; " +
          read + "; synth -flatten -top " + top +
          "; async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut 4; opt_clean -purge; write_blif "
          "reference.blif";
@@ -90,7 +91,8 @@ TEST(PrepSynthesis, SynthLutNetlistsAreTheRecipesCircuit) {
     ASSERT_EQ(run_command("yosys -q -p '" + synthesis_script(design.read, design.top) + "'", &log),
               0)
         << log;
-    for (const char* file : {"lut.blif", "gates.blif", "cells.blif", "cell_gates.blif"})
+    for (const char* file :
+         {"lut.blif", "gates.blif", "cells.blif", "cell_gates.blif", "flags.blif"})
       expect_prepared_like_reference(file, "reference.blif");
   }
 }
