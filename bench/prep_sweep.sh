@@ -120,7 +120,8 @@ one() {
   fi
   local result=prep.blif check=cec
   if [[ -f legal.blif ]]; then
-    reference=legal.blif check=dsec
+    reference=legal.blif
+    grep -q '^\.latch' legal.blif && check=dsec # dsec refuses netlists without latches
   elif [[ -f plain.blif ]]; then
     python3 "$CUT" plain.blif reference.blif && python3 "$CUT" prep.blif cut.blif
     reference=reference.blif result=cut.blif

@@ -17,10 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ABC's verdict on two sequential netlists; the log in *log.
+// ABC's verdict on two sequential netlists (dsec; cec when they have no latches, which dsec
+// refuses); the log in *log.
 bool sequentially_equivalent(const std::string& first, const std::string& second,
                              std::string* log) {
   run_command("berkeley-abc -c 'dsec " + first + " " + second + "'", log);
+  if (log->find("has no latches") != std::string::npos)
+    run_command("berkeley-abc -c 'cec " + first + " " + second + "'", log);
   return log->find("Networks are equivalent") != std::string::npos;
 }
 
