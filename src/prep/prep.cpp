@@ -31,7 +31,8 @@ const char* const USAGE =
     "  -clock NAME        clock of latches written without one (default clk)\n"
     "  -name_map FILE     where the replaced names go, \"new old\" per line\n"
     "                     (default: OUTPUT.map, written when a name was replaced)\n"
-    "  -any_latch_type    write fe, ah, al and as latches as re instead of rejecting them\n";
+    "  -any_latch_type    write fe, ah, al and as latches, and latches clocked through an\n"
+    "                     inverter, as re instead of rejecting them (changes the behaviour)\n";
 
 // OUTPUT.map: the output file's name with ".map" added.
 std::string default_map_file(const std::string& output) {
