@@ -7,15 +7,19 @@
 #include "prep/blif_lexer.h"
 #include "prep/messages.h"
 #include "prep/truth_table.h"
+#include "prep/yosys_cells.h"
 #include "support/file_io.h"
 
 namespace ploxen::prep {
 
 namespace {
 
-constexpr const char* FLAT_NETLIST_HINT =
-    "ploxen needs a flat netlist of LUTs and flip-flops: map the design with yosys "
-    "(synth -flatten; abc -lut K; write_blif) or ABC (if -K K; write_blif).";
+// A netlist of library cells is remapped from the design, not from the cells.
+std::string library_cell_hint() {
+  return std::string("Synthesise the design into LUTs without a vendor target (in place of "
+                     "synth_ice40 and the other synth_* commands), with K as -lut_size:\n  ") +
+         LUT_SYNTHESIS_RECIPE;
+}
 
 // Directives that only annotate the netlist; they are dropped with one warning per kind.
 bool is_annotation(std::string_view directive) {
@@ -376,7 +380,11 @@ void BlifReader::directive(std::string_view word) {
     return;
   }
   if (word == ".gate" || word == ".mlatch")
-    error(std::string(word) + " names a library cell, which is not a LUT.", FLAT_NETLIST_HINT);
+    error(std::string(word) + " names the library cell " +
+              quoted(tokens.size() > 1 ? tokens[1] : std::string_view()) +
+              ", which is not a LUT: the netlist is mapped to a cell library, as a vendor's "
+              "synthesis writes it.",
+          library_cell_hint());
   if (word == ".search")
     error(".search reads other files, which ploxen-prep does not follow.",
           "Put all models into one file.");

@@ -44,12 +44,18 @@ std::vector<std::string> undriven_nets(const BlifModel& n, const std::vector<uin
   return found;
 }
 
-std::vector<std::string> wide_luts(const BlifModel& n, int lut_size) {
+std::vector<std::string> wide_luts(const BlifModel& n, int lut_size, bool& next_state) {
   std::vector<std::string> found;
-  for (const Lut& l : n.luts)
-    if (!l.removed && l.num_inputs > static_cast<uint32_t>(lut_size))
-      found.push_back(file_name_of(n, l.output) + " has " + std::to_string(l.num_inputs) +
-                      " inputs" + at_line(l.line));
+  for (const Lut& l : n.luts) {
+    if (l.removed || l.num_inputs <= static_cast<uint32_t>(lut_size))
+      continue;
+    std::string text =
+        file_name_of(n, l.output) + " has " + std::to_string(l.num_inputs) + " inputs";
+    if (l.next_state)
+      text += ", the enable and reset logic of a flip-flop cell";
+    found.push_back(text + at_line(l.line));
+    next_state = next_state || l.next_state;
+  }
   return found;
 }
 
@@ -97,12 +103,19 @@ void check_netlist(const BlifModel& n, const std::vector<uint8_t>& read, int lut
                           " net(s) are read but have no driver:" + list_findings(found),
                       "Drive each of them, or check the netlist for a construct that was not "
                       "written as logic (ploxen-prep does not tie such nets to 0)."});
-  if (auto found = wide_luts(n, lut_size); !found.empty())
-    groups.push_back({std::to_string(found.size()) + " LUT(s) have more than " +
-                          std::to_string(lut_size) + " inputs:" + list_findings(found),
-                      "Remap with ABC (if -K " + std::to_string(lut_size) +
-                          ") or yosys (abc -lut " + std::to_string(lut_size) +
-                          "), or raise -lut_size (at most 7)."});
+  bool next_state = false;
+  if (auto found = wide_luts(n, lut_size, next_state); !found.empty())
+    groups.push_back(
+        {std::to_string(found.size()) + " LUT(s) have more than " + std::to_string(lut_size) +
+             " inputs:" + list_findings(found),
+         "Remap with ABC (if -K " + std::to_string(lut_size) + ") or yosys (abc -lut " +
+             std::to_string(lut_size) + "), or raise -lut_size (at most 7)." +
+             (next_state ? "\n  A flip-flop cell's next state (from D, its enable, its reset and "
+                           "its output) needs up to 4 inputs: for smaller LUTs, turn the cells "
+                           "into plain flip-flops before mapping, in yosys with "
+                           "dfflegalize -cell $_DFF_P_ 0 before abc -lut " +
+                               std::to_string(lut_size) + "."
+                         : "")});
   if (auto found = clocks_in_logic(n); !found.empty())
     groups.push_back({std::to_string(found.size()) +
                           " clock net(s) also feed logic, which ploxen's clustering rejects:" +

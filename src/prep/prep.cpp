@@ -11,6 +11,7 @@
 #include "prep/latches.h"
 #include "prep/messages.h"
 #include "prep/names.h"
+#include "prep/next_state.h"
 #include "prep/simplify.h"
 #include "prep/summary.h"
 #include "support/file_io.h"
@@ -32,13 +33,14 @@ const char* const USAGE =
     "  -clock NAME        clock of latches written without one (default clk)\n"
     "  -name_map FILE     where the replaced names go, \"new old\" per line\n"
     "                     (default: OUTPUT.map, written when a name was replaced)\n"
-    "  -any_latch_type    write fe, ah, al and as latches as re instead of rejecting them\n";
+    "  -any_latch_type    write fe, ah, al and as latches, and latches clocked through an\n"
+    "                     inverter, as re instead of rejecting them (changes the behaviour)\n";
 
 const OptionHelp kOptionHelp[] = {
     {"-lut_size <int>", "largest LUT of the output, 2..7; wider ones are an error (default 4)"},
     {"-clock <name>", "clock of latches written without one (default clk)"},
     {"-name_map <file>", "replaced names, \"new old\" per line (default OUTPUT.map, when needed)"},
-    {"-any_latch_type", "write fe, ah, al and as latches as re, with a warning (default off)"},
+    {"-any_latch_type", "fe, ah, al, as and inverter-clocked latches written as re (default off)"},
     {"-h, --help", "this help, wherever it stands among the options"},
     {"-V, --version", "the version, wherever it stands among the options"},
 };
@@ -152,7 +154,10 @@ PrepResult prepare_design(Design& d, const PrepParams& params, Console& console,
   do
     fold_constants(n, params.lut_size, stats);
   while (collapse_buffers(n, stats));
-  const std::vector<uint8_t> read = remove_dead_logic(n, stats);
+  if (fold_into_next_state_luts(n, params.lut_size, stats))
+    while (collapse_buffers(n, stats))
+      fold_constants(n, params.lut_size, stats);
+  std::vector<uint8_t> read = remove_dead_logic(n, stats);
   normalise_latches(n, read, params, d.file_name, console, stats);
   check_netlist(n, read, params.lut_size, d.file_name, console);
   stats.loops = warn_about_loops(n, console);

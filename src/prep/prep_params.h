@@ -33,7 +33,9 @@ struct PrepStats {
   size_t instances = 0;          // .subckt instances flattened
   size_t named_instances = 0;    // instances named by the .cname line after them
   size_t cell_names_dropped = 0; // .cname lines of cells, which become LUTs and latches
-  size_t flip_flop_cells = 0;    // yosys $_DFF_P_/$_DFF_N_ cells made latches
+  size_t flip_flop_cells = 0;    // yosys flip-flop cells made latches
+  size_t next_state_luts = 0;    // LUTs made for their enables and synchronous resets
+  size_t next_state_folds = 0;   // LUTs folded into those, as the logic that drives them
   size_t lut_cells = 0;          // yosys $lut cells made LUTs
   // simplification
   size_t implicit_constants = 0; // $true/$false/$undef used without a driver
