@@ -39,7 +39,7 @@ public:
         is_clock(clock_nets(netlist, options.lut_size)), console{out, err},
         search(make_search(kind)),
         state(netlist, is_clock, options.arch, options.cluster, *search, console),
-        run(netlist, options.arch, options.cluster, is_clock, console, state, *search, nullptr) {}
+        run{netlist, options.arch, options.cluster, is_clock, console, state, *search, nullptr} {}
 
   int block(const std::string& name) const { return block_named(netlist, name); }
   int net(const std::string& name) const { return net_named(netlist, name); }
