@@ -8,10 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "support/name_index.h"
+
 namespace ploxen::prep {
 
 using NetId = int32_t;
 constexpr NetId NO_NET = -1;
+static_assert(NO_NET == NameIndex::NONE, "find() answers NO_NET for an unknown name");
 
 // Stable storage for names made by the program (flattened paths, replacements).
 class NameArena {
@@ -25,7 +28,7 @@ private:
 
 class NameTable {
 public:
-  NetId find(std::string_view name) const;
+  NetId find(std::string_view name) const { return index_.find(name, KeyOf{this}); }
   // The name's number, a new one if the name is new (the view must stay valid).
   NetId intern(std::string_view name);
   std::string_view name(NetId net) const { return names_[net]; }
@@ -37,13 +40,14 @@ public:
   void reserve(size_t names);
 
 private:
-  void grow();
+  struct KeyOf {
+    const NameTable* table;
+    std::string_view operator()(NetId net) const { return table->keys_[net]; }
+  };
+
+  NameIndex index_;
   std::vector<std::string_view> names_;
   std::vector<std::string_view> keys_;
-  std::vector<NetId> slots_; // open addressing, NO_NET = empty
-  std::vector<uint32_t> hashes_;
 };
-
-uint64_t hash_name(std::string_view name);
 
 } // namespace ploxen::prep
