@@ -52,7 +52,7 @@ bool TimingEngine::load_forward_levels() {
 TimingEngine::ForwardResult TimingEngine::forward_pass_by_levels(const TimingDelays& delays) {
   ThreadTeam& team = sweep_team();
   auto job = [&](int member) {
-    sweep_by_levels(team, member, forward_level_begin_, [&](int i, int end) {
+    sweep_by_levels(team, member, forward_level_begin_, narrow_level(), [&](int i, int end) {
       if (i + kBlocksAhead < end) {
         const int ahead = forward_level_blocks_[i + kBlocksAhead].position;
         __builtin_prefetch(&arrival_[ahead]);

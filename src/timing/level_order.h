@@ -93,21 +93,42 @@ inline bool levels_are_wide(size_t num_positions, size_t num_levels, int threads
   return num_positions >= num_levels * threads * kBlocksPerLevelAndThread;
 }
 
+// Below this many blocks per thread a level is folded faster by one thread than shared out:
+// waiting for the team after it would cost more than its blocks. Deep netlists end in a long
+// tail of such levels.
+constexpr int kNarrowLevelBlocksPerThread = 192;
+
 // One member's part of a level sweep: its share of each level, in order, waiting for the whole
-// team after every level. `settle(i, end)` folds entry i of the member's share [.., end).
+// team after every level. A run of levels of fewer than `narrow_below` blocks is folded by member
+// 0 alone, level after level, and the team waits once after the run: each block's fold is the
+// same, so are the values. `settle(i, end)` folds entry i of the member's share [.., end).
 template <class Settle>
 void sweep_by_levels(ThreadTeam& team, int member, const std::vector<int>& level_begin,
-                     Settle&& settle) {
+                     int64_t narrow_below, Settle&& settle) {
   const int64_t members = team.size();
   const int num_levels = static_cast<int>(level_begin.size()) - 1;
-  for (int l = 0; l < num_levels; ++l) {
-    const int64_t begin = level_begin[l], size = level_begin[l + 1] - begin;
-    const int first = static_cast<int>(begin + size * member / members);
-    const int end = static_cast<int>(begin + size * (member + 1) / members);
-    for (int i = first; i < end; ++i)
-      settle(i, end);
-    if (l + 1 < num_levels)
+  auto narrow = [&](int l) {
+    return members > 1 && int64_t{level_begin[l + 1]} - level_begin[l] < narrow_below;
+  };
+  for (int l = 0; l < num_levels;) {
+    int next = l + 1;
+    if (narrow(l)) {
+      while (next < num_levels && narrow(next))
+        ++next;
+      for (int k = l; member == 0 && k < next; ++k) {
+        for (int i = level_begin[k]; i < level_begin[k + 1]; ++i)
+          settle(i, level_begin[k + 1]);
+      }
+    } else {
+      const int64_t begin = level_begin[l], size = level_begin[l + 1] - begin;
+      const int first = static_cast<int>(begin + size * member / members);
+      const int end = static_cast<int>(begin + size * (member + 1) / members);
+      for (int i = first; i < end; ++i)
+        settle(i, end);
+    }
+    if (next < num_levels)
       team.sync();
+    l = next;
   }
 }
 

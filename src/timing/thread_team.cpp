@@ -13,18 +13,41 @@ void pause() {
 #endif
 }
 
-// Spins a while, then lets other threads run between looks: a member that is behind may be
-// waiting for a processor.
-template <class Condition> void wait_until(Condition&& done) {
-  for (int spin = 0; !done(); ++spin) {
-    if (spin < 4096)
-      pause();
-    else
-      std::this_thread::yield();
+} // namespace
+
+// Spins a while, since the others are usually a few microseconds behind; then lets other threads
+// run between a few looks, as a member that is behind may be waiting for a processor; then sleeps
+// until woken, so that a long wait (on a busy machine above all) takes no processor from the
+// members still working or from anything else running.
+template <class Condition> void ThreadTeam::wait_until(Condition&& done) {
+  constexpr int kSpins = 2048;
+  constexpr int kYields = 8;
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (done())
+      return;
+    pause();
   }
+  for (int look = 0; look < kYields; ++look) {
+    if (done())
+      return;
+    std::this_thread::yield();
+  }
+  std::unique_lock<std::mutex> lock(sleep_mutex_);
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  // Either this look sees what the waker published, or the waker sees this sleeper.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  wake_.wait(lock, done);
+  sleepers_.fetch_sub(1, std::memory_order_relaxed);
 }
 
-} // namespace
+// Called after publishing anything a member may wait for.
+void ThreadTeam::wake_sleepers() {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) == 0)
+    return;
+  std::lock_guard<std::mutex> lock(sleep_mutex_);
+  wake_.notify_all();
+}
 
 ThreadTeam::ThreadTeam(int size) {
   threads_.reserve(size > 1 ? size - 1 : 0);
@@ -93,6 +116,7 @@ void ThreadTeam::call_member(int member, void* job, Call call) {
       failure_ = std::current_exception();
     job_failed_.store(true, std::memory_order_release);
   }
+  wake_sleepers();
 }
 
 void ThreadTeam::serve(int member) {
@@ -111,6 +135,7 @@ void ThreadTeam::serve(int member) {
     }
     call_member(member, job, call);
     finished_.fetch_add(1, std::memory_order_release);
+    wake_sleepers();
   }
 }
 
@@ -126,6 +151,7 @@ void ThreadTeam::sync() {
   if (arrived_.fetch_add(1, std::memory_order_acq_rel) == size_ - 1) {
     arrived_.store(0, std::memory_order_relaxed);
     round_.store(round + 1, std::memory_order_release);
+    wake_sleepers();
     return;
   }
   wait_until([&] {

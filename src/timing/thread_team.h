@@ -1,7 +1,7 @@
 // A few threads kept for the life of an analysis, to share the blocks of one level of a sweep.
 // A job runs on every member at once (the calling thread is member 0); within a job, sync() holds
 // each member until all have reached it. A sweep waits at every level, thousands of times a
-// second, so members spin briefly before giving up the processor.
+// second, so members spin briefly, then give up the processor, and sleep once a wait lasts.
 //
 // A job that throws on any member (an allocation failure above all) ends the job on every member:
 // the others are let out of sync() at once, and run() rethrows the first exception on the calling
@@ -49,6 +49,8 @@ private:
   void serve(int member);
   void call_member(int member, void* job, Call call);
   void stop_members();
+  template <class Condition> void wait_until(Condition&& done);
+  void wake_sleepers();
 
   int size_ = 1;
   std::vector<std::thread> threads_;
@@ -64,6 +66,10 @@ private:
   std::atomic<bool> job_failed_{false};
   std::mutex failure_mutex_;
   std::exception_ptr failure_; // the first exception of the current job, guarded by failure_mutex_
+  // A member that has waited long sleeps on `wake_`; `sleepers_` counts them.
+  std::mutex sleep_mutex_;
+  std::condition_variable wake_;
+  std::atomic<int> sleepers_{0};
 };
 
 } // namespace ploxen

@@ -32,8 +32,8 @@ float TimingAnalysis::get_net_pin_backward_criticality(int net, int pin) const {
 int TimingAnalysis::get_most_critical_unclustered_block(std::span<const int> cluster_of_block) {
   return engine_->get_most_critical_unclustered_block(cluster_of_block);
 }
-void TimingAnalysis::set_sweep_threads(int threads) {
-  engine_->set_sweep_threads(threads);
+void TimingAnalysis::set_sweep_threads(int threads, int narrow_level) {
+  engine_->set_sweep_threads(threads, narrow_level);
 }
 
 float TimingAnalysis::arrival_time(int block) const {

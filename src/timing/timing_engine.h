@@ -54,10 +54,12 @@ public:
 
   // A whole sweep of a large netlist with wide levels shares each level of blocks among a few
   // threads; the values are the same as from one thread. The number follows the netlist's size
-  // and shape unless set here, for every sweep (1: a single thread, in step order).
-  void set_sweep_threads(int threads) {
+  // and shape unless set here, for every sweep (1: a single thread, in step order); then levels
+  // of fewer than `narrow_level` blocks are folded by one thread of the team.
+  void set_sweep_threads(int threads, int narrow_level = 0) {
     sweep_threads_ = threads;
     sweep_threads_set_ = true;
+    narrow_level_ = narrow_level;
     team_.reset();
   }
 
@@ -250,6 +252,7 @@ private:
   };
   int sweep_threads();
   ThreadTeam& sweep_team();
+  int64_t narrow_level() const { return narrow_level_; }
   enum class LevelSweep : uint8_t { undecided, used, unused };
   bool sweeps_by_levels(LevelSweep& decision, bool (TimingEngine::*load)());
   bool levels_pay(const LevelOrder& order);
@@ -413,6 +416,7 @@ private:
   static constexpr int kPullShift = 1;
   int sweep_threads_ = 0; // 0: follow the netlist's size
   bool sweep_threads_set_ = false;
+  int64_t narrow_level_ = 0; // levels of fewer blocks are folded by one member
   LevelSweep forward_by_levels_ = LevelSweep::undecided;
   LevelSweep backward_by_levels_ = LevelSweep::undecided;
   std::unique_ptr<ThreadTeam> team_;
