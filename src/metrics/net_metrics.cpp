@@ -101,7 +101,8 @@ private:
 
 std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGraph& graph,
                                         int step_limit, int workers,
-                                        const WorkerStartHook& on_worker_start) {
+                                        const WorkerStartHook& on_worker_start,
+                                        const std::atomic<bool>* cancelled = nullptr) {
   constexpr int kChunk = 256;
   int num_nets = netlist.num_nets();
   std::vector<NetDetour> detours(num_nets);
@@ -113,7 +114,11 @@ std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGrap
         on_worker_start(worker);
       DetourSearch search(graph, step_limit);
       std::vector<int> destinations;
-      for (int first; !failure.happened() && (first = next_chunk.fetch_add(kChunk)) < num_nets;) {
+      auto go_on = [&] {
+        return !failure.happened() &&
+               (cancelled == nullptr || !cancelled->load(std::memory_order_relaxed));
+      };
+      for (int first; go_on() && (first = next_chunk.fetch_add(kChunk)) < num_nets;) {
         for (int n = first; n < std::min(first + kChunk, num_nets); ++n) {
           if (!is_measured_net(netlist.nets[n]))
             continue;
@@ -143,6 +148,15 @@ std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGrap
   return detours;
 }
 
+void write_all_nets(const Netlist& netlist, const MetricGraph& graph, int step_limit,
+                    const std::vector<NetDetour>& detours, OutputFile& fp, OutputFile& fp1) {
+  for (int n = 0; n < netlist.num_nets(); ++n) {
+    if (!is_measured_net(netlist.nets[n]))
+      continue;
+    write_net(netlist, graph, n, detours[n], step_limit, fp, fp1);
+  }
+}
+
 } // namespace
 
 void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, OutputFile& fp1,
@@ -152,15 +166,58 @@ void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, O
     workers = automatic_workers(netlist.num_nets());
   std::vector<NetDetour> detours =
       measure_all_nets(netlist, graph, step_limit, workers, on_worker_start);
-  for (int n = 0; n < netlist.num_nets(); ++n) {
-    if (!is_measured_net(netlist.nets[n]))
-      continue;
-    write_net(netlist, graph, n, detours[n], step_limit, fp, fp1);
-  }
+  write_all_nets(netlist, graph, step_limit, detours, fp, fp1);
 }
 
 void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) {
   write_net_metrics(netlist, kDetourStepLimit, fp, fp1);
+}
+
+// What the background searches share with the thread that writes their results.
+struct NetMetricsWork {
+  std::unique_ptr<MetricGraph> graph;
+  std::vector<NetDetour> detours;
+  std::exception_ptr failure;
+  std::atomic<bool> cancelled{false};
+
+  void run(const Netlist& netlist) {
+    try {
+      graph = std::make_unique<MetricGraph>(netlist);
+      detours = measure_all_nets(netlist, *graph, kDetourStepLimit,
+                                 automatic_workers(netlist.num_nets()), {}, &cancelled);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+};
+
+NetMetricsInBackground::NetMetricsInBackground(const Netlist& netlist)
+    : netlist_(netlist), work_(std::make_unique<NetMetricsWork>()) {
+  try {
+    thread_ = std::thread([this] { work_->run(netlist_); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the searches run in write() instead.
+  }
+}
+
+NetMetricsInBackground::~NetMetricsInBackground() {
+  work_->cancelled.store(true, std::memory_order_relaxed);
+  wait();
+}
+
+void NetMetricsInBackground::wait() {
+  if (thread_.joinable())
+    thread_.join();
+}
+
+void NetMetricsInBackground::write(OutputFile& fp, OutputFile& fp1) {
+  if (thread_.joinable())
+    wait();
+  else if (!work_->graph && !work_->failure)
+    work_->run(netlist_);
+  if (work_->failure)
+    std::rethrow_exception(work_->failure);
+  write_all_nets(netlist_, *work_->graph, kDetourStepLimit, work_->detours, fp, fp1);
 }
 
 } // namespace ploxen

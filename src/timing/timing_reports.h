@@ -1,7 +1,18 @@
 // The two report files of a timing-driven run: the critical path at chosen moments, and a row of
 // path lengths after every analysis. The caller opens them before the clustering, writes what
 // the analyses return, and closes them when the run's other files are written.
+//
+// The files can also be opened later than the writing starts (the clustering runs while the net
+// metrics are still being computed, and the files must not appear before those are written):
+// what is written meanwhile is kept, and goes to the files, in the order and pieces it was
+// written in, when they are opened, so that each file receives it as it would have had it been
+// open from the start, a failing write included.
 #pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "netlist/netlist.h"
 #include "support/console.h"
@@ -15,6 +26,11 @@ class TimingReports {
 public:
   // Opens "ploxen_critical_path.echo", then "ploxen_critical_length.echo" with its header.
   explicit TimingReports(Console& console);
+  // Keeps everything written until open().
+  struct Held {};
+  TimingReports(Console& console, Held);
+  // Opens both files as the first constructor does and writes out what was kept.
+  void open();
 
   // One row of the critical-length report; a change of cluster number opens a new group of rows.
   void write_length_row(int num_clusters, int num_blocks_clustered, const AnalysisSummary& summary);
@@ -25,8 +41,14 @@ public:
   void close();
 
 private:
-  OutputFile critical_path_;
-  OutputFile critical_length_;
+  enum Report : char { path_report, length_report };
+  void write(Report report, std::string_view text);
+  void write_length_header();
+
+  Console& console_;
+  std::optional<OutputFile> critical_path_;
+  std::optional<OutputFile> critical_length_;
+  std::vector<std::pair<Report, std::string>> held_; // written before open(), in order
   int previous_cluster_ = -1; // cluster number of the latest critical-length row
 };
 
