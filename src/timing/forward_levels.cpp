@@ -51,8 +51,11 @@ bool TimingEngine::load_forward_levels() {
 
 TimingEngine::ForwardResult TimingEngine::forward_pass_by_levels(const TimingDelays& delays) {
   ThreadTeam& team = sweep_team();
+  if (forward_level_chunks_.empty())
+    forward_level_chunks_ = chunk_levels(forward_level_begin_, narrow_level());
+  LevelSweepProgress progress;
   auto job = [&](int member) {
-    sweep_by_levels(team, member, forward_level_begin_, narrow_level(), [&](int i, int end) {
+    sweep_by_levels(team, forward_level_chunks_, progress, [&](int i, int end) {
       if (i + kBlocksAhead < end) {
         const int ahead = forward_level_blocks_[i + kBlocksAhead].position;
         __builtin_prefetch(&arrival_[ahead]);

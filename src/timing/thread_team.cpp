@@ -40,6 +40,12 @@ template <class Condition> void ThreadTeam::wait_until(Condition&& done) {
   sleepers_.fetch_sub(1, std::memory_order_relaxed);
 }
 
+void ThreadTeam::wait_erased(const void* condition, bool (*holds)(const void*)) {
+  wait_until([&] { return holds(condition) || job_failed_.load(std::memory_order_acquire); });
+  if (!holds(condition))
+    throw JobAbandoned{};
+}
+
 // Called after publishing anything a member may wait for.
 void ThreadTeam::wake_sleepers() {
   std::atomic_thread_fence(std::memory_order_seq_cst);

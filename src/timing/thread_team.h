@@ -35,6 +35,15 @@ public:
   }
   // Only from within a job, by every member.
   void sync();
+  // Only from within a job: waits, as sync() does, until done() holds; whoever makes it hold
+  // calls published() after.
+  template <class Condition> void wait(const Condition& done) {
+    if (!done())
+      wait_erased(&done, [](const void* condition) {
+        return (*static_cast<const Condition*>(condition))();
+      });
+  }
+  void published() { wake_sleepers(); }
   // Splits [0, count) into one run of indices per member and calls body(begin, end) on each.
   template <class Body> void for_shares(size_t count, Body&& body) {
     auto job = [&](int member) { body(count * member / size_, count * (member + 1) / size_); };
@@ -50,6 +59,7 @@ private:
   void call_member(int member, void* job, Call call);
   void stop_members();
   template <class Condition> void wait_until(Condition&& done);
+  void wait_erased(const void* condition, bool (*holds)(const void*));
   void wake_sleepers();
 
   int size_ = 1;

@@ -23,13 +23,12 @@
 #include "support/file_io.h"
 #include "timing/critical_path_walk.h"
 #include "timing/heapsort.h"
+#include "timing/level_order.h"
 #include "timing/thread_team.h"
 #include "timing/timing_analysis.h"
 #include "timing/timing_delays.h"
 
 namespace ploxen {
-
-struct LevelOrder; // level_order.h
 
 class TimingEngine {
 public:
@@ -61,6 +60,8 @@ public:
     sweep_threads_ = threads;
     sweep_threads_set_ = true;
     narrow_level_ = narrow_level;
+    forward_level_chunks_.clear();
+    backward_level_chunks_.clear();
     team_.reset();
   }
 
@@ -427,6 +428,8 @@ private:
   std::unique_ptr<ThreadTeam> team_;
   std::vector<int> backward_level_begin_; // into the level blocks, one more than there are levels
   std::vector<BackwardLevelBlock> backward_level_blocks_; // by level, by position within one
+  std::vector<LevelChunk> backward_level_chunks_;         // laid out at the first level sweep
+  std::vector<LevelChunk> forward_level_chunks_;
   std::vector<uint32_t> backward_pulls_;
   std::vector<int> forward_level_begin_;
   std::vector<ForwardLevelBlock> forward_level_blocks_;
