@@ -107,7 +107,7 @@ int TimingEngine::backward_pass_by_levels(const TimingDelays& delays, float crit
     });
     most_paths_of_member_[member] = most;
   };
-  team.run(job);
+  team.run_with_any(job);
   take_unsettled_slacks();
   return *std::max_element(most_paths_of_member_.begin(), most_paths_of_member_.end());
 }

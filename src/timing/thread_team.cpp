@@ -85,7 +85,7 @@ void ThreadTeam::stop_members() {
   threads_.clear();
 }
 
-void ThreadTeam::run_erased(void* job, Call call) {
+void ThreadTeam::run_erased(void* job, Call call, bool any_members) {
   if (size_ == 1) {
     call(job, 0);
     return;
@@ -98,11 +98,20 @@ void ThreadTeam::run_erased(void* job, Call call) {
     // A job that failed may have left members counted at a sync() that never completed.
     arrived_.store(0, std::memory_order_relaxed);
     job_failed_.store(false, std::memory_order_relaxed);
+    any_members_ = any_members;
+    open_ = true;
+    joined_ = 0;
     ++generation_;
   }
   start_.notify_all();
   call_member(0, job, call);
-  wait_until([this] { return finished_.load(std::memory_order_acquire) == size_ - 1; });
+  int expected = size_ - 1;
+  if (any_members) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = false;
+    expected = joined_;
+  }
+  wait_until([&] { return finished_.load(std::memory_order_acquire) == expected; });
   if (job_failed_.load(std::memory_order_acquire)) {
     std::exception_ptr failure;
     std::swap(failure, failure_);
@@ -136,6 +145,9 @@ void ThreadTeam::serve(int member) {
       if (stopping_)
         return;
       seen = generation_;
+      if (any_members_ && !open_)
+        continue;
+      ++joined_;
       job = job_;
       call = call_;
     }

@@ -31,7 +31,16 @@ public:
   // Calls job(member) on every member and returns when all calls have returned; rethrows the
   // first exception a call threw.
   template <class Job> void run(Job& job) {
-    run_erased(&job, [](void* context, int member) { (*static_cast<Job*>(context))(member); });
+    run_erased(
+        &job, [](void* context, int member) { (*static_cast<Job*>(context))(member); }, false);
+  }
+  // The same for a job whose calls take their work as they go, so that any of them can finish
+  // it: member 0 calls it, and so does every other member that comes for it before that call
+  // returns; a member the machine holds up meanwhile is not waited for. Such a job must not
+  // sync().
+  template <class Job> void run_with_any(Job& job) {
+    run_erased(
+        &job, [](void* context, int member) { (*static_cast<Job*>(context))(member); }, true);
   }
   // Only from within a job, by every member.
   void sync();
@@ -54,7 +63,7 @@ private:
   using Call = void (*)(void*, int);
   // Thrown out of sync() to the members still in a job when another member's call has thrown.
   struct JobAbandoned {};
-  void run_erased(void* job, Call call);
+  void run_erased(void* job, Call call, bool any_members);
   void serve(int member);
   void call_member(int member, void* job, Call call);
   void stop_members();
@@ -66,8 +75,11 @@ private:
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable start_;
-  uint64_t generation_ = 0; // jobs started, guarded by mutex_
-  bool stopping_ = false;   // guarded by mutex_
+  uint64_t generation_ = 0;  // jobs started, guarded by mutex_
+  bool stopping_ = false;    // guarded by mutex_
+  bool any_members_ = false; // the current job needs only the members that join it; guarded
+  bool open_ = false;        // members may still join the current job; guarded by mutex_
+  int joined_ = 0;           // members other than 0 that joined it; guarded by mutex_
   void* job_ = nullptr;
   Call call_ = nullptr;
   std::atomic<int> finished_{0};

@@ -266,7 +266,8 @@ private:
   bool load_forward_levels();
   ForwardResult forward_pass_by_levels(const TimingDelays& delays);
   int settle_arrival_by_pulls(int index, const TimingDelays& delays);
-  void write_edge_arrivals(int member, const TimingDelays& delays);
+  void write_edge_arrivals(std::atomic<int>& next_chunk, const TimingDelays& delays);
+  void write_edge_arrivals(int first_chunk, int end_chunk, const TimingDelays& delays);
 
   // Updating the previous analysis where the clustering changed (incremental_analysis.cpp).
   bool can_update(const TimingDelays& delays) const;
