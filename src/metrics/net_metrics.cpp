@@ -50,6 +50,7 @@ NetDetour measure_net(const Netlist& netlist, const MetricGraph& graph, int net,
       continue;
     if (reach.step == step_limit) {
       result.limit_hit = true;
+      result.touches_pad = graph.touches_pad(net);
       result.limit_distance = reach.distance;
     }
     result.detour = reach.distance;
@@ -57,11 +58,11 @@ NetDetour measure_net(const Netlist& netlist, const MetricGraph& graph, int net,
   return result;
 }
 
-void write_net(const Netlist& netlist, const MetricGraph& graph, int net, const NetDetour& detour,
-               int step_limit, OutputFile& fp, OutputFile& fp1) {
+void write_net(const Netlist& netlist, int net, const NetDetour& detour, int step_limit,
+               OutputFile& fp, OutputFile& fp1) {
   const Net& n = netlist.nets[net];
   if (detour.limit_hit) {
-    const char* kind = graph.touches_pad(net) ? "Pad Connected Net" : "Non Pad Connected Net";
+    const char* kind = detour.touches_pad ? "Pad Connected Net" : "Non Pad Connected Net";
     fp1.printf("%s\t%d\t%f\t%d\t%s\n\n", n.name.c_str(), n.num_pins, detour.limit_distance,
                step_limit, kind);
   }
@@ -148,12 +149,12 @@ std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGrap
   return detours;
 }
 
-void write_all_nets(const Netlist& netlist, const MetricGraph& graph, int step_limit,
-                    const std::vector<NetDetour>& detours, OutputFile& fp, OutputFile& fp1) {
+void write_all_nets(const Netlist& netlist, int step_limit, const std::vector<NetDetour>& detours,
+                    OutputFile& fp, OutputFile& fp1) {
   for (int n = 0; n < netlist.num_nets(); ++n) {
     if (!is_measured_net(netlist.nets[n]))
       continue;
-    write_net(netlist, graph, n, detours[n], step_limit, fp, fp1);
+    write_net(netlist, n, detours[n], step_limit, fp, fp1);
   }
 }
 
@@ -161,12 +162,14 @@ void write_all_nets(const Netlist& netlist, const MetricGraph& graph, int step_l
 
 void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, OutputFile& fp1,
                        int workers, const WorkerStartHook& on_worker_start) {
-  MetricGraph graph(netlist);
-  if (workers <= 0)
-    workers = automatic_workers(netlist.num_nets());
-  std::vector<NetDetour> detours =
-      measure_all_nets(netlist, graph, step_limit, workers, on_worker_start);
-  write_all_nets(netlist, graph, step_limit, detours, fp, fp1);
+  std::vector<NetDetour> detours;
+  {
+    MetricGraph graph(netlist);
+    if (workers <= 0)
+      workers = automatic_workers(netlist.num_nets());
+    detours = measure_all_nets(netlist, graph, step_limit, workers, on_worker_start);
+  }
+  write_all_nets(netlist, step_limit, detours, fp, fp1);
 }
 
 void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) {
@@ -175,15 +178,16 @@ void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) 
 
 // What the background searches share with the thread that writes their results.
 struct NetMetricsWork {
-  std::unique_ptr<MetricGraph> graph;
+  bool started = false;
   std::vector<NetDetour> detours;
   std::exception_ptr failure;
   std::atomic<bool> cancelled{false};
 
   void run(const Netlist& netlist) {
     try {
-      graph = std::make_unique<MetricGraph>(netlist);
-      detours = measure_all_nets(netlist, *graph, kDetourStepLimit,
+      started = true;
+      const MetricGraph graph(netlist);
+      detours = measure_all_nets(netlist, graph, kDetourStepLimit,
                                  automatic_workers(netlist.num_nets()), {}, &cancelled);
     } catch (...) {
       failure = std::current_exception();
@@ -193,6 +197,12 @@ struct NetMetricsWork {
 
 NetMetricsInBackground::NetMetricsInBackground(const Netlist& netlist)
     : netlist_(netlist), work_(std::make_unique<NetMetricsWork>()) {
+  // On a single processor the searches and the clustering would only take turns, each pushing
+  // the other's data out of the cache: the searches run first, here.
+  if (available_processors() < 2) {
+    work_->run(netlist_);
+    return;
+  }
   try {
     thread_ = std::thread([this] { work_->run(netlist_); });
   } catch (const std::system_error&) {
@@ -213,11 +223,11 @@ void NetMetricsInBackground::wait() {
 void NetMetricsInBackground::write(OutputFile& fp, OutputFile& fp1) {
   if (thread_.joinable())
     wait();
-  else if (!work_->graph && !work_->failure)
+  else if (!work_->started)
     work_->run(netlist_);
   if (work_->failure)
     std::rethrow_exception(work_->failure);
-  write_all_nets(netlist_, *work_->graph, kDetourStepLimit, work_->detours, fp, fp1);
+  write_all_nets(netlist_, kDetourStepLimit, work_->detours, fp, fp1);
 }
 
 } // namespace ploxen

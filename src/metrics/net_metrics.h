@@ -21,7 +21,8 @@ void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1);
 struct NetMetricsWork;
 
 // The same, with the searches run on threads of their own from construction on, beside whatever
-// the caller does next; nothing is written before write(). The caller must not change the
+// the caller does next (on a single processor, in the constructor); nothing is written before
+// write(). The caller must not change the
 // netlist's nets, pins or block types meanwhile. A failure of the searches (an allocation) is
 // rethrown by write() before anything is written, as write_net_metrics would throw it.
 class NetMetricsInBackground {
