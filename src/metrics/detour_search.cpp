@@ -1,6 +1,10 @@
 #include "metrics/detour_search.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
+#include <limits>
+#include <utility>
 
 namespace ploxen {
 
@@ -13,12 +17,18 @@ constexpr double kUnreached = 4294967296.0;
 
 DetourSearch::DetourSearch(const MetricGraph& graph, int step_limit)
     : graph_(graph), step_limit_(step_limit), block_marks_(graph.num_blocks(), 0),
-      wanted_slot_(graph.num_blocks(), 0), net_used_(graph.num_nets(), 0) {}
+      net_used_(graph.num_nets(), 0) {}
 
 void DetourSearch::mark_block(int block, uint8_t mark) {
   if (block_marks_[block] == 0)
     marked_blocks_.push_back(block);
   block_marks_[block] |= mark;
+}
+
+int DetourSearch::slot_of(int block) const {
+  auto after = std::upper_bound(wanted_.begin(), wanted_.end(),
+                                std::pair{block, std::numeric_limits<int>::max()});
+  return std::prev(after)->second;
 }
 
 void DetourSearch::clear_marks() {
@@ -137,6 +147,7 @@ const std::vector<DetourReach>& DetourSearch::run(int source, int hidden_net,
                                                   const std::vector<int>& destinations) {
   clear_marks();
   queue_.clear();
+  wanted_.clear();
   reached_.assign(destinations.size(), DetourReach{});
   int remaining = 0;
   for (size_t slot = 0; slot < destinations.size(); ++slot) {
@@ -144,10 +155,12 @@ const std::vector<DetourReach>& DetourSearch::run(int source, int hidden_net,
     if ((block_marks_[d] & kWanted) == 0)
       ++remaining;
     mark_block(d, kWanted);
-    wanted_slot_[d] = static_cast<int>(slot);
+    wanted_.push_back({d, static_cast<int>(slot)});
   }
   net_used_[hidden_net] = 1;
   used_nets_.push_back(hidden_net);
+  // A block listed twice is reported in its last place.
+  std::sort(wanted_.begin(), wanted_.end());
   mark_block(source, kSettled);
   int current = source;
   float distance = 0.0f;
@@ -158,7 +171,7 @@ const std::vector<DetourReach>& DetourSearch::run(int source, int hidden_net,
     const bool wanted = (block_marks_[current] & kWanted) != 0;
     mark_block(current, kSettled);
     if (wanted) {
-      reached_[wanted_slot_[current]] = {distance, step};
+      reached_[slot_of(current)] = {distance, step};
       --remaining;
     }
   }

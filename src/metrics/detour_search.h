@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "metrics/metric_graph.h"
@@ -51,6 +52,7 @@ private:
   bool settled(int block) const { return (block_marks_[block] & kSettled) != 0; }
   void mark_block(int block, uint8_t mark);
   void clear_marks();
+  int slot_of(int block) const;
   int first_unsettled(int net, int from) const;
   void offer_nets_of(int block, float distance);
   bool take_nearest(int& block, float& distance);
@@ -59,13 +61,13 @@ private:
 
   const MetricGraph& graph_;
   int step_limit_;
-  std::vector<uint8_t> block_marks_; // per block: kSettled, kWanted
-  std::vector<int> marked_blocks_;   // the blocks with a mark
-  std::vector<int> wanted_slot_;     // per block: its place in reached_ while it is wanted
-  std::vector<DetourReach> reached_; // per destination of the current search
-  std::vector<uint8_t> net_used_;    // per net: used (or hidden) in this search
-  std::vector<int> used_nets_;       // the nets marked used
-  std::vector<Offer> queue_;         // a binary min-heap on key
+  std::vector<uint8_t> block_marks_;        // per block: kSettled, kWanted
+  std::vector<int> marked_blocks_;          // the blocks with a mark
+  std::vector<std::pair<int, int>> wanted_; // (destination, its place in reached_), sorted
+  std::vector<DetourReach> reached_;        // per destination of the current search
+  std::vector<uint8_t> net_used_;           // per net: used (or hidden) in this search
+  std::vector<int> used_nets_;              // the nets marked used
+  std::vector<Offer> queue_;                // a binary min-heap on key
 };
 
 } // namespace ploxen
