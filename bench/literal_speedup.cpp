@@ -94,7 +94,8 @@ void compare_analyses(const Netlist& netlist, int lut_size, const ClockNets& is_
   std::ostringstream out, err;
   Console console{out, err};
   TimingReports reports(console);
-  TimingAnalysis timing(netlist, is_clock, console);
+  const std::unique_ptr<TimingAnalysis> analysis = make_timing_analysis(netlist, is_clock, console);
+  TimingAnalysis& timing = *analysis;
   test::LiteralTiming literal(netlist, lut_size, is_clock);
   const TimingDelays delays;
   double efficient_time = 0, literal_time = 0;
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
   Options options;
   options.blif_file = "speedup.blif";
   options.outputs.net_file = "speedup.net";
-  options.arch.lut_size = lut_size;
+  options.lut_size = lut_size;
   options.arch.cluster_size = lut_size == 4 ? 10 : 8;
   options.arch.inputs_per_cluster = lut_size == 4 ? 22 : 27;
   options.inputs_per_cluster_given = true;

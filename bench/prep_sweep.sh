@@ -5,7 +5,8 @@
 # (up to MAX_BYTES, default 1000000) is mapped by each ABC script and each yosys script below
 # (yosys reads the BLIF and synthesises it again), the result goes through ploxen-prep, and the
 # prepared netlist must be proved equivalent by ABC's cec (for yosys, with latches cut into
-# inputs and outputs matched by name, against the netlist yosys writes without flags), pass
+# inputs and outputs matched by name, against the netlist yosys writes without flags; for
+# synth -lut, whose flip-flop cells ABC cannot read, by dsec against the recipe's netlist), pass
 # ploxen with -no_clustering and with -cluster_size 4 -inputs_per_cluster 10, and come back
 # unchanged from a second ploxen-prep run. Prints one line per file (ok, or what failed, or prep's error) and the
 # counts; exit status 1 if anything accepted failed a check.
@@ -98,6 +99,12 @@ one() {
       >tool.log 2>&1 || [[ ! -s abc.blif ]]; then
       echo "$(basename "$dir") yosys-failed"; return
     fi
+    # synth -lut leaves flip-flops with enables and resets as cells, which ABC cannot read: the
+    # reference is the recipe's netlist of the same design, compared sequentially.
+    if [[ $name == ys_lut* ]] &&
+      ! yosys -q -p "read_blif $source; $LEGAL write_blif legal.blif" >>tool.log 2>&1; then
+      echo "$(basename "$dir") yosys-failed"; return
+    fi
   elif ! berkeley-abc -c "read_blif $source; $commands; write_blif abc.blif" >tool.log 2>&1 ||
     [[ ! -s abc.blif ]]; then
     echo "$(basename "$dir") abc-failed"; return
@@ -111,12 +118,15 @@ one() {
     awk '{ print } /^\.model/ && !done { print ".inputs clk"; done = 1 }' abc.blif >reference.blif
     reference=reference.blif
   fi
-  local result=prep.blif
-  if [[ -f plain.blif ]]; then
+  local result=prep.blif check=cec
+  if [[ -f legal.blif ]]; then
+    reference=legal.blif
+    grep -q '^\.latch' legal.blif && check=dsec # dsec refuses netlists without latches
+  elif [[ -f plain.blif ]]; then
     python3 "$CUT" plain.blif reference.blif && python3 "$CUT" prep.blif cut.blif
     reference=reference.blif result=cut.blif
   fi
-  berkeley-abc -c "cec $reference $result" 2>&1 | grep -q "Networks are equivalent" ||
+  berkeley-abc -c "$check $reference $result" 2>&1 | grep -q "Networks are equivalent" ||
     problems+=" not-equivalent"
   "$PLOXEN" prep.blif flat.net -lut_size "$k" -no_clustering >flat.log 2>&1 || problems+=" ploxen-flat"
   "$PLOXEN" prep.blif clustered.net -lut_size "$k" -cluster_size 4 -inputs_per_cluster 10 \

@@ -42,13 +42,13 @@ namespace {
 using namespace ploxen;
 
 struct BenchOptions {
-  std::string blif_file;
-  std::string activity_file;
-  int lut_size = 4;
-  int cluster_size = 10;
-  int inputs_per_cluster = 22;
-  bool timing_driven = true;
-  bool skip_clustering = false;
+  std::string blif_file;        // the netlist timed
+  std::string activity_file;    // read with it when not empty
+  int lut_size = 4;             // K
+  int cluster_size = 10;        // N
+  int inputs_per_cluster = 22;  // I
+  bool timing_driven = true;    // the timing analyses are timed too
+  bool skip_clustering = false; // time the reading and packing alone
 };
 
 // The stages print a lot; the benchmark keeps only its own table.
@@ -138,7 +138,8 @@ std::vector<int> cluster_of_block_with(const Netlist& netlist, int cluster_size,
 void timing_pass(const Netlist& netlist, const BenchOptions& options, const ClockNets& is_clock,
                  bool clustered, Console& console) {
   TimingReports reports(console);
-  TimingAnalysis timing(netlist, is_clock, console);
+  const std::unique_ptr<TimingAnalysis> analysis = make_timing_analysis(netlist, is_clock, console);
+  TimingAnalysis& timing = *analysis;
   std::vector<int> cluster_of_block =
       cluster_of_block_with(netlist, options.cluster_size, clustered);
   int num_logic = netlist.num_logic_blocks();
@@ -154,11 +155,11 @@ void timing_pass(const Netlist& netlist, const BenchOptions& options, const Cloc
 void write_unclustered(Netlist& netlist, const BenchOptions& options, const ClockNets& is_clock,
                        Console& console) {
   ArchitectureParams arch;
-  arch.lut_size = options.lut_size;
   arch.inputs_per_cluster = options.lut_size;
-  output_clustering(netlist, nullptr, arch, is_clock, "stage_bench.net", console);
+  const InterclusterNets intercluster =
+      output_clustering(netlist, nullptr, arch, is_clock, "stage_bench.net", console);
   if (!options.activity_file.empty())
-    output_activities(netlist, true, is_clock, "stage_bench.ac2", console);
+    output_activities(netlist, true, is_clock, intercluster, "stage_bench.ac2", console);
   output_functions(netlist, "stage_bench.fun", console);
 }
 
@@ -169,7 +170,7 @@ Options cluster_options(const BenchOptions& options, Console& console) {
   cluster.arch.cluster_size = options.cluster_size;
   cluster.arch.inputs_per_cluster = options.inputs_per_cluster;
   cluster.inputs_per_cluster_given = true;
-  cluster.arch.lut_size = options.lut_size;
+  cluster.lut_size = options.lut_size;
   cluster.outputs.net_file = "stage_bench_clustered.net";
   cluster.cluster.timing_driven = options.timing_driven;
   if (!options.activity_file.empty())
@@ -193,8 +194,6 @@ void run_stages(const BenchOptions& options, Console& console) {
     pack_luts_and_ffs(netlist);
     compress_netlist(netlist);
     is_clock = mark_clock_nets(netlist, true, console);
-    for (Net& net : netlist.nets)
-      net.is_intercluster = 0;
   });
   std::printf("  (%d logic blocks, %d nets after packing)\n", netlist.num_logic_blocks(),
               netlist.num_nets());

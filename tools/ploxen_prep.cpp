@@ -1,12 +1,8 @@
 // ploxen-prep: makes BLIF written by ABC, yosys and others into a flat netlist for ploxen.
-#include <iostream>
-#include <string>
-#include <vector>
-
+// Everything happens in the library; this only connects it to the process.
 #include "prep/prep.h"
+#include "support/program_main.h"
 
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(false);
-  ploxen::Console console{std::cout, std::cerr};
-  return ploxen::prep::prep_main(std::vector<std::string>(argv, argv + argc), console);
+  return ploxen::run_main(argc, argv, ploxen::prep::run_ploxen_prep);
 }

@@ -29,7 +29,7 @@ void write_net_group(const Netlist& netlist, const NetValueTexts& values, int ne
 // Clock nets stay out of the intercluster group even when they are not routed globally: the
 // consumer knows them only through the clock pins of the blocks.
 void write_nets(const Netlist& netlist, const NetValueTexts& values, bool global_clocks,
-                const ClockNets& is_clock, OutputFile& file) {
+                const ClockNets& is_clock, const InterclusterNets& intercluster, OutputFile& file) {
   if (global_clocks) {
     for (int n = 0; n < netlist.num_nets(); ++n) {
       if (!is_clock[n])
@@ -38,7 +38,7 @@ void write_nets(const Netlist& netlist, const NetValueTexts& values, bool global
     }
   }
   for (int n = 0; n < netlist.num_nets(); ++n) {
-    if (!netlist.nets[n].is_intercluster || is_clock[n])
+    if (!intercluster[n] || is_clock[n])
       continue;
     write_net_group(netlist, values, n, "intercluster_net_probability ",
                     "intercluster_net_density ", file);
@@ -98,12 +98,13 @@ void write_density_line(const Netlist& netlist, const NetValueTexts& values, con
 } // namespace
 
 void output_activities(const Netlist& netlist, bool global_clocks, const ClockNets& is_clock,
-                       const std::string& activity_file, Console& console) {
+                       const InterclusterNets& intercluster, const std::string& activity_file,
+                       Console& console) {
   if (activity_file.empty())
     return;
   OutputFile file(activity_file, console);
   NetValueTexts values(netlist);
-  write_nets(netlist, values, global_clocks, is_clock, file);
+  write_nets(netlist, values, global_clocks, is_clock, intercluster, file);
   for (const Block& block : netlist.blocks) {
     if (!is_logic_block(block.type))
       continue;

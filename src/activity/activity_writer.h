@@ -9,8 +9,10 @@
 
 namespace ploxen {
 
-// Does nothing when the file name is empty.
+// Does nothing when the file name is empty. `intercluster` names the nets that the clustered
+// netlist leads between clusters, as its writer decided.
 void output_activities(const Netlist& netlist, bool global_clocks, const ClockNets& is_clock,
-                       const std::string& activity_file, Console& console);
+                       const InterclusterNets& intercluster, const std::string& activity_file,
+                       Console& console);
 
 } // namespace ploxen

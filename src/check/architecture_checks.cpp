@@ -272,6 +272,16 @@ private:
     stats_.inputs_max = first ? inputs : std::max(stats_.inputs_max, inputs);
     stats_.clocks_min = first ? clocks : std::min(stats_.clocks_min, clocks);
     stats_.clocks_max = first ? clocks : std::max(stats_.clocks_max, clocks);
+    add_to_histogram(stats_.inputs_histogram, inputs);
+    add_to_histogram(stats_.clocks_histogram, clocks);
+  }
+
+  static void add_to_histogram(std::vector<int>& histogram, int value) {
+    if (value < 0)
+      return;
+    if (histogram.size() <= static_cast<size_t>(value))
+      histogram.resize(static_cast<size_t>(value) + 1, 0);
+    ++histogram[value];
   }
 
   void check_cluster(int c) {

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "support/help_text.h"
+
 namespace ploxen::check {
 
 namespace {
@@ -70,6 +72,8 @@ private:
       params_.function_in = value(option, "a string");
     } else if (option == "-blif_out") {
       params_.blif_out = value(option, "a string");
+    } else if (option == "-report_json") {
+      params_.report_json = value(option, "a string");
     } else {
       error("Unrecognized option: " + option + ".\n");
     }
@@ -104,11 +108,39 @@ CheckParams parse_check_command_line(const std::vector<std::string>& args, Conso
   return OptionParser(args, console).parse();
 }
 
+namespace {
+
+const OptionHelp kOptionHelp[] = {
+    {"-lut_size <int>", "LUT inputs, 2..7 (default 4)"},
+    {"-cluster_size <int>", "logic blocks per cluster (default 1)"},
+    {"-inputs_per_cluster <int>", "input pins per cluster (default cluster_size * lut_size)"},
+    {"-clocks_per_cluster <int>", "clock pins per cluster (default 1)"},
+    {"-global_clocks on|off", "clock nets declared with .global (default on)"},
+    {"-function_in <file>", "truth tables to compare, as -function_out writes them (default none)"},
+    {"-blif_out <file>", "the checked design as a flat BLIF, when it passes (default none)"},
+    {"-report_json <file>", "the verdict and its figures as JSON (default none)"},
+    {"-h, --help", "this help, when it is the only argument"},
+    {"-V, --version", "the version, when it is the only argument"},
+};
+
+} // namespace
+
+void print_check_help(Console& console) {
+  console.out << "Usage: ploxen-check netlist.blif packed.net [options]\n"
+                 "Proves that a .net file implements the BLIF netlist it was packed from and fits\n"
+                 "the cluster architecture; the defaults are ploxen's.\n"
+                 "\n"
+                 "Options:\n";
+  print_option_list(console.out, kOptionHelp);
+  console.out << "\n"
+                 "Exit status: 0 the file passes, 1 violations or unreadable input, 2 usage.\n";
+}
+
 void print_check_usage(Console& console) {
   console.out << "Usage:  ploxen-check netlist.blif packed.net\n"
                  "\t[-lut_size <int>] [-cluster_size <int>] [-inputs_per_cluster <int>]\n"
                  "\t[-clocks_per_cluster <int>] [-global_clocks on|off]\n"
-                 "\t[-function_in file.fun] [-blif_out flat.blif]\n"
+                 "\t[-function_in file.fun] [-blif_out flat.blif] [-report_json report.json]\n"
                  "Defaults are ploxen's: -lut_size 4 -cluster_size 1, inputs_per_cluster\n"
                  "cluster_size * lut_size, -clocks_per_cluster 1 -global_clocks on.\n"
                  "Exit status: 0 the file is right, 1 violations or unreadable input, 2 usage.\n";

@@ -16,5 +16,7 @@ constexpr int EXIT_USAGE = 2;
 CheckParams parse_check_command_line(const std::vector<std::string>& args, Console& console);
 
 void print_check_usage(Console& console);
+// `ploxen-check --help`: every option with its meaning and default.
+void print_check_help(Console& console);
 
 } // namespace ploxen::check

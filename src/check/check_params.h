@@ -2,20 +2,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace ploxen::check {
 
 // The architecture and files of one check; the defaults are ploxen's.
 struct CheckParams {
-  std::string blif_file;
-  std::string net_file;
-  int lut_size = 4;           // K
-  int cluster_size = 1;       // N
-  int inputs_per_cluster = 4; // I; N * K unless given
-  int clocks_per_cluster = 1; // Q
-  bool global_clocks = true;
-  std::string function_in; // truth tables to compare, empty for none
-  std::string blif_out;    // flat BLIF of the checked design, empty for none
+  std::string blif_file;      // the netlist the ".net" file was packed from
+  std::string net_file;       // the clustered netlist checked
+  int lut_size = 4;           // K, inputs per LUT
+  int cluster_size = 1;       // N, BLEs per cluster
+  int inputs_per_cluster = 4; // I, input pins per cluster; N * K unless given
+  int clocks_per_cluster = 1; // Q, clock pins per cluster
+  bool global_clocks = true;  // clocks reach the clusters on dedicated wiring
+  std::string function_in;    // truth tables to compare, empty for none
+  std::string blif_out;       // flat BLIF of the checked design, empty for none
+  std::string report_json;    // machine-readable report, empty for none
 };
 
 // Inputs and clocks are the distinct nets on a cluster's input and clock pins.
@@ -32,6 +34,9 @@ struct CheckStats {
   long long clocks_sum = 0;
   int clocks_min = 0;
   int clocks_max = 0;
+  // Clusters measured with 0, 1, 2 .. inputs and clocks (as long as the largest count needs).
+  std::vector<int> inputs_histogram;
+  std::vector<int> clocks_histogram;
 };
 
 } // namespace ploxen::check

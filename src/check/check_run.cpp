@@ -2,12 +2,15 @@
 
 #include "check/architecture_checks.h"
 #include "check/check_options.h"
+#include "check/check_report.h"
 #include "check/connectivity_checks.h"
 #include "check/flat_blif_writer.h"
 #include "check/form_checks.h"
 #include "check/function_checks.h"
 #include "check/function_file.h"
 #include "check/summary.h"
+#include "support/stage_clock.h"
+#include "support/version.h"
 
 namespace ploxen::check {
 
@@ -40,6 +43,7 @@ CheckOutcome check_design(const CheckParams& params, const PackedDesign& design,
     count_records(design, file, outcome.stats);
     print_summary(params, outcome.stats, console.out);
     outcome.violations = violations.count();
+    outcome.judged = true;
     if (outcome.violations > 0) {
       print(console.out, "%d violation%s found.\n", outcome.violations,
             outcome.violations == 1 ? "" : "s");
@@ -53,20 +57,33 @@ CheckOutcome check_design(const CheckParams& params, const PackedDesign& design,
     console.out << "OK\n";
   } catch (const RunError& error) {
     outcome.status = error.status();
+    outcome.judged = false;
   }
   return outcome;
 }
 
 CheckOutcome run_check(const CheckParams& params, Console& console) {
   try {
+    StageClock clock;
     const PackedDesign design =
         read_packed_design(params.blif_file, params.lut_size, params.global_clocks, console);
+    clock.end_stage("read_design");
     const NetFile file = read_net_file(params.net_file, console);
+    clock.end_stage("read_net_file");
     FunctionFile functions;
-    if (!params.function_in.empty())
+    if (!params.function_in.empty()) {
       functions = read_function_file(params.function_in, console);
-    return check_design(params, design, file, params.function_in.empty() ? nullptr : &functions,
-                        console);
+      clock.end_stage("read_function_file");
+    }
+    CheckOutcome outcome = check_design(params, design, file,
+                                        params.function_in.empty() ? nullptr : &functions, console);
+    clock.end_stage("check");
+    // A report tells the verdict; a check that could not reach one leaves no report.
+    if (outcome.judged) {
+      const CheckVerdict verdict{outcome.status == 0, outcome.violations, outcome.stats};
+      write_check_report(params, design, verdict, clock, console);
+    }
+    return outcome;
   } catch (const RunError& error) {
     CheckOutcome outcome;
     outcome.status = error.status();
@@ -74,7 +91,16 @@ CheckOutcome run_check(const CheckParams& params, Console& console) {
   }
 }
 
-int run_check_program(const std::vector<std::string>& args, Console& console) {
+int run_ploxen_check(const std::vector<std::string>& args, Console& console) {
+  // Only alone: with more arguments the first two are the files, whatever they look like.
+  if (args.size() == 2 && is_help_flag(args[1])) {
+    print_check_help(console);
+    return 0;
+  }
+  if (args.size() == 2 && is_version_flag(args[1])) {
+    console.out << "ploxen-check " << PLOXEN_VERSION << "\n";
+    return 0;
+  }
   CheckParams params;
   try {
     params = parse_check_command_line(args, console);

@@ -16,6 +16,7 @@ namespace ploxen::check {
 struct CheckOutcome {
   int status = 0; // 0 passed, 1 violations or unreadable input
   int violations = 0;
+  bool judged = false; // the checks ran to their verdict (whether or not it passed)
   CheckStats stats;
 };
 
@@ -27,7 +28,8 @@ CheckOutcome run_check(const CheckParams& params, Console& console);
 CheckOutcome check_design(const CheckParams& params, const PackedDesign& design,
                           const NetFile& file, const FunctionFile* functions, Console& console);
 
-// The program: the command line (status 2 for a usage error), then run_check.
-int run_check_program(const std::vector<std::string>& args, Console& console);
+// The ploxen-check program: the command line (status 2 for a usage error), then run_check.
+// args[0] is the program name. Returns the exit status; never exits the process.
+int run_ploxen_check(const std::vector<std::string>& args, Console& console);
 
 } // namespace ploxen::check

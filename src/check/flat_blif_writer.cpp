@@ -1,6 +1,5 @@
 #include "check/flat_blif_writer.h"
 
-#include <cstdio>
 #include <unordered_set>
 
 #include "support/file_io.h"
@@ -13,25 +12,25 @@ class BlifWriter {
 public:
   BlifWriter(const CheckContext& context, const FileBinding& binding,
              const Connections& connections, const std::vector<std::string_view>& tables,
-             OutputFile& out)
+             std::string& out)
       : c_(context), design_(context.design), file_(context.file), binding_(binding),
         conn_(connections), tables_(tables), out_(out) {}
 
   void write() {
-    out_.write("# Flat netlist of " + c_.params.net_file + ", written by ploxen-check\n");
-    out_.write(".model " + (design_.model.empty() ? std::string("packed") : design_.model) + "\n");
+    out_ += "# Flat netlist of " + c_.params.net_file + ", written by ploxen-check\n";
+    out_ += ".model " + (design_.model.empty() ? std::string("packed") : design_.model) + "\n";
     write_pad_line(".inputs", true);
     write_pad_line(".outputs", false);
     for (size_t s = 0; s < file_.subblocks.size(); ++s)
       write_block(static_cast<int>(s));
-    out_.write(".end\n");
+    out_ += ".end\n";
   }
 
 private:
   // Lines are continued well before ploxen's reader's line length, for any reader's sake.
   // Inputs that nothing uses are kept, so that both netlists have the same inputs.
   void write_pad_line(const char* keyword, bool inputs) {
-    out_.write(keyword);
+    out_ += keyword;
     column_ = std::string_view(keyword).size();
     for (const NetPad& pad : file_.pads)
       if (pad.is_input == inputs)
@@ -39,16 +38,16 @@ private:
     if (inputs)
       for (const std::string& name : design_.unused_inputs)
         write_name(name);
-    out_.put('\n');
+    out_ += '\n';
   }
 
   void write_name(std::string_view name) {
     if (column_ + 1 + name.size() > 200) {
-      out_.write(" \\\n");
+      out_ += " \\\n";
       column_ = 0;
     }
-    out_.put(' ');
-    out_.write(name);
+    out_ += ' ';
+    out_ += name;
     column_ += 1 + name.size();
   }
 
@@ -67,17 +66,17 @@ private:
     const int k = design_.lut_size;
     std::string_view table = tables_[block].empty() ? design_.function(block) : tables_[block];
     std::vector<int> used; // positions with a net, first input first
-    out_.write(".names");
+    out_ += ".names";
     for (int i = 0; i < k; ++i) {
       if (inputs[i] < 0)
         continue;
       used.push_back(i);
-      out_.put(' ');
-      out_.write(net_name(inputs[i]));
+      out_ += ' ';
+      out_ += net_name(inputs[i]);
     }
-    out_.put(' ');
-    out_.write(output);
-    out_.put('\n');
+    out_ += ' ';
+    out_ += output;
+    out_ += '\n';
     const int n = static_cast<int>(used.size());
     std::string row(n, '0');
     bool any_one = false;
@@ -92,18 +91,18 @@ private:
       if (table[entry] != '1')
         continue;
       any_one = true;
-      out_.write(row);
-      out_.write(n == 0 ? "1\n" : " 1\n");
+      out_ += row;
+      out_ += n == 0 ? "1\n" : " 1\n";
     }
     // A constant 0 with inputs: readers refuse an empty cover with fanins, so one row says that
     // the output is 0 everywhere.
     if (!any_one && n > 0)
-      out_.write(std::string(n, '-') + " 0\n");
+      out_ += std::string(n, '-') + " 0\n";
   }
 
   void write_latch(const std::string& data, const std::string& output, int clock) {
     // The packer keeps no flip-flop type or initial value: rising edge, initial value unknown.
-    out_.write(".latch " + data + " " + output + " re " + net_name(clock) + " 3\n");
+    out_ += ".latch " + data + " " + output + " re " + net_name(clock) + " 3\n";
   }
 
   void write_block(int s) {
@@ -132,7 +131,7 @@ private:
   const FileBinding& binding_;
   const Connections& conn_;
   const std::vector<std::string_view>& tables_;
-  OutputFile& out_;
+  std::string& out_;
   std::unordered_set<std::string> generated_;
   size_t column_ = 0;
 };
@@ -142,19 +141,10 @@ private:
 void write_flat_blif(const CheckContext& context, const FileBinding& binding,
                      const Connections& connections, const std::vector<std::string_view>& tables,
                      const std::string& path, Console& console) {
-  const std::string temporary = path + ".ploxen-check-tmp";
-  try {
-    OutputFile out(temporary, console);
-    BlifWriter(context, binding, connections, tables, out).write();
-    out.close();
-  } catch (const RunError&) {
-    std::remove(temporary.c_str());
-    throw;
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
+  std::string text;
+  BlifWriter(context, binding, connections, tables, text).write();
+  if (publish_files({{path, text}}) >= 0)
     fail(console.out, strprintf("Error:  could not write file %s.\n", path.c_str()));
-  }
 }
 
 } // namespace ploxen::check

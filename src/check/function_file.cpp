@@ -1,6 +1,7 @@
 #include "check/function_file.h"
 
 #include "check/text_file.h"
+#include "support/file_io.h"
 
 namespace ploxen::check {
 
@@ -34,6 +35,15 @@ FunctionFile read_function_text(std::string text, const std::string& file_name, 
   size_t pos = 0;
   for (int line = 1; pos < all.size(); ++line) {
     size_t end = all.find('\n', pos);
+    // Lines no function file holds, at which reading the file may have stopped.
+    const std::string_view content = all.substr(pos, end - pos);
+    if (content.find('\0') != std::string_view::npos)
+      fail(console.out, strprintf("Error in %s, line %d: the line holds a NUL byte (is this a text "
+                                  "file?).\n",
+                                  file_name.c_str(), line));
+    if (content.size() > kLongestToolLine)
+      fail(console.out, strprintf("Error in %s, line %d: the line is longer than %zu characters.\n",
+                                  file_name.c_str(), line, kLongestToolLine));
     if (end == std::string_view::npos)
       fail(console.out, strprintf("Error in %s, line %d: the file ends inside a line "
                                   "(truncated?).\n",

@@ -2,6 +2,7 @@
 
 #include "check/text_file.h"
 #include "check/violations.h"
+#include "support/file_io.h"
 
 namespace ploxen::check {
 
@@ -81,6 +82,14 @@ private:
     return continued;
   }
 
+  // Lines no ".net" file holds, at which reading the file may have stopped.
+  void check_line(std::string_view content) {
+    if (content.find('\0') != std::string_view::npos)
+      error(line_number_, "the line holds a NUL byte (is this a text file?)");
+    if (content.size() > kLongestToolLine)
+      error(line_number_, strprintf("the line is longer than %zu characters", kLongestToolLine));
+  }
+
   // The next logical line; false at the end of the file.
   bool next_line(LogicalLine& line) {
     if (pos_ >= text_.size())
@@ -94,9 +103,10 @@ private:
         error(line_number_, "the file ends in a continued line (truncated?)");
       size_t end = text_.find('\n', pos_);
       ++line_number_;
+      std::string_view content = text_.substr(pos_, end - pos_);
+      check_line(content);
       if (end == std::string_view::npos)
         error(line_number_, "the file ends inside a line (truncated?)");
-      std::string_view content = text_.substr(pos_, end - pos_);
       pos_ = end + 1;
       size_t hash = content.find('#');
       if (hash != std::string_view::npos) {
@@ -125,7 +135,7 @@ private:
     const std::string what =
         std::string("the record of ") + record + " " + std::string(name) + " is not ended by ";
     if (!next_line(line))
-      error(line_number_, what + "an empty line (truncated?)");
+      return; // the last record, complete without its empty line
     if (!line.empty())
       error(line.line, what + "an empty line");
   }
@@ -174,10 +184,12 @@ private:
     cluster.first_subblock = static_cast<int>(file_.subblocks.size());
     LogicalLine line;
     while (true) {
-      if (!next_line(line))
+      // The last record may end with the file rather than an empty line, once it holds a block.
+      const bool more = next_line(line);
+      if (!more && file_.subblocks.size() == static_cast<size_t>(cluster.first_subblock))
         error(line_number_, "the file ends inside the record of cluster " +
                                 std::string(cluster.name) + " (truncated?)");
-      if (line.empty())
+      if (!more || line.empty())
         break;
       if (token(line, 0) != "subblock:")
         error(line.line, "expected a subblock: line or the empty line that ends cluster " +

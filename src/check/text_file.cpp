@@ -6,7 +6,7 @@ namespace ploxen::check {
 
 std::string read_text_file(const std::string& path, Console& console) {
   std::string contents;
-  if (read_whole_file(path, contents) != ReadFailure::none)
+  if (ploxen::read_text_file(path, kLongestToolLine, contents) != ReadFailure::none)
     fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));
   return contents;
 }

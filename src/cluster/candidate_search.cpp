@@ -7,7 +7,7 @@ namespace ploxen {
 int get_free_block_with_most_ext_inputs(CandidateSearch& search, const ClusterState& state,
                                         int inputs_left, int clocks_left) {
   // A block with at most `inputs_left` external inputs always fits by inputs.
-  for (int e = std::min(inputs_left, state.lut_size); e >= 0; --e) {
+  for (int e = std::min(inputs_left, state.lut_size()); e >= 0; --e) {
     int block = search.get_block_by_num_ext_inputs(state, e, clocks_left, false);
     if (block != OPEN)
       return block;

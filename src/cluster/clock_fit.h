@@ -22,7 +22,7 @@ void visit_fitting_clock_groups(const ClusterState& state, int clocks_left, Any&
     return;
   }
   clockless();
-  for (int clock_net : state.cluster_clock_nets) {
+  for (int clock_net : state.cluster_clock_nets()) {
     if (clock_net_in_use(state, clock_net))
       on_clock(clock_net);
   }

@@ -95,14 +95,17 @@ ClusterMap build_cluster_map(const Netlist& netlist, std::span<const int> cluste
 
 ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clusters,
                                    const ArchitectureParams& arch, const ClockNets& is_clock,
-                                   std::vector<int>& num_pins_of_net_in_cluster,
-                                   std::vector<uint8_t>& net_output_in_cluster, Console& console) {
-  std::fill(num_pins_of_net_in_cluster.begin(), num_pins_of_net_in_cluster.end(), 0);
-  std::fill(net_output_in_cluster.begin(), net_output_in_cluster.end(), 0);
-  ClusterStatistics stats{clusters.num_clusters,
-                          {arch.cluster_size + 1, -1},
-                          {arch.inputs_per_cluster + 1, -1},
-                          {arch.clocks_per_cluster + 1, -1}};
+                                   Console& console) {
+  std::vector<int> num_pins_of_net_in_cluster(netlist.num_nets(), 0);
+  std::vector<uint8_t> net_output_in_cluster(netlist.num_nets(), 0);
+  ClusterStatistics stats;
+  stats.num_clusters = clusters.num_clusters;
+  stats.blocks = {arch.cluster_size + 1, -1};
+  stats.inputs = {arch.inputs_per_cluster + 1, -1};
+  stats.clocks = {arch.clocks_per_cluster + 1, -1};
+  stats.blocks_histogram.assign(static_cast<size_t>(arch.cluster_size) + 1, 0);
+  stats.inputs_histogram.assign(static_cast<size_t>(arch.inputs_per_cluster) + 1, 0);
+  stats.clocks_histogram.assign(static_cast<size_t>(arch.clocks_per_cluster) + 1, 0);
   for (int c = 0; c < clusters.num_clusters; ++c) {
     int occupancy = clusters.occupancy[c];
     if (occupancy <= 0) {
@@ -123,12 +126,14 @@ ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clu
     stats.clocks.add(used.clocks);
     stats.clock_sum += used.clocks;
     stats.blocks.add(occupancy);
+    ++stats.inputs_histogram[used.inputs];
+    ++stats.clocks_histogram[used.clocks];
+    ++stats.blocks_histogram[occupancy];
   }
   return stats;
 }
 
-// Averages are printed from single-precision counts, computed in double.
-double average(long long sum, int count) {
+double cluster_average(long long sum, int count) {
   return static_cast<double>(static_cast<float>(sum)) /
          static_cast<double>(static_cast<float>(count));
 }
@@ -142,11 +147,11 @@ void print_cluster_statistics(const Netlist& netlist, const ClusterStatistics& s
   print(console.out, "%d Logic Blocks packed into %d Clusters.\n", num_logic_blocks, num_clusters);
   print(console.out, "\n\t\t\tAverage\t\tMin\tMax\n");
   print(console.out, "Logic Blocks / Cluster\t%f\t%d\t%d\n",
-        average(num_logic_blocks, num_clusters), stats.blocks.min, stats.blocks.max);
-  print(console.out, "Used Inputs / Cluster\t%f\t%d\t%d\n", average(stats.input_sum, num_clusters),
-        stats.inputs.min, stats.inputs.max);
-  print(console.out, "Used Clocks / Cluster\t%f\t%d\t%d\n", average(stats.clock_sum, num_clusters),
-        stats.clocks.min, stats.clocks.max);
+        cluster_average(num_logic_blocks, num_clusters), stats.blocks.min, stats.blocks.max);
+  print(console.out, "Used Inputs / Cluster\t%f\t%d\t%d\n",
+        cluster_average(stats.input_sum, num_clusters), stats.inputs.min, stats.inputs.max);
+  print(console.out, "Used Clocks / Cluster\t%f\t%d\t%d\n",
+        cluster_average(stats.clock_sum, num_clusters), stats.clocks.min, stats.clocks.max);
   print(console.out, "\n");
 }
 

@@ -41,7 +41,8 @@ struct Range {
   }
 };
 
-// Blocks, used inputs and used clocks per cluster, as the recount found them.
+// Blocks, used inputs and used clocks per cluster, as the recount found them. Each histogram
+// counts the clusters with 0, 1, .. up to the limit (N, I or Q) blocks, inputs or clocks.
 struct ClusterStatistics {
   int num_clusters = 0;
   Range blocks;
@@ -49,14 +50,20 @@ struct ClusterStatistics {
   Range clocks;
   long long input_sum = 0;
   long long clock_sum = 0;
+  std::vector<int> blocks_histogram;
+  std::vector<int> inputs_histogram;
+  std::vector<int> clocks_histogram;
 };
 
+// The averages the statistics print: a sum over the clusters divided by their number, both
+// taken in single precision and divided in double.
+double cluster_average(long long sum, int count);
+
 // Ends the run if a cluster is empty or over its input or clock limit; otherwise returns the
-// clustering statistics. Borrows the two per-net arrays as scratch space and leaves them all 0.
+// clustering statistics. Counts on arrays of its own, independent of the clustering's counts.
 ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clusters,
                                    const ArchitectureParams& arch, const ClockNets& is_clock,
-                                   std::vector<int>& num_pins_of_net_in_cluster,
-                                   std::vector<uint8_t>& net_output_in_cluster, Console& console);
+                                   Console& console);
 
 // "Completed clustering consistency check successfully." and the statistics, on standard output.
 void print_cluster_statistics(const Netlist& netlist, const ClusterStatistics& stats,

@@ -12,16 +12,16 @@ enum class SeedRule : int {
 };
 
 struct ClusterParams {
-  bool hill_climbing = true;
-  bool timing_driven = true;
-  SeedRule seed = SeedRule::highest_density;
-  float alpha = 0.75f;
-  float beta = 0.0f;
-  int recompute_timing_after = 32000;
-  bool allow_unrelated_clustering = true;
-  bool allow_early_exit = false;
-  bool connection_driven = false;
-  bool power_driven = true;
+  bool hill_climbing = true; // a closing cluster may overrun its inputs and bring them back
+  bool timing_driven = true; // timing analyses run and criticality attracts blocks
+  SeedRule seed = SeedRule::highest_density; // how each cluster's first block is chosen
+  float alpha = 0.75f; // weight of timing (or connections) against shared nets
+  float beta = 0.0f;   // from power_driven alone (the option rules); a given -beta is only checked
+  int recompute_timing_after = 32000;     // blocks clustered between two timing analyses
+  bool allow_unrelated_clustering = true; // a block sharing no net may fill a cluster
+  bool allow_early_exit = false;          // no more analyses once the critical path is clustered
+  bool connection_driven = false;         // attraction counts connections instead of timing
+  bool power_driven = true;               // attraction counts the switching activity of shared nets
 };
 
 } // namespace ploxen

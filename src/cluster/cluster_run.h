@@ -14,7 +14,7 @@
 namespace ploxen {
 
 struct ClusterRun {
-  Netlist& netlist; // clustering writes only `clusters_spanned`
+  const Netlist& netlist; // the state writes its `clusters_spanned`
   const ArchitectureParams& arch;
   const ClusterParams& params;
   const ClockNets& is_clock;

@@ -24,7 +24,7 @@ float average_density(const Netlist& netlist) {
   return static_cast<float>(weighted_sum / pin_sum);
 }
 
-GainRule make_gain_rule(const ArchitectureParams& arch, const ClusterParams& params,
+GainRule make_gain_rule(int lut_size, bool global_clocks, const ClusterParams& params,
                         float avg_dens) {
   GainRule rule;
   rule.alpha = params.alpha;
@@ -35,7 +35,7 @@ GainRule make_gain_rule(const ArchitectureParams& arch, const ClusterParams& par
   rule.avg_dens = avg_dens;
   // The nets a block can share with a cluster: its output, its inputs and, unless clocks are
   // routed globally, its clock.
-  double shareable = arch.lut_size + (arch.global_clocks ? 1 : 2);
+  double shareable = lut_size + (global_clocks ? 1 : 2);
   rule.gain_for_each_net_shared =
       static_cast<float>((1.0 - rule.alpha) * (1.0 - rule.beta) / shareable);
   rule.power_gain_for_each_net_shared =
@@ -43,84 +43,14 @@ GainRule make_gain_rule(const ArchitectureParams& arch, const ClusterParams& par
   return rule;
 }
 
-void init_block_arrays(const Netlist& netlist, ClusterState& state) {
-  int num_blocks = netlist.num_blocks();
-  state.cluster_of_block.assign(num_blocks, PAD_CLUSTER);
-  state.num_ext_inputs.assign(num_blocks, 0);
-  state.gain.assign(num_blocks, 0.0f);
-  state.sharinggain.assign(num_blocks, NOT_ATTRACTED);
-  state.hillgain.assign(num_blocks, NOT_ATTRACTED);
-  state.connectiongain.assign(num_blocks, 0);
-  state.lengthgain.assign(num_blocks, 0.0f);
-  state.powergain.assign(num_blocks, 0.0f);
-  state.mark_order.assign(num_blocks, 0);
-  for (int b = 0; b < num_blocks; ++b) {
-    if (!is_logic_block(netlist.blocks[b].type))
-      continue;
-    state.cluster_of_block[b] = UNCLUSTERED;
-    if (state.first_clusterable_block == OPEN)
-      state.first_clusterable_block = b;
-  }
-}
-
-void check_first_clusterable_block(const Netlist& netlist, const ClusterState& state,
+void check_first_clusterable_block(const Netlist& netlist, int first_clusterable_block,
                                    Console& console) {
   int expected = netlist.num_p_inputs + netlist.num_p_outputs;
-  if (state.first_clusterable_block == expected)
+  if (first_clusterable_block == expected)
     return;
   fail(console.out, strprintf("Error in alloc_and_init_clustering.\n"
                               "first_clusterable_block = %d, expected %d.\n",
-                              state.first_clusterable_block, expected));
-}
-
-void init_net_arrays(const Netlist& netlist, const ArchitectureParams& arch, ClusterState& state) {
-  int num_nets = netlist.num_nets();
-  state.num_pins_of_net_in_cluster.assign(num_nets, 0);
-  state.net_output_in_cluster.assign(num_nets, 0);
-  state.net_output_feeds_driving_block_input.assign(num_nets, 0);
-  for (int n = 0; n < num_nets; ++n) {
-    std::span<const int> pins = netlist.pins(n);
-    for (size_t k = 1; k < pins.size(); ++k) {
-      if (pins[k] == pins[0]) {
-        state.net_output_feeds_driving_block_input[n] = 1;
-        break;
-      }
-    }
-  }
-  state.marked_nets.clear();
-  state.marked_nets.reserve(static_cast<size_t>(arch.cluster_size) * (arch.lut_size + 2));
-  state.marked_blocks.clear();
-  state.marked_blocks.reserve(netlist.num_blocks());
-  state.cluster_clock_nets.clear();
-  state.cluster_members.assign(arch.cluster_size, OPEN);
-  state.num_cluster_members = 0;
-}
-
-// Pin indices of every logic block on its nets, and the unclustered count of every net, over the
-// pins that attraction visits: all but the driver of a net that feeds its own driver (the driver
-// is met among the sinks then).
-void init_attracted_pins(const Netlist& netlist, const ArchitectureParams& arch,
-                         ClusterState& state) {
-  int pins_per_block = arch.lut_size + 2;
-  state.attracted_pin.assign(static_cast<size_t>(netlist.num_blocks()) * pins_per_block, -1);
-  state.unclustered_on_net.assign(netlist.num_nets(), 0);
-  for (int n = 0; n < netlist.num_nets(); ++n) {
-    std::span<const int> pins = netlist.pins(n);
-    size_t first = state.net_output_feeds_driving_block_input[n] ? 1 : 0;
-    for (size_t k = first; k < pins.size(); ++k) {
-      int u = pins[k];
-      if (state.cluster_of_block[u] != UNCLUSTERED)
-        continue; // pads are never attracted
-      ++state.unclustered_on_net[n];
-      const Block& block = netlist.blocks[u];
-      for (int i = k == 0 ? 0 : 1; i < pins_per_block; ++i) {
-        if (block.nets[i] == n) {
-          state.attracted_pin[static_cast<size_t>(u) * pins_per_block + i] = int(k);
-          break;
-        }
-      }
-    }
-  }
+                              first_clusterable_block, expected));
 }
 
 } // namespace
@@ -136,51 +66,163 @@ int num_ext_inputs(const Netlist& netlist, int block, Console& console) {
   return inputs;
 }
 
-ClusterState init_cluster_state(const Netlist& netlist, const ArchitectureParams& arch,
-                                const ClusterParams& params, Console& console) {
-  ClusterState state;
-  state.lut_size = arch.lut_size;
+ClusterState::ClusterState(Netlist& netlist, const ClockNets& is_clock,
+                           const ArchitectureParams& arch, const ClusterParams& params,
+                           ClusterEvents& events, Console& console)
+    : netlist_(&netlist), is_clock_(&is_clock), events_(&events) {
   float avg_dens = average_density(netlist);
   print(console.out, "Average Density = %f\n", avg_dens);
-  state.rule = make_gain_rule(arch, params, avg_dens);
-  init_block_arrays(netlist, state);
-  check_first_clusterable_block(netlist, state, console);
-  init_net_arrays(netlist, arch, state);
-  init_attracted_pins(netlist, arch, state);
+  rule_ = make_gain_rule(netlist.lut_size, arch.global_clocks, params, avg_dens);
+  init_block_arrays();
+  check_first_clusterable_block(netlist, first_clusterable_block_, console);
+  init_net_arrays(arch.cluster_size);
+  init_attracted_pins();
   // Only now that the logic blocks are known to follow the pads: num_ext_inputs ends the run on
   // anything else.
-  for (int b = state.first_clusterable_block; b < netlist.num_blocks(); ++b) {
-    state.num_ext_inputs[b] = num_ext_inputs(netlist, b, console);
+  for (int b = first_clusterable_block_; b < netlist.num_blocks(); ++b) {
+    num_ext_inputs_[b] = ploxen::num_ext_inputs(netlist, b, console);
   }
-  return state;
+  events_->start(*this);
 }
 
-void reset_cluster_state(ClusterState& state) {
-  for (int b : state.marked_blocks) {
-    state.gain[b] = 0.0f;
-    state.sharinggain[b] = NOT_ATTRACTED;
-    state.hillgain[b] = NOT_ATTRACTED;
-    state.connectiongain[b] = 0;
-    state.lengthgain[b] = 0.0f;
-    state.powergain[b] = 0.0f;
+void ClusterState::init_block_arrays() {
+  const Netlist& netlist = *netlist_;
+  int num_blocks = netlist.num_blocks();
+  cluster_of_block_.assign(num_blocks, PAD_CLUSTER);
+  num_ext_inputs_.assign(num_blocks, 0);
+  gain_.assign(num_blocks, 0.0f);
+  sharinggain_.assign(num_blocks, NOT_MARKED);
+  hillgain_.assign(num_blocks, NOT_MARKED);
+  connectiongain_.assign(num_blocks, 0);
+  lengthgain_.assign(num_blocks, 0.0f);
+  powergain_.assign(num_blocks, 0.0f);
+  mark_order_.assign(num_blocks, 0);
+  for (int b = 0; b < num_blocks; ++b) {
+    if (!is_logic_block(netlist.blocks[b].type))
+      continue;
+    cluster_of_block_[b] = UNCLUSTERED;
+    if (first_clusterable_block_ == OPEN)
+      first_clusterable_block_ = b;
   }
-  state.marked_blocks.clear();
-  for (int n : state.marked_nets) {
-    state.num_pins_of_net_in_cluster[n] = 0;
-    state.net_output_in_cluster[n] = 0;
+}
+
+void ClusterState::init_net_arrays(int cluster_size) {
+  const Netlist& netlist = *netlist_;
+  int num_nets = netlist.num_nets();
+  num_pins_of_net_in_cluster_.assign(num_nets, 0);
+  net_output_in_cluster_.assign(num_nets, 0);
+  net_output_feeds_driving_block_input_.assign(num_nets, 0);
+  for (int n = 0; n < num_nets; ++n) {
+    std::span<const int> pins = netlist.pins(n);
+    for (size_t k = 1; k < pins.size(); ++k) {
+      if (pins[k] == pins[0]) {
+        net_output_feeds_driving_block_input_[n] = 1;
+        break;
+      }
+    }
   }
-  state.marked_nets.clear();
-  state.cluster_clock_nets.clear();
-  state.net_entries = 0;
-  state.lazy.net = OPEN;
-  state.num_lazy_marked = 0;
+  marked_nets_.reserve(static_cast<size_t>(cluster_size) * (netlist.lut_size + 2));
+  marked_blocks_.reserve(netlist.num_blocks());
+  cluster_members_.assign(cluster_size, OPEN);
+}
+
+// Pin indices of every logic block on its nets, and the unclustered count of every net, over the
+// pins that attraction visits: all but the driver of a net that feeds its own driver (the driver
+// is met among the sinks then).
+void ClusterState::init_attracted_pins() {
+  const Netlist& netlist = *netlist_;
+  int pins_per_block = netlist.lut_size + 2;
+  attracted_pin_.assign(static_cast<size_t>(netlist.num_blocks()) * pins_per_block, -1);
+  unclustered_on_net_.assign(netlist.num_nets(), 0);
+  for (int n = 0; n < netlist.num_nets(); ++n) {
+    std::span<const int> pins = netlist.pins(n);
+    size_t first = net_output_feeds_driving_block_input_[n] ? 1 : 0;
+    for (size_t k = first; k < pins.size(); ++k) {
+      int u = pins[k];
+      if (cluster_of_block_[u] != UNCLUSTERED)
+        continue; // pads are never attracted
+      ++unclustered_on_net_[n];
+      const Block& block = netlist.blocks[u];
+      for (int i = k == 0 ? 0 : 1; i < pins_per_block; ++i) {
+        if (block.nets[i] == n) {
+          attracted_pin_[static_cast<size_t>(u) * pins_per_block + i] = int(k);
+          break;
+        }
+      }
+    }
+  }
+}
+
+// `cluster_of_block` of the block has left (delta -1) or returned to (delta +1) UNCLUSTERED.
+void ClusterState::count_unclustered(int block, int delta) {
+  const Block& b = netlist_->blocks[block];
+  int pins_per_block = lut_size() + 2;
+  const int* pin_index = attracted_pin_.data() + static_cast<size_t>(block) * pins_per_block;
+  for (int i = 0; i < pins_per_block; ++i) {
+    if (b.nets[i] != OPEN && pin_index[i] >= 0)
+      unclustered_on_net_[b.nets[i]] += delta;
+  }
+}
+
+void ClusterState::add_block(int block, int cluster_index, bool tentative) {
+  // A lazy sink is materialized while it still is one, so that its values stay what they were.
+  materialize(block);
+  cluster_members_[num_cluster_members_++] = block;
+  cluster_of_block_[block] = cluster_index;
+  count_unclustered(block, -1);
+  events_->block_clustered(*this, block, tentative);
+}
+
+void ClusterState::add_pin(int net, bool is_output) {
+  if (num_pins_of_net_in_cluster_[net] == 0) {
+    marked_nets_.push_back(net);
+    if ((*is_clock_)[net])
+      cluster_clock_nets_.push_back(net);
+  }
+  ++num_pins_of_net_in_cluster_[net];
+  if (is_output)
+    net_output_in_cluster_[net] = 1;
+}
+
+void ClusterState::take_back_last() {
+  int block = cluster_members_[num_cluster_members_ - 1];
+  cluster_of_block_[block] = UNCLUSTERED;
+  count_unclustered(block, +1);
+  --num_cluster_members_;
+  cluster_members_[num_cluster_members_] = OPEN;
+}
+
+void ClusterState::close_cluster() {
+  events_->cluster_closed(*this);
+}
+
+void ClusterState::reset() {
+  for (int b : marked_blocks_) {
+    gain_[b] = 0.0f;
+    sharinggain_[b] = NOT_MARKED;
+    hillgain_[b] = NOT_MARKED;
+    connectiongain_[b] = 0;
+    lengthgain_[b] = 0.0f;
+    powergain_[b] = 0.0f;
+  }
+  marked_blocks_.clear();
+  for (int n : marked_nets_) {
+    num_pins_of_net_in_cluster_[n] = 0;
+    net_output_in_cluster_[n] = 0;
+  }
+  marked_nets_.clear();
+  cluster_clock_nets_.clear();
+  net_entries_ = 0;
+  lazy_.net = OPEN;
+  num_lazy_marked_ = 0;
   // Leftovers stay only while they still hold values no reset has cleared.
-  std::erase_if(state.leftover_blocks, [&](int b) {
-    return state.is_marked(b) || state.cluster_of_block[b] != UNCLUSTERED ||
-           (state.connectiongain[b] == 0 && state.lengthgain[b] == 0.0f);
+  std::erase_if(leftover_blocks_, [&](int b) {
+    return is_marked(b) || cluster_of_block_[b] != UNCLUSTERED ||
+           (connectiongain_[b] == 0 && lengthgain_[b] == 0.0f);
   });
-  std::fill(state.cluster_members.begin(), state.cluster_members.end(), OPEN);
-  state.num_cluster_members = 0;
+  std::fill(cluster_members_.begin(), cluster_members_.end(), OPEN);
+  num_cluster_members_ = 0;
+  events_->cluster_reset(*this);
 }
 
 } // namespace ploxen

@@ -1,10 +1,26 @@
 // The bookkeeping of the clustering: the per-block cluster map and attraction values, the per-net
 // counts of the cluster under construction, and its marked lists.
+//
+// A block is attracted once a net entering the cluster under construction reaches it, and marked
+// once that attraction is written into its partial values: only marked blocks hold values other
+// than their reset values. Every attracted block is marked, except the lazy sinks below. The
+// state changes only through the mutators below, each of which reports its change to the
+// listener given at construction (the candidate search), so that an index over the state never
+// goes stale.
+//
+// Lazy attraction. Visiting every sink of a net that enters almost every cluster (a reset, a
+// global enable) would cost its fanout per cluster. Such a net may be entered lazily instead: its
+// sinks that nothing else has marked ("lazy sinks") all hold the same, fully determined values,
+// so the candidate search can rank them as a group, and only a lazy sink that something else
+// touches is written out ("materialized") with the values and the place in the order of first
+// attraction that it would have had.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
+#include "cluster/cluster_events.h"
 #include "cluster/cluster_params.h"
 #include "netlist/architecture.h"
 #include "netlist/cluster_map.h"
@@ -13,9 +29,9 @@
 
 namespace ploxen {
 
-// `sharinggain` / `hillgain` of a block that no net of the cluster under construction attracts.
+// `sharinggain` / `hillgain` of a block that is not marked in the cluster under construction.
 // It lies below the start value of every best-value search, so such a block never wins on it.
-constexpr int NOT_ATTRACTED = -10000;
+constexpr int NOT_MARKED = -10000;
 
 // How the partial attraction values combine into `gain`; fixed for the whole run.
 struct GainRule {
@@ -27,64 +43,23 @@ struct GainRule {
   float gain_for_each_net_shared = 0.0f;
   float power_gain_for_each_net_shared = 0.0f;
   float avg_dens = 0.0f;
+
+  float combine(int sharing, int connection, float length, float power) const;
 };
 
-// The one high-fanout net of the cluster under construction whose sinks are attracted without
-// being visited. Such a sink ("lazy") holds the values a first attraction by this net gives; it
-// gets them written out ("materialized") as soon as anything else touches it.
+// Sort key of a block's place in the order of first attraction: the entry of the net that first
+// attracted it in this cluster, then its pin index on that net.
+inline long long attraction_order(int entry, int pin_index) {
+  return (static_cast<long long>(entry) << 32) | static_cast<unsigned>(pin_index);
+}
+
+// The one net of the cluster under construction that is entered lazily, if any.
 struct LazyNet {
   int net = OPEN;
   double weight = 0.0; // the power weight the net brings to each sink
   int entry = 0;       // its place in the cluster's sequence of attracting net entries
   float gain = 0.0f;   // `gain` of every lazy sink
   uint32_t epoch = 0;  // counts the nets taken lazily over the run
-};
-
-struct ClusterState {
-  int lut_size = 0;
-  int first_clusterable_block = OPEN;
-  GainRule rule;
-
-  // Per block.
-  std::vector<int> cluster_of_block; // cluster index, UNCLUSTERED or PAD_CLUSTER
-  std::vector<int> num_ext_inputs;   // defined for logic blocks only
-  std::vector<float> gain;
-  std::vector<int> sharinggain;
-  std::vector<int> hillgain;
-  std::vector<int> connectiongain;
-  std::vector<float> lengthgain;
-  std::vector<float> powergain;
-  // Where the literal list of attracted blocks would hold the block: (entry of the net that first
-  // attracted it in this cluster, the block's pin index on that net).
-  std::vector<long long> mark_order;
-  // Per block and pin position: the pin index of the block on that pin's net, counting the net's
-  // pins from the first one that attraction visits.
-  std::vector<int> attracted_pin;
-
-  // Per net, for the cluster under construction.
-  std::vector<int> num_pins_of_net_in_cluster;
-  std::vector<uint8_t> net_output_in_cluster;
-  std::vector<uint8_t> net_output_feeds_driving_block_input; // fixed for the run
-  std::vector<int> unclustered_on_net; // unclustered logic blocks among the pins attraction visits
-
-  // The cluster under construction.
-  std::vector<int> marked_nets;   // nets with a pin in the cluster, in order of their first pin
-  std::vector<int> marked_blocks; // blocks attracted to the cluster, in order of first attraction
-  std::vector<int> cluster_clock_nets; // the marked nets that are clock nets
-  std::vector<int> cluster_members;    // cluster_size entries, OPEN where empty
-  int num_cluster_members = 0;
-  int net_entries = 0; // attracting nets that have entered the cluster
-  LazyNet lazy;
-  int num_lazy_marked = 0; // lazy sinks, attracted but absent from `marked_blocks`
-  // Unattracted blocks that were given connection or timing attraction anyway; an attraction
-  // must take these values into account.
-  std::vector<int> leftover_blocks;
-
-  int num_blocks() const { return static_cast<int>(cluster_of_block.size()); }
-  // Counts the lazy sinks too: they are attracted as much as the blocks in `marked_blocks`.
-  int num_marked_blocks() const { return static_cast<int>(marked_blocks.size()) + num_lazy_marked; }
-  bool is_marked(int block) const { return sharinggain[block] != NOT_ATTRACTED; }
-  bool is_unclustered(int block) const { return cluster_of_block[block] == UNCLUSTERED; }
 };
 
 // A clock net is new to a cluster unless some block inside already uses it: its driver alone
@@ -94,22 +69,154 @@ inline bool clock_is_new_to_cluster(int pins_inside, bool output_inside) {
   return pins_inside == 0 || (pins_inside == 1 && output_inside);
 }
 
-// Counters of the cluster under construction, kept by the driver and changed by add_to_cluster.
-struct ClusterCounters {
-  int inputs_used = 0;
-  int clocks_used = 0;
-  int blocks_in_cluster = 0;
-};
-
 // Inputs of a block fed from outside the block (an input fed by its own output does not count).
 int num_ext_inputs(const Netlist& netlist, int block, Console& console);
 
-// Allocates and initialises every array above (prints "Average Density = %f\n" on the way) and
-// ends the run if the logic blocks do not directly follow the pads.
-ClusterState init_cluster_state(const Netlist& netlist, const ArchitectureParams& arch,
-                                const ClusterParams& params, Console& console);
+class ClusterState {
+public:
+  // Allocates and initialises the state (printing "Average Density = %f\n" on the way), ends the
+  // run if the logic blocks do not directly follow the pads, and reports `start` to `events`.
+  // The state writes only `clusters_spanned` of the netlist.
+  ClusterState(Netlist& netlist, const ClockNets& is_clock, const ArchitectureParams& arch,
+               const ClusterParams& params, ClusterEvents& events, Console& console);
 
-// Clears what the closed cluster left in the state, touching only its marked blocks and nets.
-void reset_cluster_state(ClusterState& state);
+  // --- Reading.
+  const Netlist& netlist() const { return *netlist_; }
+  int lut_size() const { return netlist_->lut_size; }
+  const GainRule& rule() const { return rule_; }
+  int num_blocks() const { return static_cast<int>(cluster_of_block_.size()); }
+  int first_clusterable_block() const { return first_clusterable_block_; }
+
+  // Per block.
+  // A cluster index, UNCLUSTERED or PAD_CLUSTER.
+  std::span<const int> cluster_of_block() const { return cluster_of_block_; }
+  int cluster_of_block(int block) const { return cluster_of_block_[block]; }
+  bool is_unclustered(int block) const { return cluster_of_block_[block] == UNCLUSTERED; }
+  int num_ext_inputs(int block) const { return num_ext_inputs_[block]; } // logic blocks only
+  float gain(int block) const { return gain_[block]; }
+  int sharinggain(int block) const { return sharinggain_[block]; }
+  int hillgain(int block) const { return hillgain_[block]; }
+  int connectiongain(int block) const { return connectiongain_[block]; }
+  float lengthgain(int block) const { return lengthgain_[block]; }
+  float powergain(int block) const { return powergain_[block]; }
+  bool is_marked(int block) const { return sharinggain_[block] != NOT_MARKED; }
+  // Where the literal list of marked blocks would hold the block (see attraction_order).
+  long long mark_order(int block) const { return mark_order_[block]; }
+  // The block's pin index on the net, counting the net's pins from the first one that
+  // attraction visits; -1 if the block is not on it.
+  int attracted_pin(int block, int net) const;
+  // A lazy sink of the lazy net: unclustered, unmarked and on that net.
+  bool is_lazy(int block) const;
+
+  // Per net, for the cluster under construction.
+  int num_pins_of_net_in_cluster(int net) const { return num_pins_of_net_in_cluster_[net]; }
+  bool net_output_in_cluster(int net) const { return net_output_in_cluster_[net] != 0; }
+  // Fixed for the run: the net's driver is also among its sinks.
+  bool net_output_feeds_driving_block_input(int net) const {
+    return net_output_feeds_driving_block_input_[net] != 0;
+  }
+  // Unclustered logic blocks among the pins of the net that attraction visits.
+  int unclustered_on_net(int net) const { return unclustered_on_net_[net]; }
+
+  // The cluster under construction.
+  std::span<const int> marked_nets() const { return marked_nets_; }     // in order of first pin
+  std::span<const int> marked_blocks() const { return marked_blocks_; } // in order of marking
+  std::span<const int> cluster_clock_nets() const { return cluster_clock_nets_; } // marked clocks
+  std::span<const int> cluster_members() const { return cluster_members_; } // OPEN where empty
+  int num_cluster_members() const { return num_cluster_members_; }
+  const LazyNet& lazy() const { return lazy_; }
+  // The attracted blocks, those in `marked_blocks` and the lazy sinks: every block that the
+  // literal rules would have marked.
+  int num_marked_blocks() const {
+    return static_cast<int>(marked_blocks_.size()) + num_lazy_marked_;
+  }
+
+  // --- Attraction.
+  // The net enters the cluster through a pin that carries attraction: counts the cluster in its
+  // `clusters_spanned` and returns the net's entry in the cluster's sequence of entries.
+  int enter_net(int net);
+  // First attraction of an unmarked block by the net at (entry, pin index).
+  void mark(int block, int net, double weight, int entry, int pin_index);
+  // A further net of a marked block enters the cluster.
+  void attract(int block, int net, double weight);
+  // Materializes the block when it is a lazy sink; true if it was.
+  bool materialize(int block);
+  // Enters the net lazily: only the blocks already marked (and the rare unmarked ones that hold
+  // other attraction) are visited.
+  void enter_lazily(int net, double weight, int entry);
+  // Connection attraction (one more connection to a member) and timing attraction (a connection
+  // of this criticality to a member, kept when it is the highest) of an unclustered block.
+  void raise_connection_gain(int block);
+  void raise_length_gain(int block, float criticality);
+  // `lengthgain` of every marked block back to 0, before a new analysis raises it again.
+  void clear_length_gains();
+  // `gain` from the partial values, for the blocks the listener names; the last step of every
+  // addition of a block.
+  void recompute_gains();
+
+  // --- Membership.
+  // Puts the block into the cluster as its next member (a lazy sink is materialized first).
+  // A tentative member (hill climbing) may be taken back before the cluster closes.
+  void add_block(int block, int cluster_index, bool tentative);
+  // Counts one pin of a member on the net, marking the net on its first pin; `is_output` when
+  // the member drives the net.
+  void add_pin(int net, bool is_output);
+  // Takes the last member back out. Only its membership is undone: the counts and attraction
+  // it brought stay until the reset.
+  void take_back_last();
+  // The cluster's members are final.
+  void close_cluster();
+  // Clears what the closed cluster left, touching only its marked blocks and nets.
+  void reset();
+
+private:
+  void init_block_arrays();
+  void init_net_arrays(int cluster_size);
+  void init_attracted_pins();
+  void count_unclustered(int block, int delta);
+  void materialize_lazy_sink(int block);
+  void materialize_all_lazy();
+  void before_other_attraction(int block);
+  void after_other_attraction(int block);
+
+  Netlist* netlist_;
+  const ClockNets* is_clock_;
+  ClusterEvents* events_;
+  GainRule rule_;
+  int first_clusterable_block_ = OPEN;
+
+  // Per block.
+  std::vector<int> cluster_of_block_;
+  std::vector<int> num_ext_inputs_;
+  std::vector<float> gain_;
+  std::vector<int> sharinggain_;
+  std::vector<int> hillgain_;
+  std::vector<int> connectiongain_;
+  std::vector<float> lengthgain_;
+  std::vector<float> powergain_;
+  std::vector<long long> mark_order_;
+  // Per block and pin position: the pin index of the block on that pin's net, counting the net's
+  // pins from the first one that attraction visits.
+  std::vector<int> attracted_pin_;
+
+  // Per net.
+  std::vector<int> num_pins_of_net_in_cluster_;
+  std::vector<uint8_t> net_output_in_cluster_;
+  std::vector<uint8_t> net_output_feeds_driving_block_input_;
+  std::vector<int> unclustered_on_net_;
+
+  // The cluster under construction.
+  std::vector<int> marked_nets_;
+  std::vector<int> marked_blocks_;
+  std::vector<int> cluster_clock_nets_;
+  std::vector<int> cluster_members_;
+  int num_cluster_members_ = 0;
+  int net_entries_ = 0; // attracting nets that have entered the cluster
+  LazyNet lazy_;
+  int num_lazy_marked_ = 0; // lazy sinks, marked in effect but absent from `marked_blocks_`
+  // Unmarked blocks that were given connection or timing attraction anyway; a later marking
+  // must take these values into account.
+  std::vector<int> leftover_blocks_;
+};
 
 } // namespace ploxen

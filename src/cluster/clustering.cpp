@@ -1,6 +1,6 @@
 #include "cluster/clustering.h"
 
-#include <optional>
+#include <memory>
 #include <span>
 
 #include "cluster/add_to_cluster.h"
@@ -8,7 +8,6 @@
 #include "cluster/cluster_run.h"
 #include "cluster/gains.h"
 #include "cluster/hill_climbing.h"
-#include "cluster/indexed_search.h"
 #include "cluster/netlist_checks.h"
 #include "support/progress.h"
 
@@ -51,7 +50,7 @@ private:
   // A complete analysis, recorded in the critical-length report; returns the critical path's end.
   int analyse() {
     const AnalysisSummary summary =
-        run_.timing->calculate_timing_information(delays_, state_.cluster_of_block);
+        run_.timing->calculate_timing_information(delays_, state_.cluster_of_block());
     reports_->write_length_row(num_clusters_, num_blocks_clustered_, summary);
     return summary.critical_block;
   }
@@ -60,7 +59,7 @@ private:
   // on it is clustered.
   bool walk_critical_path(bool report) {
     const CriticalPath path =
-        run_.timing->critical_path(critical_path_end_, state_.cluster_of_block);
+        run_.timing->critical_path(critical_path_end_, state_.cluster_of_block());
     if (report)
       reports_->write_critical_path(run_.netlist, delays_, path, arch_.cluster_size);
     return path.fully_clustered;
@@ -78,7 +77,7 @@ private:
   // unclustered block fits, so only an exhausted netlist gives none.
   int next_seed() {
     if (run_.timing != nullptr && params_.seed == SeedRule::most_critical) {
-      return run_.timing->get_most_critical_unclustered_block(state_.cluster_of_block);
+      return run_.timing->get_most_critical_unclustered_block(state_.cluster_of_block());
     }
     if (params_.seed != SeedRule::highest_density) {
       return get_free_block_with_most_ext_inputs(run_.search, state_, arch_.inputs_per_cluster,
@@ -89,7 +88,7 @@ private:
   }
 
   void add_member(int block, int cluster_index) {
-    ploxen::add_member(run_, block, cluster_index, counters_);
+    add_to_cluster(run_, block, cluster_index, counters_);
     ++num_blocks_clustered_;
     progress_.update(num_blocks_clustered_);
   }
@@ -164,36 +163,32 @@ private:
 
 } // namespace
 
-ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& arch,
+ClusterState start_clustering(Netlist& netlist, const ArchitectureParams& arch,
                               const ClusterParams& params, const ClockNets& is_clock,
                               CandidateSearch& search, Console& console) {
   check_clocks(netlist, is_clock, console);
   check_for_duplicate_inputs(netlist, console);
-  ClusterState state = init_cluster_state(netlist, arch, params, console);
-  search.start(state);
-  return state;
+  return ClusterState(netlist, is_clock, arch, params, search, console);
 }
 
-ClusterResult cluster_netlist(Netlist& netlist, const ArchitectureParams& arch,
+ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& arch,
                               const ClusterParams& params, const TimingDelays& delays,
                               const ClockNets& is_clock, ClusterState& state,
                               CandidateSearch& search, TimingReports* reports, Console& console) {
-  std::optional<TimingAnalysis> timing;
+  std::unique_ptr<TimingAnalysis> timing;
   if (params.timing_driven)
-    timing.emplace(netlist, is_clock, console);
-  ClusterRun run{netlist, arch,  params, is_clock,
-                 console, state, search, timing ? &*timing : nullptr};
+    timing = make_timing_analysis(netlist, is_clock, console);
+  ClusterRun run{netlist, arch, params, is_clock, console, state, search, timing.get()};
   Clusterer clusterer(run, delays, reports);
   clusterer.cluster_all();
   timing.reset();
 
   ClusterResult result;
-  result.clusters = build_cluster_map(netlist, state.cluster_of_block, clusterer.num_clusters(),
+  result.clusters = build_cluster_map(netlist, state.cluster_of_block(), clusterer.num_clusters(),
                                       arch.cluster_size, console);
-  result.statistics =
-      check_clustering(netlist, result.clusters, arch, is_clock, state.num_pins_of_net_in_cluster,
-                       state.net_output_in_cluster, console);
-  result.cluster_of_block = std::move(state.cluster_of_block);
+  result.statistics = check_clustering(netlist, result.clusters, arch, is_clock, console);
+  std::span<const int> cluster_of_block = state.cluster_of_block();
+  result.cluster_of_block.assign(cluster_of_block.begin(), cluster_of_block.end());
   return result;
 }
 

@@ -6,7 +6,6 @@
 #include "cluster/candidate_search.h"
 #include "cluster/cluster_check.h"
 #include "cluster/cluster_params.h"
-#include "cluster/cluster_state.h"
 #include "netlist/architecture.h"
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
@@ -25,15 +24,15 @@ struct ClusterResult {
 };
 
 // Checks what the clusterer relies on (clocks, duplicate inputs, blocks after the pads), sets up
-// its bookkeeping (printing the average density) and starts `search` on it.
-ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& arch,
+// its bookkeeping (printing the average density) and starts `search` on it. The bookkeeping
+// writes `clusters_spanned` of the netlist as clusters are built.
+ClusterState start_clustering(Netlist& netlist, const ArchitectureParams& arch,
                               const ClusterParams& params, const ClockNets& is_clock,
                               CandidateSearch& search, Console& console);
 
 // Clusters every logic block, then checks the clusters against the limits. A timing-driven run
-// writes its analyses into `reports` (which must then be given). Writes only `clusters_spanned`
-// of the netlist.
-ClusterResult cluster_netlist(Netlist& netlist, const ArchitectureParams& arch,
+// writes its analyses into `reports` (which must then be given).
+ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& arch,
                               const ClusterParams& params, const TimingDelays& delays,
                               const ClockNets& is_clock, ClusterState& state,
                               CandidateSearch& search, TimingReports* reports, Console& console);

@@ -28,7 +28,7 @@ void DensityIndex::rank(const Netlist& netlist, const ClusterState& state, int b
   if (!(score >= 0.0f))
     return;
   RankedEntry<float> entry{score, block, block, stamp};
-  RankedHeap<float>& heap = heaps_[state.num_ext_inputs[block]];
+  RankedHeap<float>& heap = heaps_[state.num_ext_inputs(block)];
   if (ordered) {
     heap.push(entry);
   } else {
@@ -37,9 +37,9 @@ void DensityIndex::rank(const Netlist& netlist, const ClusterState& state, int b
 }
 
 void DensityIndex::build(const Netlist& netlist, const ClusterState& state) {
-  heaps_.assign(state.lut_size + 1, {});
+  heaps_.assign(state.lut_size() + 1, {});
   stamp_.assign(netlist.num_blocks(), 0);
-  for (int b = state.first_clusterable_block; b < netlist.num_blocks(); ++b) {
+  for (int b = state.first_clusterable_block(); b < netlist.num_blocks(); ++b) {
     if (state.is_unclustered(b))
       rank(netlist, state, b, false);
   }

@@ -8,19 +8,19 @@ int new_inputs_needed(const Netlist& netlist, const ClusterState& state, int blo
   int out = b.nets[0];
   int needed = 0;
   // Adding the driver of a net that already enters the cluster turns that input internal.
-  if (out != OPEN && state.num_pins_of_net_in_cluster[out] > 0 && is_clock[out] == 0)
+  if (out != OPEN && state.num_pins_of_net_in_cluster(out) > 0 && is_clock[out] == 0)
     --needed;
-  for (int i = 1; i <= state.lut_size; ++i) {
+  for (int i = 1; i <= state.lut_size(); ++i) {
     int net = b.nets[i];
-    if (net != OPEN && state.num_pins_of_net_in_cluster[net] == 0 && net != out)
+    if (net != OPEN && state.num_pins_of_net_in_cluster(net) == 0 && net != out)
       ++needed;
   }
   return needed;
 }
 
 bool clock_net_in_use(const ClusterState& state, int clock_net) {
-  return !clock_is_new_to_cluster(state.num_pins_of_net_in_cluster[clock_net],
-                                  state.net_output_in_cluster[clock_net] == 1);
+  return !clock_is_new_to_cluster(state.num_pins_of_net_in_cluster(clock_net),
+                                  state.net_output_in_cluster(clock_net));
 }
 
 int new_clocks_needed(const Netlist& netlist, const ClusterState& state, int block) {

@@ -1,7 +1,6 @@
-// Attraction of the unclustered blocks to the cluster under construction.
+// Attraction gains: how each pin that joins the cluster under construction raises the partial
+// attraction values of the unclustered blocks, by shared nets, connections and timing.
 #pragma once
-
-#include <span>
 
 #include "cluster/cluster_run.h"
 
@@ -18,8 +17,5 @@ void update_length_gain_values(ClusterRun& run, int net, int block, int pin);
 
 // Rebuilds `lengthgain` of every marked block from the criticalities of the latest analysis.
 void recompute_length_gain_values(ClusterRun& run);
-
-// `gain` of a marked block from its partial values.
-float combined_gain(const ClusterState& state, int block);
 
 } // namespace ploxen

@@ -2,7 +2,6 @@
 
 #include <span>
 
-#include "cluster/attraction.h"
 #include "cluster/cluster_check.h"
 #include "cluster/gains.h"
 
@@ -10,9 +9,9 @@ namespace ploxen {
 
 namespace {
 
-// The unattracted block with the fewest external inputs that fits by clocks.
+// An unclustered block with the fewest external inputs that fits by clocks, attracted or not.
 int fewest_inputs_block(ClusterRun& run, int clocks_left) {
-  for (int e = 0; e <= run.state.lut_size; ++e) {
+  for (int e = 0; e <= run.state.lut_size(); ++e) {
     int block = run.search.get_block_by_num_ext_inputs(run.state, e, clocks_left, true);
     if (block != OPEN)
       return block;
@@ -27,40 +26,32 @@ int choose_block(const ClusterState& state, int attracted, int fewest) {
     return fewest;
   if (fewest == OPEN)
     return attracted;
-  return state.hillgain[attracted] < -state.num_ext_inputs[fewest] ? fewest : attracted;
+  return state.hillgain(attracted) < -state.num_ext_inputs(fewest) ? fewest : attracted;
 }
 
 // Pin additions for a climbed block. Clock nets are handled as global here whatever the run's
 // setting, so they attract nothing.
 void add_pins(ClusterRun& run, int block, int& clocks_left) {
-  ClusterState& state = run.state;
+  const ClusterState& state = run.state;
   const Block& b = run.netlist.blocks[block];
   int out = b.nets[0];
-  if (out != OPEN) {
+  if (out != OPEN)
     mark_and_update_partial_gain(run, out, run.is_clock[out] == 1, block, 0);
-    state.net_output_in_cluster[out] = 1;
-  }
-  for (int i = 1; i <= state.lut_size; ++i) {
+  for (int i = 1; i <= state.lut_size(); ++i) {
     if (b.nets[i] != OPEN)
       mark_and_update_partial_gain(run, b.nets[i], false, block, i);
   }
   int clock = run.netlist.clock_net(b);
   if (clock != OPEN) {
-    mark_and_update_partial_gain(run, clock, true, block, state.lut_size + 1);
-    if (clock_is_new_to_cluster(state.num_pins_of_net_in_cluster[clock] - 1,
-                                state.net_output_in_cluster[clock] == 1))
+    mark_and_update_partial_gain(run, clock, true, block, state.lut_size() + 1);
+    if (clock_is_new_to_cluster(state.num_pins_of_net_in_cluster(clock) - 1,
+                                state.net_output_in_cluster(clock)))
       --clocks_left;
   }
 }
 
-// Only membership is undone; the counts and attraction the block brought stay until the reset.
 void take_back_last(ClusterRun& run, int& added) {
-  ClusterState& state = run.state;
-  int block = state.cluster_members[state.num_cluster_members - 1];
-  state.cluster_of_block[block] = UNCLUSTERED;
-  count_unclustered(state, run.netlist, block, +1);
-  --state.num_cluster_members;
-  state.cluster_members[state.num_cluster_members] = OPEN;
+  run.state.take_back_last();
   --added;
 }
 
@@ -70,7 +61,7 @@ int cluster_inputs(ClusterRun& run, HillClimbState& hill) {
     hill.pins_in_cluster.assign(run.netlist.num_nets(), 0);
     hill.output_in_cluster.assign(run.netlist.num_nets(), 0);
   }
-  std::span<const int> members(state.cluster_members.data(), state.num_cluster_members);
+  std::span<const int> members = state.cluster_members().first(state.num_cluster_members());
   return count_inputs_and_clocks(run.netlist, members, run.is_clock, hill.pins_in_cluster,
                                  hill.output_in_cluster)
       .inputs;
@@ -98,19 +89,16 @@ int hill_climbing(ClusterRun& run, HillClimbState& hill, int inputs_left, int cl
     int fewest = fewest_inputs_block(run, clocks_left);
     if (attracted == OPEN && fewest == OPEN)
       break;
-    // The choice reads `hillgain`, which a lazy block holds only once written out.
+    // The choice reads `hillgain`, which a lazy sink holds only once materialized.
     if (attracted != OPEN)
-      materialize_if_lazy(run, attracted);
+      state.materialize(attracted);
     if (fewest != OPEN)
-      materialize_if_lazy(run, fewest);
+      state.materialize(fewest);
     int block = choose_block(state, attracted, fewest);
 
-    balance(start + added) = balance(start - 1 + added) + state.hillgain[block];
+    balance(start + added) = balance(start - 1 + added) + state.hillgain(block);
     hill.block_added[start + added] = block;
-    state.cluster_members[state.num_cluster_members++] = block;
-    state.cluster_of_block[block] = cluster_index;
-    count_unclustered(state, run.netlist, block, -1);
-    run.search.block_clustered(state, block, true);
+    state.add_block(block, cluster_index, true);
     ++added;
     add_pins(run, block, clocks_left);
 

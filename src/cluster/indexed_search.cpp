@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "cluster/attraction.h"
 #include "cluster/clock_fit.h"
-#include "cluster/gains.h"
 
 namespace ploxen {
 
@@ -21,7 +19,7 @@ IndexedCandidateSearch::IndexedCandidateSearch(const Netlist& netlist, const Clo
     : netlist_(netlist), is_clock_(is_clock), high_fanout_threshold_(high_fanout_threshold) {}
 
 void IndexedCandidateSearch::start(const ClusterState& state) {
-  lut_size_ = state.lut_size;
+  lut_size_ = state.lut_size();
   int num_blocks = state.num_blocks();
   net_sinks_.clear();
   net_sinks_.resize(netlist_.num_nets());
@@ -30,13 +28,13 @@ void IndexedCandidateSearch::start(const ClusterState& state) {
   current_cluster_ = OPEN;
   inputs_needed_.assign(num_blocks, 0);
   base_inputs_needed_.assign(num_blocks, 0);
-  for (int b = state.first_clusterable_block; b < num_blocks; ++b) {
+  for (int b = state.first_clusterable_block(); b < num_blocks; ++b) {
     base_inputs_needed_[b] = new_inputs_needed(netlist_, state, b, is_clock_);
   }
   dirty_.assign(num_blocks, 0);
   dirty_blocks_.clear();
   clock_of_.assign(num_blocks, OPEN);
-  for (int b = state.first_clusterable_block; b < num_blocks; ++b) {
+  for (int b = state.first_clusterable_block(); b < num_blocks; ++b) {
     clock_of_[b] = netlist_.clock_net(b);
   }
   by_gain_.init(lut_size_ + 2, netlist_.num_nets(), clock_of_);
@@ -91,14 +89,18 @@ void IndexedCandidateSearch::partials_changed(const ClusterState& state, int blo
 }
 
 void IndexedCandidateSearch::all_partials_changed(const ClusterState& state) {
-  for (int block : state.marked_blocks)
+  for (int block : state.marked_blocks())
     note_dirty(block);
 }
 
-void IndexedCandidateSearch::recompute_gains(ClusterState& state) {
-  for (int block : dirty_blocks_) {
+std::span<const int> IndexedCandidateSearch::gains_to_recompute(const ClusterState&) {
+  return dirty_blocks_;
+}
+
+void IndexedCandidateSearch::gains_recomputed(const ClusterState& state,
+                                              std::span<const int> blocks) {
+  for (int block : blocks) {
     dirty_[block] = 0;
-    state.gain[block] = combined_gain(state, block);
     if (state.is_unclustered(block))
       rank_by_gain(state, block, true);
   }
@@ -106,7 +108,7 @@ void IndexedCandidateSearch::recompute_gains(ClusterState& state) {
 }
 
 void IndexedCandidateSearch::block_clustered(const ClusterState& state, int block, bool tentative) {
-  current_cluster_ = state.cluster_of_block[block];
+  current_cluster_ = state.cluster_of_block(block);
   ++gain_stamp_[block];
   ++hill_stamp_[block];
   if (!tentative)
@@ -114,8 +116,8 @@ void IndexedCandidateSearch::block_clustered(const ClusterState& state, int bloc
 }
 
 void IndexedCandidateSearch::cluster_closed(const ClusterState& state) {
-  for (int m = 0; m < state.num_cluster_members; ++m)
-    lists_.retire(state.cluster_members[m]);
+  for (int m = 0; m < state.num_cluster_members(); ++m)
+    lists_.retire(state.cluster_members()[m]);
 }
 
 void IndexedCandidateSearch::cluster_reset(const ClusterState&) {
@@ -157,11 +159,11 @@ IndexedCandidateSearch::best_fitting(ClassedHeaps<Value>& heaps, const ClusterSt
 
 void IndexedCandidateSearch::rank_by_gain(const ClusterState& state, int block, bool ordered) {
   uint32_t stamp = ++gain_stamp_[block];
-  float gain = state.gain[block];
+  float gain = state.gain(block);
   if (!(gain > GAIN_SEARCH_START))
     return; // can never win, NaN included
   int needed = state.is_marked(block) ? inputs_needed_[block] : base_inputs_needed_[block];
-  long long position = gain_full_scan_ ? block : state.mark_order[block];
+  long long position = gain_full_scan_ ? block : state.mark_order(block);
   by_gain_.add(needed + 1, {gain, position, block, stamp}, ordered);
 }
 
@@ -170,7 +172,7 @@ void IndexedCandidateSearch::rebuild_gain_ranking(const ClusterState& state) {
   // found apart (best_unattracted), as are the lazy sinks.
   by_gain_.clear();
   gain_full_scan_ = true;
-  for (int b : state.marked_blocks) {
+  for (int b : state.marked_blocks()) {
     if (state.is_unclustered(b))
       rank_by_gain(state, b, false);
   }
@@ -193,13 +195,13 @@ int IndexedCandidateSearch::best_by_gain(const ClusterState& state, int inputs_l
   };
   const RankedEntry<float>* best = best_fitting(by_gain_, state, last_bucket, clocks_left, live);
   RankedEntry<float> lazy_entry;
-  if (state.lazy.net != OPEN) {
+  if (state.lazy().net != OPEN) {
     // A lazy sink needs one input less than it has external ones, unless the net is a clock.
-    int max_ext_inputs = inputs_left + (is_clock_[state.lazy.net] ? 0 : 1);
+    int max_ext_inputs = inputs_left + (is_clock_[state.lazy().net] ? 0 : 1);
     auto [key, block] = best_lazy(state, max_ext_inputs, clocks_left, full, false);
     if (block != OPEN) {
-      long long position = full ? key : attraction_order(state.lazy.entry, int(key));
-      lazy_entry = {state.lazy.gain, position, block, 0};
+      long long position = full ? key : attraction_order(state.lazy().entry, int(key));
+      lazy_entry = {state.lazy().gain, position, block, 0};
       best = better_entry<float>(best, &lazy_entry);
     }
   }
@@ -218,10 +220,10 @@ int IndexedCandidateSearch::best_by_gain(const ClusterState& state, int inputs_l
 
 void IndexedCandidateSearch::rank_by_hillgain(const ClusterState& state, int block, bool ordered) {
   uint32_t stamp = ++hill_stamp_[block];
-  int hillgain = state.hillgain[block];
+  int hillgain = state.hillgain(block);
   if (hillgain <= HILLGAIN_SEARCH_START)
     return;
-  long long position = hill_full_scan_ ? block : state.mark_order[block];
+  long long position = hill_full_scan_ ? block : state.mark_order(block);
   by_hillgain_.add(0, {hillgain, position, block, stamp}, ordered);
 }
 
@@ -230,7 +232,7 @@ void IndexedCandidateSearch::rebuild_hillgain_ranking(const ClusterState& state,
   by_hillgain_.clear();
   hill_ranked_ = true;
   hill_full_scan_ = full;
-  for (int block : state.marked_blocks) {
+  for (int block : state.marked_blocks()) {
     if (state.is_unclustered(block))
       rank_by_hillgain(state, block, false);
   }
@@ -248,11 +250,11 @@ int IndexedCandidateSearch::best_by_hillgain(const ClusterState& state, int cloc
   };
   const RankedEntry<int>* best = best_fitting(by_hillgain_, state, 0, clocks_left, live);
   RankedEntry<int> lazy_entry;
-  if (state.lazy.net != OPEN) {
+  if (state.lazy().net != OPEN) {
     auto [key, block] = best_lazy(state, lut_size_, clocks_left, full, true);
     if (block != OPEN) {
-      long long position = full ? key : attraction_order(state.lazy.entry, int(key));
-      lazy_entry = {1 - state.num_ext_inputs[block], position, block, 0};
+      long long position = full ? key : attraction_order(state.lazy().entry, int(key));
+      lazy_entry = {1 - state.num_ext_inputs(block), position, block, 0};
       best = better_entry<int>(best, &lazy_entry);
     }
   }
@@ -261,7 +263,7 @@ int IndexedCandidateSearch::best_by_hillgain(const ClusterState& state, int cloc
 
 IndexedCandidateSearch::NetSinks& IndexedCandidateSearch::lazy_sinks(const ClusterState& state,
                                                                      bool by_index) {
-  int net = state.lazy.net;
+  int net = state.lazy().net;
   std::unique_ptr<NetSinks>& sinks = net_sinks_[net];
   bool build_pin = sinks == nullptr;
   if (build_pin)
@@ -270,9 +272,9 @@ IndexedCandidateSearch::NetSinks& IndexedCandidateSearch::lazy_sinks(const Clust
     return *sinks;
   std::vector<ClockedGroups::Item> items;
   std::span<const int> pins = netlist_.pins(net);
-  for (size_t k = state.net_output_feeds_driving_block_input[net] ? 1 : 0; k < pins.size(); ++k) {
+  for (size_t k = state.net_output_feeds_driving_block_input(net) ? 1 : 0; k < pins.size(); ++k) {
     int u = pins[k];
-    if (state.cluster_of_block[u] != PAD_CLUSTER)
+    if (state.cluster_of_block(u) != PAD_CLUSTER)
       items.push_back({static_cast<long long>(k), u});
   }
   if (build_pin)
@@ -293,14 +295,14 @@ std::pair<long long, int> IndexedCandidateSearch::best_lazy(const ClusterState& 
   ClockedGroups& groups = full ? sinks.by_index : sinks.by_pin;
   int current = current_cluster_;
   auto judge = [&](int block) {
-    int cluster = state.cluster_of_block[block];
+    int cluster = state.cluster_of_block(block);
     if (cluster == OPEN)
       return state.is_marked(block) ? Candidacy::not_now : Candidacy::candidate;
     return cluster == current ? Candidacy::not_now : Candidacy::never;
   };
   std::pair<long long, int> best{0, OPEN};
   for (int e = 0; e <= std::min(max_ext_inputs, lut_size_); ++e) {
-    auto found = groups.first(state, e, clocks_left, state.lazy.epoch, judge);
+    auto found = groups.first(state, e, clocks_left, state.lazy().epoch, judge);
     if (found.second == OPEN)
       continue;
     if (first_group_wins)
@@ -315,16 +317,16 @@ int IndexedCandidateSearch::best_unattracted(const ClusterState& state, int inpu
                                              int clocks_left) {
   if (!unattracted_built_) {
     std::vector<ClockedGroups::Item> items;
-    for (int b = state.first_clusterable_block; b < state.num_blocks(); ++b)
+    for (int b = state.first_clusterable_block(); b < state.num_blocks(); ++b)
       items.push_back({b, b});
     unattracted_.build(items, state, clock_of_);
     unattracted_built_ = true;
   }
   int current = current_cluster_;
   auto judge = [&](int block) {
-    int cluster = state.cluster_of_block[block];
+    int cluster = state.cluster_of_block(block);
     if (cluster == OPEN) {
-      bool attracted = state.is_marked(block) || is_lazy(state, netlist_, block);
+      bool attracted = state.is_marked(block) || state.is_lazy(block);
       return attracted ? Candidacy::not_now : Candidacy::candidate;
     }
     return cluster == current ? Candidacy::not_now : Candidacy::never;

@@ -8,7 +8,7 @@
 // recomputed only for blocks whose partial values changed since the last addition, which gives
 // the same values since it is a function of them alone.
 //
-// The lazy sinks of a net entered lazily (attraction.h) share one `gain`, and their `hillgain`
+// The lazy sinks of a net entered lazily (cluster_state.h) share one `gain`, and their `hillgain`
 // depends only on their external inputs, so they are kept per net in groups by external inputs
 // in pin order (the order of first attraction) and in block order (the full scan's); the best of
 // them is the first candidate of the fitting groups. In the full scan the unattracted blocks,
@@ -42,7 +42,8 @@ public:
   int high_fanout_threshold() const override { return high_fanout_threshold_; }
   void partials_changed(const ClusterState& state, int block) override;
   void all_partials_changed(const ClusterState& state) override;
-  void recompute_gains(ClusterState& state) override;
+  std::span<const int> gains_to_recompute(const ClusterState& state) override;
+  void gains_recomputed(const ClusterState& state, std::span<const int> blocks) override;
   void block_clustered(const ClusterState& state, int block, bool tentative) override;
   void cluster_closed(const ClusterState& state) override;
   void cluster_reset(const ClusterState& state) override;

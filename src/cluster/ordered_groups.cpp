@@ -41,13 +41,13 @@ void ClockedGroups::build(std::span<const Item> items, const ClusterState& state
   }
   std::sort(clocks_.begin(), clocks_.end());
   clocks_.erase(std::unique(clocks_.begin(), clocks_.end()), clocks_.end());
-  int num_inputs = state.lut_size + 1;
+  int num_inputs = state.lut_size() + 1;
   int classes = static_cast<int>(clocks_.size()) + 1;
   std::vector<OrderedGroups::Item> plain, clocked;
   plain.reserve(items.size());
   clocked.reserve(items.size());
   for (const Item& item : items) {
-    int e = state.num_ext_inputs[item.block];
+    int e = state.num_ext_inputs(item.block);
     plain.push_back({e, item.key, item.block});
     clocked.push_back(
         {e * classes + clock_class(clock_of_block[item.block]), item.key, item.block});

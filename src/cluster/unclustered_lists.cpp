@@ -46,13 +46,13 @@ int UnclusteredLists::Layout::highest_unclustered(const ClusterState& state, int
 
 void UnclusteredLists::build(const Netlist& netlist, const ClusterState& state) {
   netlist_ = &netlist;
-  lut_size_ = state.lut_size;
+  lut_size_ = state.lut_size();
   int num_blocks = netlist.num_blocks();
   long long clock_keys = static_cast<long long>(netlist.num_nets()) + 1;
   std::vector<int> inputs_group(num_blocks, -1);
   std::vector<long long> key(num_blocks, -1);
-  for (int b = std::max(state.first_clusterable_block, 0); b < num_blocks; ++b) {
-    int e = state.num_ext_inputs[b];
+  for (int b = std::max(state.first_clusterable_block(), 0); b < num_blocks; ++b) {
+    int e = state.num_ext_inputs(b);
     inputs_group[b] = e;
     key[b] = e * clock_keys + (netlist.clock_net(b) + 1);
   }

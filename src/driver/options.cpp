@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "netlist/netlist.h"
+#include "support/help_text.h"
+#include "support/version.h"
 
 namespace ploxen {
 
@@ -126,8 +128,8 @@ void CommandLineParser::parse_option(const std::string& option) {
   TimingDelays& delays = options_.delays;
   OutputPaths& outputs = options_.outputs;
   if (option == "-lut_size") {
-    arch.lut_size = int_value(option);
-    if (arch.lut_size < 2 || arch.lut_size > MAXLUT)
+    options_.lut_size = int_value(option);
+    if (options_.lut_size < 2 || options_.lut_size > MAXLUT)
       error(strprintf("Error:  lut_size must be between 2 and MAXLUT (%d).\n", MAXLUT));
   } else if (option == "-cluster_size") {
     arch.cluster_size = int_value(option);
@@ -153,6 +155,8 @@ void CommandLineParser::parse_option(const std::string& option) {
     if (!(c.alpha >= 0.0f && c.alpha <= 1.0f))
       error("Error:  alpha must be between 0 and 1.");
   } else if (option == "-beta") {
+    // Read and checked, then dropped: beta follows from -power_driven alone (0.8 on a
+    // power-driven run, 0 otherwise; see apply_option_rules), so the value given never matters.
     float beta = float_value(option);
     if (!(beta >= 0.0f))
       error("Error:  beta must be positive");
@@ -180,6 +184,10 @@ void CommandLineParser::parse_option(const std::string& option) {
     outputs.activity_out = file_value(option);
   } else if (option == "-function_out") {
     outputs.function_out = file_value(option);
+  } else if (option == "-report_json") {
+    outputs.report_json = file_value(option);
+  } else if (option == "-report_dir") {
+    outputs.report_dir = file_value(option);
   } else if (option == "-no_clustering") {
     options_.no_clustering = true;
   } else {
@@ -193,13 +201,14 @@ void apply_option_rules(Options& options, Console& console) {
   ArchitectureParams& arch = options.arch;
   ClusterParams& c = options.cluster;
   if (!options.inputs_per_cluster_given) {
-    int64_t product = int64_t{arch.cluster_size} * arch.lut_size;
+    int64_t product = int64_t{arch.cluster_size} * options.lut_size;
     if (product > INT32_MAX)
       fail(console.out, "Error:  cluster_size is too large.\n");
     arch.inputs_per_cluster = static_cast<int>(product);
   }
   if (!c.timing_driven && c.seed == SeedRule::most_critical)
     c.seed = SeedRule::most_inputs;
+  // Whatever -alpha said; -beta is never taken at all (see where it is read).
   if (c.power_driven) {
     c.alpha = 0.2f;
     c.beta = 0.8f;
@@ -225,15 +234,15 @@ void check_option_combinations(const Options& options, Console& console) {
     reject("Error: you have specified an output activity file, but", "no input activity file.");
   if (!options.activity_in.empty() && options.activity_in == outputs.activity_out)
     reject("Error: you have specified the same name for the input and", "output activity files.");
-  int64_t most_inputs = int64_t{arch.cluster_size} * arch.lut_size;
-  if (arch.inputs_per_cluster < arch.lut_size || arch.inputs_per_cluster > most_inputs)
+  const int lut_size = options.lut_size;
+  int64_t most_inputs = int64_t{arch.cluster_size} * lut_size;
+  if (arch.inputs_per_cluster < lut_size || arch.inputs_per_cluster > most_inputs)
     reject("Error:  Number of input pins must be between lut_size and cluster_size * lut_size.",
            nullptr);
   if (arch.clocks_per_cluster < 1 || arch.clocks_per_cluster > arch.cluster_size)
     reject("Error:  Number of clock pins must be between 1 and cluster_size.", nullptr);
-  if (options.no_clustering &&
-      (arch.inputs_per_cluster != arch.lut_size || arch.cluster_size != 1 ||
-       arch.clocks_per_cluster != 1 || arch.muxes_to_cluster_output_pins))
+  if (options.no_clustering && (arch.inputs_per_cluster != lut_size || arch.cluster_size != 1 ||
+                                arch.clocks_per_cluster != 1 || arch.muxes_to_cluster_output_pins))
     reject("Error:  Cluster attributes cannot be specified with ", "-no_clustering enabled.");
 }
 
@@ -272,13 +281,75 @@ void print_usage(Console& console) {
                  "\t[-no_clustering]\n\n";
 }
 
+namespace {
+
+const OptionHelp kOptionHelp[] = {
+    {"-lut_size <int>", "LUT inputs, 2..7 (default 4)"},
+    {"-cluster_size <int>", "logic blocks per cluster (default 1)"},
+    {"-inputs_per_cluster <int>",
+     "distinct input nets per cluster (default cluster_size * lut_size)"},
+    {"-clocks_per_cluster <int>", "clock nets per cluster (default 1)"},
+    {"-global_clocks on|off", "clocks on dedicated wiring, written as .global nets (default on)"},
+    {"-muxes_to_cluster_output_pins on|off",
+     "block outputs reach cluster outputs through muxes (default off)"},
+    {"-hill_climbing on|off", "top clusters up past the input limit and back (default on)"},
+    {"-timing_driven on|off", "timing criticality in attraction and seeds (default on)"},
+    {"-cluster_seed timing|max_inputs|power",
+     "cluster seed: most critical, most inputs, or densest (default power)"},
+    {"-alpha <float>", "weight of shared nets against criticality, 0..1 (default 0.75)"},
+    {"-beta <float>", "read and checked (at least 0), then not used (default none)"},
+    {"-recompute_timing_after <int>",
+     "blocks clustered between two timing analyses (default 32000)"},
+    {"-block_delay <float>", "delay through a logic block (default 0.1)"},
+    {"-intra_cluster_net_delay <float>", "delay of a net inside a cluster (default 0.1)"},
+    {"-inter_cluster_net_delay <float>", "delay of a net between clusters (default 1.0)"},
+    {"-allow_unrelated_clustering on|off",
+     "fill clusters with blocks that share no net with them (default on)"},
+    {"-allow_early_exit on|off",
+     "stop analysing once the critical path is clustered (default off)"},
+    {"-connection_driven on|off", "connection counts in the attraction (default off)"},
+    {"-power_driven on|off",
+     "switching activity in the attraction; sets alpha to 0.2 (default on)"},
+    {"-activity_in <file>", "transition density of every net (default none)"},
+    {"-activity_out <file>",
+     "densities of the clustered netlist; needs -activity_in (default none)"},
+    {"-function_out <file>", "truth table of every LUT (default none)"},
+    {"-no_clustering", "every logic block a cluster of its own (default off)"},
+    {"-report_json <file>", "the run's figures and parameters as JSON (default none)"},
+    {"-report_dir <dir>", "directory for the echo, reports and outp/ files (default .)"},
+    {"-h, --help", "this help, when it is the only argument"},
+    {"-V, --version", "the version, when it is the only argument"},
+};
+
+} // namespace
+
+void print_help(Console& console) {
+  std::ostream& out = console.out;
+  out << "Usage: ploxen input.blif output.net [options]\n"
+         "Packs each LUT of a flat BLIF netlist with the flip-flop it alone feeds into a\n"
+         "logic block, clusters the logic blocks and writes the clusters as a .net file.\n"
+         "\n"
+         "Options (the last of a repeated option counts; without -power_driven the seed\n"
+         "power becomes timing, and without -timing_driven timing becomes max_inputs):\n";
+  print_option_list(out, kOptionHelp);
+  out << "\n"
+         "Every run writes input.echo. Clustering runs write two metric files below\n"
+         "outp/ and, when timing-driven, ploxen_critical_path.echo and\n"
+         "ploxen_critical_length.echo (all of them under -report_dir when given).\n"
+         "Exit status: 0 success, 1 error, 255 error in the activity file.\n";
+}
+
+void print_version(Console& console) {
+  console.out << "ploxen " << PLOXEN_VERSION << "\n";
+}
+
 void print_selected_options(const Options& options, Console& console) {
   const ArchitectureParams& arch = options.arch;
   const ClusterParams& c = options.cluster;
   const TimingDelays& delays = options.delays;
   std::ostream& out = console.out;
   out << "Selected options:\n\n";
-  print(out, "\tLut Size: %d inputs\n", arch.lut_size);
+  print(out, "\tLut Size: %d inputs\n", options.lut_size);
   print(out, "\tCluster Size: %d (LUT+FF) logic block(s) / cluster\n", arch.cluster_size);
   print(out, "\tDistinct Input Pins Per Cluster: %d\n", arch.inputs_per_cluster);
   print(out, "\tClock Pins Per Cluster: %d\n", arch.clocks_per_cluster);

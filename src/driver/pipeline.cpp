@@ -5,8 +5,9 @@
 //   3. the clock nets are marked, "After packing to LUT+FF Logic Blocks" is printed;
 //   4. without clustering: the unclustered statistics;
 //      with clustering: the clusterer's checks and "Average Density", the two net-metric files
-//      (opened and written, kept open), the two timing reports (opened, when timing-driven), the
-//      clustering with its analyses, the consistency check and the clustering statistics;
+//      (their directories made, opened and written, kept open), the two timing reports (opened,
+//      when timing-driven), the clustering with its analyses, the consistency check and the
+//      clustering statistics;
 //   5. the ".net" file with the output statistics, the activity file, the function file;
 //   6. with clustering: the net-metric files are closed, then the timing reports;
 //   7. "Netlist conversion complete."
@@ -25,6 +26,7 @@
 #include "activity/activity_writer.h"
 #include "cluster/clustering.h"
 #include "cluster/indexed_search.h"
+#include "driver/report_dir.h"
 #include "driver/unclustered_stats.h"
 #include "metrics/net_metrics.h"
 #include "netlist/blif_reader.h"
@@ -40,13 +42,24 @@ namespace ploxen {
 
 namespace {
 
-// The three files every run writes; `clusters` is null on a run without clustering.
-void write_outputs(Netlist& netlist, const Options& options, const ClusterMap* clusters,
-                   const ClockNets& is_clock, Console& console) {
+// The three files every run writes; `clusters` is null on a run without clustering. The activity
+// file reports the nets that the ".net" file leads between clusters, so it is written second.
+// Returns the output statistics of a clustered run.
+std::optional<OutputStatistics> write_outputs(const Netlist& netlist, const Options& options,
+                                              const ClusterMap* clusters, const ClockNets& is_clock,
+                                              Console& console) {
   const ArchitectureParams& arch = options.arch;
-  output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
-  output_activities(netlist, arch.global_clocks, is_clock, options.outputs.activity_out, console);
+  NetlistWriteResult written =
+      output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
+  output_activities(netlist, arch.global_clocks, is_clock, written.intercluster,
+                    options.outputs.activity_out, console);
   output_functions(netlist, options.outputs.function_out, console);
+  return std::move(written.statistics);
+}
+
+void end_stage(RunRecord* record, const char* name) {
+  if (record != nullptr)
+    record->clock.end_stage(name);
 }
 
 } // namespace
@@ -61,11 +74,14 @@ Netlist read_blif_and_activity(const std::string& blif_file, const std::string& 
 
 std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
                                    const ClockNets& is_clock, CandidateSearch& search,
-                                   Console& console) {
+                                   Console& console, RunRecord* record) {
   const ArchitectureParams& arch = options.arch;
   ClusterState state = start_clustering(netlist, arch, options.cluster, is_clock, search, console);
+  end_stage(record, "cluster_setup");
 
-  const std::string metric_base = metric_file_base(options.blif_file);
+  const std::string metric_base =
+      in_report_dir(options.outputs, "outp/" + metric_file_base(options.blif_file));
+  create_parent_directories(metric_base);
   OutputFile distances(metric_base + ".out", console);
   OutputFile search_limits(metric_base + ".out1", console);
   std::optional<TimingReports> reports;
@@ -73,7 +89,7 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
   {
     NetMetricsInBackground metrics(netlist);
     if (options.cluster.timing_driven)
-      reports.emplace(console, TimingReports::Held{});
+      reports.emplace(console, in_report_dir(options.outputs, ""), TimingReports::Held{});
     std::ostringstream held_out;
     Console held{held_out, console.err, console.show_progress};
     std::exception_ptr clustering_failure;
@@ -87,6 +103,8 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
       Progress progress(console, "Net metrics", 1);
       metrics.write(distances, search_limits);
     }
+    // The stage runs beside the clustering: it ends when both have.
+    end_stage(record, "net_metrics");
     if (reports)
       reports->open();
     console.out << held_out.str();
@@ -94,20 +112,35 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
       std::rethrow_exception(clustering_failure);
   }
   print_cluster_statistics(netlist, result.statistics, console);
+  end_stage(record, "cluster");
 
-  write_outputs(netlist, options, &result.clusters, is_clock, console);
+  std::optional<OutputStatistics> statistics =
+      write_outputs(netlist, options, &result.clusters, is_clock, console);
   distances.close();
   search_limits.close();
   if (reports)
     reports->close();
+  end_stage(record, "write");
+  if (record != nullptr) {
+    record->clusters = std::move(result.statistics);
+    record->output = statistics;
+    if (reports && !reports->reported_paths().empty()) {
+      record->first_critical_path = reports->reported_paths().front();
+      record->critical_path = reports->reported_paths().back();
+    }
+  }
   return std::move(result.cluster_of_block);
 }
 
 void run_pipeline(const Options& options, Console& console) {
   const ArchitectureParams& arch = options.arch;
+  RunRecord record;
   Netlist netlist =
-      read_blif_and_activity(options.blif_file, options.activity_in, arch.lut_size, console);
-  echo_input(netlist, options.blif_file, "input.echo", console);
+      read_blif_and_activity(options.blif_file, options.activity_in, options.lut_size, console);
+  record.netlist = count_netlist_as_read(netlist);
+  end_stage(&record, "read");
+  echo_input(netlist, options.blif_file, in_report_dir(options.outputs, "input.echo"), console);
+  end_stage(&record, "echo");
   pack_luts_and_ffs(netlist);
   compress_netlist(netlist);
 
@@ -115,16 +148,20 @@ void run_pipeline(const Options& options, Console& console) {
   print(console.out, "\nAfter packing to LUT+FF Logic Blocks:\n");
   print(console.out, "LUT+FF Logic Blocks: %d.  Total Nets: %d.\n", netlist.num_logic_blocks(),
         netlist.num_nets());
-  for (Net& net : netlist.nets)
-    net.is_intercluster = 0;
+  record.netlist.logic_blocks = netlist.num_logic_blocks();
+  record.netlist.nets = netlist.num_nets();
+  end_stage(&record, "pack");
 
   if (options.no_clustering) {
-    unclustered_stats(netlist, console);
+    record.unclustered = unclustered_stats(netlist, console);
+    end_stage(&record, "statistics");
     write_outputs(netlist, options, nullptr, is_clock, console);
+    end_stage(&record, "write");
   } else {
     IndexedCandidateSearch search(netlist, is_clock);
-    cluster_and_write(netlist, options, is_clock, search, console);
+    cluster_and_write(netlist, options, is_clock, search, console, &record);
   }
+  write_run_report(options, record, console);
   console.out << "\nNetlist conversion complete.\n\n";
 }
 

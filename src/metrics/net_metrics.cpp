@@ -4,8 +4,10 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "metrics/detour_metrics.h"
 #include "metrics/detour_search.h"
@@ -14,8 +16,27 @@
 
 namespace ploxen {
 
-std::string metric_file_base(const std::string& blif_file) {
-  return "outp/" + blif_file.substr(0, blif_file.find('.'));
+std::string metric_file_base(const std::string& netlist_path) {
+  // Only the names are joined, so runs on ./x.blif and ../y/x.blif write outp/x and outp/y/x, not
+  // one hidden outp/.out that the second run overwrites, and an absolute path stays under outp.
+  std::vector<std::string_view> parts;
+  std::string_view rest = netlist_path;
+  while (!rest.empty()) {
+    const size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    if (!part.empty() && part != "." && part != "..")
+      parts.push_back(part);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+  }
+  std::string base;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i + 1 < parts.size()) {
+      base.append(parts[i]).push_back('/');
+    } else {
+      base.append(parts[i].substr(0, parts[i].find('.')));
+    }
+  }
+  return base;
 }
 
 namespace {

@@ -11,8 +11,11 @@
 
 namespace ploxen {
 
-// "outp/" + the netlist file name up to its first "." (the whole name when it has none).
-std::string metric_file_base(const std::string& blif_file);
+// Where the metric files go below "outp/", without their suffix: the netlist file's path with
+// its "." and ".." components and any leading "/" dropped, and its last component cut at its
+// first "." (whole when it has none). "examples/counter3.blif" gives "examples/counter3",
+// "/tmp/x.k4.blif" gives "tmp/x", "../y/x.blif" gives "y/x".
+std::string metric_file_base(const std::string& netlist_path);
 
 // Computes the detour distance of every qualifying net; writes the distance file `fp` and the
 // search-limit file `fp1`.

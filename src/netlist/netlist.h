@@ -1,7 +1,7 @@
 // The circuit: blocks (pads and logic elements) and nets, referring to each other by index.
 //
 // The reader builds both arrays, packing and compression rewrite them once, and every later stage
-// only reads them (apart from the two net fields `clusters_spanned` and `is_intercluster`).
+// only reads them (apart from the net field `clusters_spanned`, which the clustering counts).
 #pragma once
 
 #include <array>
@@ -56,16 +56,15 @@ struct Net {
   int64_t first_pin = 0;
   float probability = 0.0f;
   float density = 0.0f;
-  int is_intercluster = 0;
 };
 
-// Which nets are clock nets (on the clock pin of some flip-flop): one flag per net.
-class ClockNets {
+// One flag per net.
+class NetFlags {
 public:
-  ClockNets() = default;
-  explicit ClockNets(size_t num_nets) : flags_(num_nets, 0) {}
+  NetFlags() = default;
+  explicit NetFlags(size_t num_nets) : flags_(num_nets, 0) {}
   // One 0 or 1 per net, in net order.
-  ClockNets(std::initializer_list<int> flags) {
+  NetFlags(std::initializer_list<int> flags) {
     for (int flag : flags)
       flags_.push_back(flag != 0 ? 1 : 0);
   }
@@ -74,10 +73,23 @@ public:
   void mark(int net) { flags_[static_cast<size_t>(net)] = 1; }
   size_t size() const { return flags_.size(); }
   bool empty() const { return flags_.empty(); }
-  bool operator==(const ClockNets&) const = default;
+  bool operator==(const NetFlags&) const = default;
 
 private:
   std::vector<uint8_t> flags_;
+};
+
+// Which nets are clock nets (on the clock pin of some flip-flop).
+class ClockNets : public NetFlags {
+public:
+  using NetFlags::NetFlags;
+};
+
+// Which nets the clustered netlist leads between clusters (on a cluster pin): decided by the
+// ".net" writer, reported by the output statistics and the activity file.
+class InterclusterNets : public NetFlags {
+public:
+  using NetFlags::NetFlags;
 };
 
 struct Netlist {

@@ -91,23 +91,23 @@ void drop_local_outputs(const Netlist& netlist, int cluster, const ClusterPinLay
   }
 }
 
-void mark_intercluster_nets(Netlist& netlist, const ClusterPins& pins) {
+void mark_intercluster_nets(const ClusterPins& pins, InterclusterNets& intercluster) {
   for (int net : pins.pin_to_net) {
     if (net != -1)
-      netlist.nets[net].is_intercluster = 1;
+      intercluster.mark(net);
   }
 }
 
 } // namespace
 
-void assign_cluster_pins(Netlist& netlist, int cluster, std::span<const int> members,
+void assign_cluster_pins(const Netlist& netlist, int cluster, std::span<const int> members,
                          const ClusterPinLayout& layout, ClusterPins& pins, PinUseCounts& counts,
-                         Console& console) {
+                         InterclusterNets& intercluster, Console& console) {
   assign_output_pins(netlist, cluster, members, layout, pins, console);
   assign_input_pins(netlist, cluster, members, layout, pins, counts, console);
   assign_clock_pins(netlist, cluster, members, layout, pins, console);
   drop_local_outputs(netlist, cluster, layout, pins, counts, console);
-  mark_intercluster_nets(netlist, pins);
+  mark_intercluster_nets(pins, intercluster);
 }
 
 void reset_cluster_pins(const Netlist& netlist, std::span<const int> members,

@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "netlist/architecture.h"
 #include "netlist/netlist.h"
-#include "output/netlist_writer.h"
 #include "support/console.h"
 
 namespace ploxen {
@@ -25,9 +25,9 @@ struct ClusterPinLayout {
   int clocks;   // Q
   int lut_size; // K
 
-  explicit ClusterPinLayout(const ArchitectureParams& arch)
+  ClusterPinLayout(const ArchitectureParams& arch, int lut_size)
       : inputs(arch.inputs_per_cluster), outputs(arch.cluster_size),
-        clocks(arch.clocks_per_cluster), lut_size(arch.lut_size) {}
+        clocks(arch.clocks_per_cluster), lut_size(lut_size) {}
   int num_pins() const { return inputs + outputs + clocks; }
   int output_pin(int ble) const { return inputs + ble; }
   int first_clock_pin() const { return inputs + outputs; }
@@ -48,10 +48,10 @@ struct ClusterPins {
 };
 
 // Assigns the pins of cluster `cluster`, drops outputs whose net stays inside it, and marks every
-// net left on a pin as intercluster. Ends the run when the cluster cannot be wired.
-void assign_cluster_pins(Netlist& netlist, int cluster, std::span<const int> members,
+// net left on a pin in `intercluster`. Ends the run when the cluster cannot be wired.
+void assign_cluster_pins(const Netlist& netlist, int cluster, std::span<const int> members,
                          const ClusterPinLayout& layout, ClusterPins& pins, PinUseCounts& counts,
-                         Console& console);
+                         InterclusterNets& intercluster, Console& console);
 
 // Restores the maps touched by the cluster's BLEs to their unassigned values.
 void reset_cluster_pins(const Netlist& netlist, std::span<const int> members,

@@ -46,33 +46,38 @@ void write_block_records(OutputFile& file, TokenWriter& tokens, const Netlist& n
   }
 }
 
-void write_clusters(OutputFile& file, TokenWriter& tokens, Netlist& netlist,
-                    const ClusterMap& clusters, const ArchitectureParams& arch, Console& console) {
-  const ClusterPinLayout layout(arch);
+OutputStatistics write_clusters(OutputFile& file, TokenWriter& tokens, const Netlist& netlist,
+                                const ClusterMap& clusters, const ArchitectureParams& arch,
+                                InterclusterNets& intercluster, Console& console) {
+  const ClusterPinLayout layout(arch, netlist.lut_size);
   ClusterPins pins(netlist.num_nets(), layout);
   PinUseCounts counts;
   for (int cluster = 0; cluster < clusters.num_clusters; ++cluster) {
     const std::span<const int> members = clusters.members(cluster);
-    assign_cluster_pins(netlist, cluster, members, layout, pins, counts, console);
+    assign_cluster_pins(netlist, cluster, members, layout, pins, counts, intercluster, console);
     write_cluster_record(file, tokens, netlist, members, layout, pins,
                          arch.muxes_to_cluster_output_pins, console);
     reset_cluster_pins(netlist, members, layout, pins);
   }
-  print_output_statistics(netlist, counts, clusters.num_clusters, console);
+  return print_output_statistics(netlist, counts, intercluster, clusters.num_clusters, console);
 }
 
 } // namespace
 
-void output_clustering(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
-                       const ClockNets& is_clock, const std::string& net_file, Console& console) {
+NetlistWriteResult output_clustering(const Netlist& netlist, const ClusterMap* clusters,
+                                     const ArchitectureParams& arch, const ClockNets& is_clock,
+                                     const std::string& net_file, Console& console) {
+  NetlistWriteResult result{InterclusterNets(netlist.nets.size()), std::nullopt};
   OutputFile file(net_file, console);
   TokenWriter tokens(file, netlist, console);
   if (arch.global_clocks)
     write_global_nets(file, netlist, is_clock);
   write_block_records(file, tokens, netlist, clusters == nullptr, console);
   if (clusters != nullptr)
-    write_clusters(file, tokens, netlist, *clusters, arch, console);
+    result.statistics =
+        write_clusters(file, tokens, netlist, *clusters, arch, result.intercluster, console);
   file.close();
+  return result;
 }
 
 } // namespace ploxen

@@ -1,20 +1,27 @@
 // The clustered netlist in the ".net" format, and the statistics printed after it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "netlist/architecture.h"
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
+#include "output/output_figures.h"
 #include "support/console.h"
 
 namespace ploxen {
 
 // With `clusters` null every logic block is written as a cluster of its own and nothing else
-// happens; otherwise the clusters are written with their pins assigned, intercluster nets are
-// marked and the output statistics are printed on standard output.
-void output_clustering(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
-                       const ClockNets& is_clock, const std::string& net_file, Console& console);
+// happens; otherwise the clusters are written with their pins assigned and the output statistics
+// are printed on standard output.
+struct NetlistWriteResult {
+  InterclusterNets intercluster;              // nets the file leads between clusters (none without)
+  std::optional<OutputStatistics> statistics; // the printed statistics, of a clustered run only
+};
+NetlistWriteResult output_clustering(const Netlist& netlist, const ClusterMap* clusters,
+                                     const ArchitectureParams& arch, const ClockNets& is_clock,
+                                     const std::string& net_file, Console& console);
 
 } // namespace ploxen

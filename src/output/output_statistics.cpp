@@ -34,30 +34,38 @@ struct ActivityAverages {
   float intra;
 };
 
-void print_pin_use(const Netlist& netlist, const PinUseCounts& counts, int num_clusters,
-                   Console& console) {
+void pin_use(const Netlist& netlist, const PinUseCounts& counts, int num_clusters,
+             OutputStatistics& stats) {
   const double blocks = netlist.num_logic_blocks();
   const double made_local = static_cast<double>(counts.outputs_made_local);
   const double used_inputs = static_cast<double>(counts.used_lut_inputs);
+  stats.outputs_used_outside_cluster = (blocks - made_local) / num_clusters;
+  stats.fraction_outputs_made_local = made_local / blocks;
+  stats.used_inputs_per_ble = used_inputs / blocks;
+  stats.local_input_fraction = static_cast<double>(counts.locally_generated_inputs) / used_inputs;
+}
+
+void print_pin_use(const OutputStatistics& stats, Console& console) {
   print(console.out, "\nAverage number of cluster outputs used outside cluster: %f\n",
-        (blocks - made_local) / num_clusters);
-  print(console.out, "Fraction outputs made local: %f\n", made_local / blocks);
+        stats.outputs_used_outside_cluster);
+  print(console.out, "Fraction outputs made local: %f\n", stats.fraction_outputs_made_local);
   print(console.out, "Average number of used LUT inputs per BLE (excluding clocks): %f\n",
-        used_inputs / blocks);
+        stats.used_inputs_per_ble);
   print(console.out, "Average fraction of BLE (LUT) inputs generated locally: %f\n",
-        static_cast<double>(counts.locally_generated_inputs) / used_inputs);
+        stats.local_input_fraction);
 }
 
 // An intercluster net counts one pin per cluster it spans; its other pins are intracluster.
-ActivityTotals sum_activity(const Netlist& netlist) {
+ActivityTotals sum_activity(const Netlist& netlist, const InterclusterNets& intercluster) {
   ActivityTotals t;
-  for (const Net& net : netlist.nets) {
+  for (int i = 0; i < netlist.num_nets(); ++i) {
+    const Net& net = netlist.nets[i];
     const double n = net.num_pins;
     const double d = net.density;
     ++t.nets;
     t.pins += net.num_pins;
     t.activity = static_cast<float>(t.activity + n * d);
-    if (net.is_intercluster) {
+    if (intercluster[i]) {
       const double s = net.clusters_spanned;
       ++t.inter_nets;
       t.inter_pins += net.clusters_spanned;
@@ -82,17 +90,18 @@ ActivityAverages average_activity(const ActivityTotals& t) {
 }
 
 // Pin-weighted standard deviations around the rounded averages.
-ActivityAverages activity_deviation(const Netlist& netlist, const ActivityTotals& t,
-                                    const ActivityAverages& average) {
+ActivityAverages activity_deviation(const Netlist& netlist, const InterclusterNets& intercluster,
+                                    const ActivityTotals& t, const ActivityAverages& average) {
   double all = 0.0;
   double inter = 0.0;
   float intra = 0.0f; // accumulated in single precision, unlike the other two
-  for (const Net& net : netlist.nets) {
+  for (int i = 0; i < netlist.num_nets(); ++i) {
+    const Net& net = netlist.nets[i];
     const double n = net.num_pins;
     const double d = net.density;
     all += n * squared(average.all - d);
-    const double intra_weight = net.is_intercluster ? n - net.clusters_spanned : n;
-    if (net.is_intercluster)
+    const double intra_weight = intercluster[i] ? n - net.clusters_spanned : n;
+    if (intercluster[i])
       inter += net.clusters_spanned * squared(average.inter - d);
     intra = static_cast<float>(intra + intra_weight * squared(average.intra - d));
   }
@@ -101,37 +110,60 @@ ActivityAverages activity_deviation(const Netlist& netlist, const ActivityTotals
           static_cast<float>(std::sqrt(intra / static_cast<double>(t.intra_pins)))};
 }
 
-void print_activity(const ActivityTotals& t, const ActivityAverages& average,
-                    const ActivityAverages& deviation, Console& console) {
+void store_activity(const ActivityTotals& t, const ActivityAverages& average,
+                    const ActivityAverages& deviation, OutputStatistics& stats) {
+  stats.nets = t.nets;
+  stats.pins = t.pins;
+  stats.total_activity = t.activity;
+  stats.average_activity = average.all;
+  stats.stddev_activity = deviation.all;
+  stats.intercluster_nets = t.inter_nets;
+  stats.intercluster_pins = t.inter_pins;
+  stats.intercluster_average_activity = average.inter;
+  stats.intercluster_stddev_activity = deviation.inter;
+  stats.intracluster_nets = t.intra_nets;
+  stats.intracluster_pins = t.intra_pins;
+  stats.intracluster_average_activity = average.intra;
+  stats.intracluster_stddev_activity = deviation.intra;
+  stats.power = t.power;
+}
+
+void print_activity(const OutputStatistics& s, Console& console) {
   std::ostream& out = console.out;
   print(out, "\n");
-  print(out, "Total Nets:  %d\n", t.nets);
-  print(out, "Total Pins:  %lld\n", static_cast<long long>(t.pins));
-  print(out, "Total Act:   %f\n", t.activity);
-  print(out, "Average Act: %f\n", average.all);
-  print(out, "StdDev Act:  %f\n", deviation.all);
+  print(out, "Total Nets:  %d\n", s.nets);
+  print(out, "Total Pins:  %lld\n", static_cast<long long>(s.pins));
+  print(out, "Total Act:   %f\n", s.total_activity);
+  print(out, "Average Act: %f\n", s.average_activity);
+  print(out, "StdDev Act:  %f\n", s.stddev_activity);
   print(out, "\n");
-  print(out, "Total Intercluster Nets:  %d\n", t.inter_nets);
-  print(out, "Total Intercluster Pins:  %lld\n", static_cast<long long>(t.inter_pins));
-  print(out, "Average Intercluster Act: %f\n", average.inter);
-  print(out, "Intercluster StdDev Act:  %f\n", deviation.inter);
+  print(out, "Total Intercluster Nets:  %d\n", s.intercluster_nets);
+  print(out, "Total Intercluster Pins:  %lld\n", static_cast<long long>(s.intercluster_pins));
+  print(out, "Average Intercluster Act: %f\n", s.intercluster_average_activity);
+  print(out, "Intercluster StdDev Act:  %f\n", s.intercluster_stddev_activity);
   print(out, "\n");
-  print(out, "Total Intracluster Nets:  %d\n", t.intra_nets);
-  print(out, "Total Intracluster Pins:  %lld\n", static_cast<long long>(t.intra_pins));
-  print(out, "Average Intracluster Act: %f\n", average.intra);
-  print(out, "Intracluster StdDev Act:  %f\n", deviation.intra);
+  print(out, "Total Intracluster Nets:  %d\n", s.intracluster_nets);
+  print(out, "Total Intracluster Pins:  %lld\n", static_cast<long long>(s.intracluster_pins));
+  print(out, "Average Intracluster Act: %f\n", s.intracluster_average_activity);
+  print(out, "Intracluster StdDev Act:  %f\n", s.intracluster_stddev_activity);
   print(out, "\n");
-  print(out, "Total Power:  %f\n", t.power);
+  print(out, "Total Power:  %f\n", s.power);
 }
 
 } // namespace
 
-void print_output_statistics(const Netlist& netlist, const PinUseCounts& counts, int num_clusters,
-                             Console& console) {
-  print_pin_use(netlist, counts, num_clusters, console);
-  const ActivityTotals totals = sum_activity(netlist);
+OutputStatistics print_output_statistics(const Netlist& netlist, const PinUseCounts& counts,
+                                         const InterclusterNets& intercluster, int num_clusters,
+                                         Console& console) {
+  OutputStatistics stats;
+  pin_use(netlist, counts, num_clusters, stats);
+  print_pin_use(stats, console);
+  const ActivityTotals totals = sum_activity(netlist, intercluster);
   const ActivityAverages average = average_activity(totals);
-  print_activity(totals, average, activity_deviation(netlist, totals, average), console);
+  store_activity(totals, average, activity_deviation(netlist, intercluster, totals, average),
+                 stats);
+  print_activity(stats, console);
+  return stats;
 }
 
 } // namespace ploxen

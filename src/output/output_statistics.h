@@ -3,12 +3,14 @@
 
 #include "netlist/netlist.h"
 #include "output/cluster_pins.h"
+#include "output/output_figures.h"
 #include "support/console.h"
 
 namespace ploxen {
 
-// Needs `is_intercluster` as the writer left it. Empty denominators print as IEEE division gives.
-void print_output_statistics(const Netlist& netlist, const PinUseCounts& counts, int num_clusters,
-                             Console& console);
+// `intercluster` as the writer marked it. Empty denominators print as IEEE division gives.
+OutputStatistics print_output_statistics(const Netlist& netlist, const PinUseCounts& counts,
+                                         const InterclusterNets& intercluster, int num_clusters,
+                                         Console& console);
 
 } // namespace ploxen

@@ -21,10 +21,12 @@ bool BlifLexer::read_physical_line() {
   position_ += newline ? length + 1 : length;
 
   std::string_view line(begin, length);
+  if (nul_line_ == 0 && std::memchr(begin, '\0', length) != nullptr)
+    nul_line_ = physical_line_;
+  if (long_line_ == 0 && length > MAX_INPUT_LINE)
+    long_line_ = physical_line_;
   if (const size_t hash = line.find('#'); hash != std::string_view::npos)
     line = line.substr(0, hash);
-  if (nul_line_ == 0 && line.find('\0') != std::string_view::npos)
-    nul_line_ = physical_line_;
   size_t end = line.size();
   while (end > 0 && is_blank(line[end - 1]))
     --end;
@@ -47,11 +49,13 @@ bool BlifLexer::read_physical_line() {
 bool BlifLexer::next() {
   tokens_.clear();
   nul_line_ = 0;
+  long_line_ = 0;
   while (position_ < text_.size()) {
     first_line_ = physical_line_ + 1;
     while (read_physical_line() && position_ < text_.size()) {
     }
-    if (!tokens_.empty())
+    // A line that no BLIF file holds is shown even without a token: reading may have stopped there.
+    if (!tokens_.empty() || nul_line_ != 0 || long_line_ != 0)
       return true;
   }
   return false;

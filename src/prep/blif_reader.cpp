@@ -7,15 +7,19 @@
 #include "prep/blif_lexer.h"
 #include "prep/messages.h"
 #include "prep/truth_table.h"
+#include "prep/yosys_cells.h"
 #include "support/file_io.h"
 
 namespace ploxen::prep {
 
 namespace {
 
-constexpr const char* FLAT_NETLIST_HINT =
-    "ploxen needs a flat netlist of LUTs and flip-flops: map the design with yosys "
-    "(synth -flatten; abc -lut K; write_blif) or ABC (if -K K; write_blif).";
+// A netlist of library cells is remapped from the design, not from the cells.
+std::string library_cell_hint() {
+  return std::string("Synthesise the design into LUTs without a vendor target (in place of "
+                     "synth_ice40 and the other synth_* commands), with K as -lut_size:\n  ") +
+         LUT_SYNTHESIS_RECIPE;
+}
 
 // Directives that only annotate the netlist; they are dropped with one warning per kind.
 bool is_annotation(std::string_view directive) {
@@ -59,6 +63,7 @@ private:
   }
   std::string quoted(std::string_view text) { return quote(text); }
 
+  bool next_line();
   BlifModel& model() { return design_.models[current_]; }
   void start_model(std::string_view name);
   void need_model(std::string_view directive);
@@ -93,6 +98,8 @@ private:
   int cover_written_inputs_ = 0;
   std::vector<int> cover_var_of_position_;
   char cover_phase_ = 0; // '0' or '1' once a row is read
+  size_t cover_rows_ = 0;
+  bool cover_first_row_all_dashes_ = false;
   std::vector<std::pair<std::string, size_t>> annotations_;
 };
 
@@ -166,6 +173,7 @@ void BlifReader::start_cover() {
       add_lut(n, distinct.data(), static_cast<uint32_t>(distinct.size()), output, lexer_.line());
   cover_written_inputs_ = written;
   cover_phase_ = 0;
+  cover_rows_ = 0;
   cover_open_ = true;
   last_item_ = ItemKind::cover;
   ++stats_.luts_read;
@@ -195,6 +203,8 @@ void BlifReader::cover_row() {
           "Write the cover either as its ON-set (rows ending in 1) or as its OFF-set (rows ending "
           "in 0).");
   cover_phase_ = value[0];
+  if (cover_rows_++ == 0)
+    cover_first_row_all_dashes_ = plane.find_first_not_of('-') == std::string_view::npos;
   BlifModel& n = model();
   const Lut& l = n.luts[cover_lut_];
   char literals[MAX_COVER_INPUTS];
@@ -222,7 +232,9 @@ void BlifReader::close_cover() {
   Lut& l = model().luts[cover_lut_];
   if (cover_phase_ == '0') {
     complement_table(model().table_of(l), static_cast<int>(l.num_inputs));
-    ++stats_.offset_covers;
+    // The one row "-...- 0" is how a constant 0 is written back: no change.
+    if (cover_rows_ != 1 || !cover_first_row_all_dashes_)
+      ++stats_.offset_covers;
   }
   if (static_cast<int>(l.num_inputs) != cover_written_inputs_) {
     l.rewritten = true;
@@ -320,7 +332,7 @@ void BlifReader::conn_line() {
 void BlifReader::skip_exdc() {
   // The external don't-care network ends with the model's .end; its logic is not the circuit's.
   ++stats_.exdc_sections;
-  while (lexer_.next()) {
+  while (next_line()) {
     if (lexer_.tokens()[0] == ".end") {
       current_ = -1;
       after_end_ = true;
@@ -351,8 +363,11 @@ void BlifReader::directive(std::string_view word) {
     return;
   }
   if (is_annotation(word)) {
-    if (word == ".cname" && last_item_ == ItemKind::instance && tokens.size() > 1 && current_ >= 0)
-      model().instances.back().name = tokens[1];
+    if (word == ".cname" && last_item_ == ItemKind::instance && tokens.size() > 1 &&
+        current_ >= 0) {
+      model().instances.back().name = tokens[1]; // the flattening says what became of it
+      return;
+    }
     if (word == ".param" && last_item_ == ItemKind::instance && tokens.size() > 2 &&
         tokens[1] == "LUT" && current_ >= 0)
       model().instances.back().lut_bits = tokens[2];
@@ -365,7 +380,11 @@ void BlifReader::directive(std::string_view word) {
     return;
   }
   if (word == ".gate" || word == ".mlatch")
-    error(std::string(word) + " names a library cell, which is not a LUT.", FLAT_NETLIST_HINT);
+    error(std::string(word) + " names the library cell " +
+              quoted(tokens.size() > 1 ? tokens[1] : std::string_view()) +
+              ", which is not a LUT: the netlist is mapped to a cell library, as a vendor's "
+              "synthesis writes it.",
+          library_cell_hint());
   if (word == ".search")
     error(".search reads other files, which ploxen-prep does not follow.",
           "Put all models into one file.");
@@ -394,11 +413,23 @@ void BlifReader::directive(std::string_view word) {
   }
 }
 
+// The next logical line; a line that no BLIF file holds ends the run there, and reading may
+// have stopped at it.
+bool BlifReader::next_line() {
+  if (!lexer_.next())
+    return false;
+  if (lexer_.nul_line() != 0)
+    prep_error(console_, design_.file_name, lexer_.nul_line(), "the line holds a NUL byte.",
+               "Is this a BLIF text file?");
+  if (lexer_.long_line() != 0)
+    prep_error(console_, design_.file_name, lexer_.long_line(),
+               "the line is longer than " + std::to_string(MAX_INPUT_LINE) + " characters.",
+               "Is this a BLIF text file?");
+  return true;
+}
+
 void BlifReader::run() {
-  while (lexer_.next()) {
-    if (lexer_.nul_line() != 0)
-      prep_error(console_, design_.file_name, lexer_.nul_line(), "the line holds a NUL byte.",
-                 "Is this a BLIF text file?");
+  while (next_line()) {
     const std::string_view first = lexer_.tokens()[0];
     if (first[0] != '.') {
       if (!cover_open_)
@@ -436,7 +467,7 @@ void read_blif_file(Design& d, const std::string& file_name, Console& console, P
   if (std::filesystem::is_directory(file_name, ignored))
     prep_error(console, file_name, 0, "is a directory, not a netlist file.");
   std::string text;
-  const ReadFailure failure = read_whole_file(file_name, text);
+  const ReadFailure failure = read_text_file(file_name, MAX_INPUT_LINE, text);
   if (failure == ReadFailure::open)
     prep_error(console, file_name, 0, "cannot open the file for reading.");
   if (failure == ReadFailure::read)

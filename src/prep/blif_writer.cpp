@@ -1,10 +1,5 @@
 #include "prep/blif_writer.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "prep/truth_table.h"
 
 namespace ploxen::prep {
@@ -48,9 +43,16 @@ void write_lut(std::string& out, const BlifModel& n, const Lut& l) {
       out += "1\n";
     return;
   }
-  for (const std::string& row : irredundant_cover(n.table_of(l), inputs)) {
+  const std::vector<std::string> rows = irredundant_cover(n.table_of(l), inputs);
+  for (const std::string& row : rows) {
     out += row;
     out += " 1\n";
+  }
+  // Constant 0 over inputs: some readers (ABC) refuse a .names with inputs and no row, so one
+  // OFF-set row covers every input value; ploxen reads the same function.
+  if (rows.empty()) {
+    out.append(l.num_inputs, '-');
+    out += " 0\n";
   }
 }
 
@@ -105,32 +107,6 @@ std::string blif_text(const BlifModel& n, std::string_view model_name, PrepStats
   }
   out += ".end\n";
   return out;
-}
-
-bool write_file_atomically(const std::string& path, const std::string& text) {
-  const size_t slash = path.rfind('/');
-  const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  std::string temporary = directory + ".ploxen-prep-XXXXXX";
-  const int descriptor = ::mkstemp(temporary.data());
-  if (descriptor < 0)
-    return false;
-  // mkstemp makes the file private; the output gets the permissions of any new file.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(descriptor, 0666 & ~mask);
-  FILE* file = ::fdopen(descriptor, "wb");
-  if (!file) {
-    ::close(descriptor);
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
-  return true;
 }
 
 } // namespace ploxen::prep

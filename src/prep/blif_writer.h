@@ -1,5 +1,6 @@
 // The netlist as ploxen reads it: one .model, .inputs, .outputs and .end line each, every line
-// within 298 characters (continued with a backslash), LUTs as ON-set covers, latches as
+// within 298 characters (continued with a backslash), LUTs as ON-set covers (a constant 0 with
+// inputs as the one row "-...- 0"), latches as
 // `.latch input output re clock init`, cells in the order read.
 #pragma once
 
@@ -14,9 +15,5 @@ namespace ploxen::prep {
 constexpr size_t MAX_LINE_LENGTH = 298;
 
 std::string blif_text(const BlifModel& n, std::string_view model_name, PrepStats& stats);
-
-// Writes the text to a temporary file next to path and renames it; false if that failed (no
-// file is left behind then).
-bool write_file_atomically(const std::string& path, const std::string& text);
 
 } // namespace ploxen::prep

@@ -13,6 +13,11 @@ std::string quoted(std::string_view name) {
   return quote(name);
 }
 
+// Errors name a net as the input file does, not by the name a collapsed buffer gave it.
+std::string file_name_of(const BlifModel& n, NetId net) {
+  return quote(n.nets.interned_name(net));
+}
+
 std::string at_line(int line) {
   return line > 0 ? " (line " + std::to_string(line) + ")" : "";
 }
@@ -35,16 +40,22 @@ std::vector<std::string> undriven_nets(const BlifModel& n, const std::vector<uin
   std::vector<std::string> found;
   for (size_t net = 0; net < read.size(); ++net)
     if (read[net] && !driven[net])
-      found.push_back(quoted(n.nets.name(static_cast<NetId>(net))));
+      found.push_back(file_name_of(n, static_cast<NetId>(net)));
   return found;
 }
 
-std::vector<std::string> wide_luts(const BlifModel& n, int lut_size) {
+std::vector<std::string> wide_luts(const BlifModel& n, int lut_size, bool& next_state) {
   std::vector<std::string> found;
-  for (const Lut& l : n.luts)
-    if (!l.removed && l.num_inputs > static_cast<uint32_t>(lut_size))
-      found.push_back(quoted(n.nets.name(l.output)) + " has " + std::to_string(l.num_inputs) +
-                      " inputs" + at_line(l.line));
+  for (const Lut& l : n.luts) {
+    if (l.removed || l.num_inputs <= static_cast<uint32_t>(lut_size))
+      continue;
+    std::string text =
+        file_name_of(n, l.output) + " has " + std::to_string(l.num_inputs) + " inputs";
+    if (l.next_state)
+      text += ", the enable and reset logic of a flip-flop cell";
+    found.push_back(text + at_line(l.line));
+    next_state = next_state || l.next_state;
+  }
   return found;
 }
 
@@ -68,14 +79,13 @@ std::vector<std::string> clocks_in_logic(const BlifModel& n) {
   for (const Lut& l : n.luts)
     if (!l.removed)
       for (uint32_t i = 0; i < l.num_inputs; ++i)
-        note(n.inputs_of(l)[i], "the LUT " + quoted(n.nets.name(l.output)) + at_line(l.line));
+        note(n.inputs_of(l)[i], "the LUT " + file_name_of(n, l.output) + at_line(l.line));
   for (const Latch& l : n.latches)
     if (!l.removed)
-      note(l.input,
-           "the data input of the latch " + quoted(n.nets.name(l.output)) + at_line(l.line));
+      note(l.input, "the data input of the latch " + file_name_of(n, l.output) + at_line(l.line));
   std::vector<std::string> found;
   for (NetId net : order) {
-    std::string text = quoted(n.nets.name(net)) + " feeds " + first_reader[net];
+    std::string text = file_name_of(n, net) + " feeds " + first_reader[net];
     if (readers[net] > 1)
       text += " and " + std::to_string(readers[net] - 1) + " more";
     found.push_back(text);
@@ -93,12 +103,19 @@ void check_netlist(const BlifModel& n, const std::vector<uint8_t>& read, int lut
                           " net(s) are read but have no driver:" + list_findings(found),
                       "Drive each of them, or check the netlist for a construct that was not "
                       "written as logic (ploxen-prep does not tie such nets to 0)."});
-  if (auto found = wide_luts(n, lut_size); !found.empty())
-    groups.push_back({std::to_string(found.size()) + " LUT(s) have more than " +
-                          std::to_string(lut_size) + " inputs:" + list_findings(found),
-                      "Remap with ABC (if -K " + std::to_string(lut_size) +
-                          ") or yosys (abc -lut " + std::to_string(lut_size) +
-                          "), or raise -lut_size (at most 7)."});
+  bool next_state = false;
+  if (auto found = wide_luts(n, lut_size, next_state); !found.empty())
+    groups.push_back(
+        {std::to_string(found.size()) + " LUT(s) have more than " + std::to_string(lut_size) +
+             " inputs:" + list_findings(found),
+         "Remap with ABC (if -K " + std::to_string(lut_size) + ") or yosys (abc -lut " +
+             std::to_string(lut_size) + "), or raise -lut_size (at most 7)." +
+             (next_state ? "\n  A flip-flop cell's next state (from D, its enable, its reset and "
+                           "its output) needs up to 4 inputs: for smaller LUTs, turn the cells "
+                           "into plain flip-flops before mapping, in yosys with "
+                           "dfflegalize -cell $_DFF_P_ 0 before abc -lut " +
+                               std::to_string(lut_size) + "."
+                         : "")});
   if (auto found = clocks_in_logic(n); !found.empty())
     groups.push_back({std::to_string(found.size()) +
                           " clock net(s) also feed logic, which ploxen's clustering rejects:" +

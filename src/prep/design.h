@@ -19,8 +19,9 @@ struct Lut {
   uint32_t first_word = 0;  // into BlifModel::table_words
   NetId output = NO_NET;
   int line = 0;
-  uint32_t order = 0;     // position among the netlist's LUTs, latches and instances
-  bool rewritten = false; // function rewritten over fewer inputs (merged or folded)
+  uint32_t order = 0;      // position among the netlist's LUTs, latches and instances
+  bool rewritten = false;  // function rewritten over fewer inputs (merged or folded)
+  bool next_state = false; // made for a flip-flop cell's enable and reset (its latch's data)
   bool removed = false;
 };
 
@@ -31,7 +32,7 @@ struct Latch {
   uint8_t init = 3; // 0, 1, 2 (don't care) or 3 (unknown, the default)
   int line = 0;
   uint32_t order = 0;
-  bool from_cell = false; // a yosys flip-flop cell
+  std::string_view cell; // the yosys flip-flop cell it was made of, if any
   bool removed = false;
 };
 

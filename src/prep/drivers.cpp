@@ -34,9 +34,6 @@ std::vector<DriverRef> find_drivers(const BlifModel& n, const std::string& file,
   return drivers;
 }
 
-namespace {
-
-// 0 or 1 for yosys's constant names, also inside a flattened instance (PATH.$true); else -1.
 int implicit_constant(std::string_view name) {
   const size_t dot = name.rfind('.');
   const std::string_view last = dot == std::string_view::npos ? name : name.substr(dot + 1);
@@ -44,8 +41,6 @@ int implicit_constant(std::string_view name) {
     return 0;
   return last == "$true" ? 1 : -1;
 }
-
-} // namespace
 
 void add_implicit_constants(BlifModel& n, std::vector<DriverRef>& drivers, PrepStats& stats) {
   for (size_t net = 0; net < drivers.size(); ++net) {

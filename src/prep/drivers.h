@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "prep/design.h"
@@ -21,6 +22,9 @@ struct DriverRef {
 
 // The driver of every net among the inputs and the LUTs and latches not removed.
 std::vector<DriverRef> find_drivers(const BlifModel& n, const std::string& file, Console& console);
+
+// 0 or 1 for yosys's constant names, also inside a flattened instance (PATH.$true); else -1.
+int implicit_constant(std::string_view name);
 
 // Gives $false/$undef (0) and $true (1), also inside flattened instances, a constant LUT where
 // they have no driver.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "prep/drivers.h"
 #include "prep/messages.h"
+#include "prep/simplify.h"
 #include "prep/truth_table.h"
 #include "prep/yosys_cells.h"
 
@@ -26,6 +28,7 @@ private:
     prep_error(console_, design_.file_name, line, what, hint);
   }
   int choose_top();
+  void reject_foreign_cells(int top);
   const std::vector<uint8_t>& port_roles(int model);
   void instantiate(int model, const std::string& prefix, std::vector<NetId>& map);
   NetId flat_net(const BlifModel& source, NetId local, const std::string& prefix,
@@ -36,8 +39,9 @@ private:
                   std::vector<NetId>& map);
   void expand_instance(const BlifModel& source, size_t index, const std::string& prefix,
                        std::vector<NetId>& map);
-  void flip_flop_cell(const BlifModel& source, const Instance& inst, bool rising,
+  void flip_flop_cell(const BlifModel& source, const Instance& inst, const FlipFlopCell& cell,
                       const std::string& prefix, std::vector<NetId>& map);
+  NetId next_state_lut(const FlipFlopCell& cell, NetId d, NetId e, NetId r, NetId q, int line);
   void lut_cell(const BlifModel& source, const Instance& inst, const std::string& prefix,
                 std::vector<NetId>& map);
   void count_item(int line);
@@ -89,6 +93,66 @@ int Flattener::choose_top() {
   return top;
 }
 
+// Cells the file gives no netlist for (models it does not define, .blackbox models), all named
+// at once before anything is flattened.
+void Flattener::reject_foreign_cells(int top) {
+  struct Finding {
+    std::string_view model;
+    int line = 0;
+    size_t instances = 0;
+    bool blackbox = false;
+  };
+  std::vector<Finding> found;
+  std::unordered_map<std::string_view, size_t> finding_of;
+  std::vector<uint8_t> seen(design_.models.size(), 0);
+  std::vector<int> pending{top};
+  seen[top] = 1;
+  while (!pending.empty()) {
+    const BlifModel& model = design_.models[pending.back()];
+    pending.pop_back();
+    for (const Instance& inst : model.instances) {
+      const auto defined = model_index_.find(inst.model);
+      const bool blackbox =
+          defined != model_index_.end() && design_.models[defined->second].blackbox;
+      if (defined != model_index_.end() && !blackbox) {
+        if (!seen[defined->second]) {
+          seen[defined->second] = 1;
+          pending.push_back(defined->second);
+        }
+        continue;
+      }
+      if (!blackbox && is_yosys_cell(inst.model))
+        continue;
+      const auto [it, added] = finding_of.emplace(inst.model, found.size());
+      if (added)
+        found.push_back({inst.model, inst.line, 0, blackbox});
+      Finding& finding = found[it->second];
+      finding.line = std::min(finding.line, inst.line);
+      ++finding.instances;
+    }
+  }
+  if (found.empty())
+    return;
+  std::sort(found.begin(), found.end(),
+            [](const Finding& a, const Finding& b) { return a.line < b.line; });
+  std::vector<std::string> names;
+  for (const Finding& f : found)
+    names.push_back(quote(f.model) + " (" + (f.blackbox ? "a .blackbox, " : "") + "line " +
+                    std::to_string(f.line) +
+                    (f.instances > 1 ? ", " + std::to_string(f.instances) + " instances" : "") +
+                    ")");
+  error(0,
+        std::to_string(found.size()) +
+            " cell type(s) have no netlist in the file: vendor primitives or black-box cells, "
+            "which a netlist of LUTs and flip-flops cannot hold:" +
+            list_findings(names),
+        "If a vendor's synthesis left them (synth_ice40 and the other synth_* commands), "
+        "synthesise into LUTs without a vendor target, with K as -lut_size:\n  " +
+            std::string(LUT_SYNTHESIS_RECIPE) +
+            "\n  A cell that the design instantiates must become logic in the design, and a "
+            "model of the design must be written into the same file.");
+}
+
 const std::vector<uint8_t>& Flattener::port_roles(int model) {
   auto [it, inserted] = roles_.try_emplace(model);
   if (inserted) {
@@ -114,10 +178,20 @@ NetId Flattener::flat_net(const BlifModel& source, NetId local, const std::strin
                           std::vector<NetId>& map) {
   if (map[local] != NO_NET)
     return map[local];
-  std::string name = prefix + "." + std::string(source.nets.name(local));
-  // A net of the parent may already carry the path name: keep the two apart.
-  while (flat_.nets.find(name) != NO_NET)
-    name.append("$").append(std::to_string(++renamed_collisions_));
+  const std::string_view local_name = source.nets.name(local);
+  std::string name = prefix + "." + std::string(local_name);
+  // A net of the parent (or of an instance of the same name) may already carry the path name:
+  // keep the two apart. yosys's constant names keep their last part, by which they are known.
+  const bool constant_name = implicit_constant(local_name) >= 0;
+  std::string marks;
+  while (flat_.nets.find(name) != NO_NET) {
+    marks.append("$").append(std::to_string(++renamed_collisions_));
+    name.assign(prefix);
+    if (constant_name)
+      name.append(marks).append(".").append(local_name);
+    else
+      name.append(".").append(local_name).append(marks);
+  }
   map[local] = flat_.nets.intern(design_.arena.store(name));
   return map[local];
 }
@@ -134,6 +208,9 @@ void Flattener::copy_lut(const BlifModel& source, const Lut& l, const std::strin
   copy.rewritten = l.rewritten;
   std::copy_n(source.table_of(l), table_words(static_cast<int>(l.num_inputs)),
               flat_.table_of(copy));
+  // Two ports of the instance on one net give the LUT that net twice.
+  if (merge_repeated_inputs(flat_, copy))
+    ++stats_.merged_input_luts;
 }
 
 void Flattener::copy_latch(const BlifModel& source, const Latch& l, const std::string& prefix,
@@ -148,34 +225,76 @@ void Flattener::copy_latch(const BlifModel& source, const Latch& l, const std::s
   flat_.latches.push_back(copy);
 }
 
-void Flattener::flip_flop_cell(const BlifModel& source, const Instance& inst, bool rising,
-                               const std::string& prefix, std::vector<NetId>& map) {
+void Flattener::flip_flop_cell(const BlifModel& source, const Instance& inst,
+                               const FlipFlopCell& cell, const std::string& prefix,
+                               std::vector<NetId>& map) {
   count_item(inst.line);
-  NetId c = NO_NET, d = NO_NET, q = NO_NET;
+  NetId c = NO_NET, d = NO_NET, q = NO_NET, e = NO_NET, r = NO_NET;
+  const std::string pin_names = std::string("C, D") + (cell.has_enable ? ", E" : "") +
+                                (cell.has_reset ? ", R" : "") + " and Q";
   for (uint32_t p = 0; p < inst.num_pins; ++p) {
     const PinBinding& pin = source.pins[inst.first_pin + p];
-    NetId* slot = pin.formal == "C"   ? &c
-                  : pin.formal == "D" ? &d
-                  : pin.formal == "Q" ? &q
-                                      : nullptr;
+    NetId* slot = pin.formal == "C"                      ? &c
+                  : pin.formal == "D"                    ? &d
+                  : pin.formal == "Q"                    ? &q
+                  : pin.formal == "E" && cell.has_enable ? &e
+                  : pin.formal == "R" && cell.has_reset  ? &r
+                                                         : nullptr;
     if (!slot)
       error(inst.line, "the flip-flop cell " + std::string(inst.model) + " has no pin '" +
-                           std::string(pin.formal) + "' (its pins are C, D and Q).");
+                           std::string(pin.formal) + "' (its pins are " + pin_names + ").");
     *slot = flat_net(source, pin.actual, prefix, map);
   }
-  if (c == NO_NET || d == NO_NET || q == NO_NET)
-    error(inst.line, "the flip-flop cell " + std::string(inst.model) +
-                         " needs its pins C, D and Q connected.");
+  if (c == NO_NET || d == NO_NET || q == NO_NET || (cell.has_enable && e == NO_NET) ||
+      (cell.has_reset && r == NO_NET))
+    error(inst.line, "the flip-flop cell " + std::string(inst.model) + " needs its pins " +
+                         pin_names + " connected.");
   Latch l;
   l.input = d;
+  if (cell.has_enable || cell.has_reset)
+    l.input = next_state_lut(cell, d, e, r, q, inst.line);
   l.output = q;
   l.control = c;
-  l.type = rising ? LatchType::re : LatchType::fe;
+  l.type = cell.rising_edge ? LatchType::re : LatchType::fe;
   l.line = inst.line;
   l.order = flat_.next_order++;
-  l.from_cell = true;
+  l.cell = inst.model;
   flat_.latches.push_back(l);
   ++stats_.flip_flop_cells;
+}
+
+NetId Flattener::next_state_lut(const FlipFlopCell& cell, NetId d, NetId e, NetId r, NetId q,
+                                int line) {
+  // Over the distinct nets among D, E, R and Q (read only by a flip-flop with an enable), in
+  // that order.
+  const NetId pins[4] = {d, e, r, cell.has_enable ? q : NO_NET};
+  std::vector<NetId> inputs;
+  int var_of_pin[4] = {-1, -1, -1, -1};
+  for (int p = 0; p < 4; ++p) {
+    if (pins[p] == NO_NET)
+      continue;
+    const auto found = std::find(inputs.begin(), inputs.end(), pins[p]);
+    var_of_pin[p] = static_cast<int>(found - inputs.begin());
+    if (found == inputs.end())
+      inputs.push_back(pins[p]);
+  }
+  std::string name = std::string(flat_.nets.name(q)) + "$next";
+  for (size_t suffix = 1; flat_.nets.find(name) != NO_NET; ++suffix)
+    name = std::string(flat_.nets.name(q)) + "$next$" + std::to_string(suffix);
+  const NetId output = flat_.nets.intern(design_.arena.store(name));
+  const uint32_t index =
+      add_lut(flat_, inputs.data(), static_cast<uint32_t>(inputs.size()), output, line);
+  Lut& l = flat_.luts[index];
+  l.next_state = true;
+  l.rewritten = true; // a new function: inputs it does not depend on are dropped
+  uint64_t* table = flat_.table_of(l);
+  for (uint32_t m = 0; m < (1u << inputs.size()); ++m) {
+    auto pin = [&](int p) { return var_of_pin[p] >= 0 && ((m >> var_of_pin[p]) & 1); };
+    if (next_state(cell, pin(0), pin(1), pin(2), pin(3)))
+      table[0] |= uint64_t{1} << m;
+  }
+  ++stats_.next_state_luts;
+  return output;
 }
 
 void Flattener::lut_cell(const BlifModel& source, const Instance& inst, const std::string& prefix,
@@ -245,26 +364,21 @@ void Flattener::expand_instance(const BlifModel& source, size_t index, const std
   const Instance& inst = source.instances[index];
   auto found = model_index_.find(inst.model);
   if (found == model_index_.end()) {
-    bool rising = false;
-    if (is_yosys_flip_flop(inst.model, rising))
-      return flip_flop_cell(source, inst, rising, prefix, map);
+    if (!inst.name.empty())
+      ++stats_.cell_names_dropped; // a cell becomes a LUT or latch named by its output net
+    FlipFlopCell cell;
+    if (parse_flip_flop_cell(inst.model, cell))
+      return flip_flop_cell(source, inst, cell, prefix, map);
     if (is_yosys_lut(inst.model))
       return lut_cell(source, inst, prefix, map);
-    if (is_yosys_cell(inst.model))
-      error(inst.line,
-            "the yosys cell " + std::string(inst.model) +
-                " is not a LUT or a "
-                "flip-flop.",
-            yosys_cell_recipe(inst.model));
-    error(inst.line, "the model '" + std::string(inst.model) + "' is not defined in the file.",
-          "ploxen needs a flat netlist of LUTs and flip-flops: write all models into the file, or "
-          "flatten the design (yosys: synth -flatten).");
+    if (is_yosys_cell(inst.model)) {
+      const CellProblem problem = yosys_cell_problem(inst.model);
+      error(inst.line, problem.what, problem.hint);
+    }
+    error(inst.line, "the model '" + std::string(inst.model) + "' is not defined in the file.");
   }
   const int child = found->second;
   const BlifModel& model = design_.models[child];
-  if (model.blackbox)
-    error(inst.line, "the model '" + std::string(inst.model) + "' is a .blackbox.",
-          "ploxen needs every cell as LUTs and flip-flops: map the black box's contents too.");
   if (std::find(active_.begin(), active_.end(), child) != active_.end())
     error(inst.line, "the model '" + std::string(inst.model) + "' instantiates itself.");
   count_item(inst.line); // empty instances count too: a small file can nest them exponentially
@@ -287,6 +401,8 @@ void Flattener::expand_instance(const BlifModel& source, size_t index, const std
   }
   std::string name = inst.name.empty() ? std::string(inst.model) + "_" + std::to_string(index)
                                        : std::string(inst.name);
+  if (!inst.name.empty())
+    ++stats_.named_instances;
   active_.push_back(child);
   instantiate(child, prefix.empty() ? name : prefix + "." + name, child_map);
   active_.pop_back();
@@ -322,6 +438,7 @@ BlifModel Flattener::run() {
           "ploxen needs the netlist of the circuit itself.");
   if (top_model.instances.empty())
     return std::move(top_model);
+  reject_foreign_cells(top);
   flat_.model_name = top_model.model_name;
   flat_.model_line = top_model.model_line;
   // The top model's nets keep their numbers and names.

@@ -11,7 +11,9 @@
 namespace ploxen::prep {
 
 // The flat netlist of the design's top model (the top model itself is taken over when it has no
-// instances); yosys flip-flop cells become latches.
+// instances); yosys flip-flop cells become latches, behind a next-state LUT where they have an
+// enable or a synchronous reset. Instances of models without a netlist (undefined or .blackbox)
+// are all named in one error first.
 BlifModel flatten_design(Design& d, const PrepParams& params, Console& console, PrepStats& stats);
 
 } // namespace ploxen::prep

@@ -31,6 +31,8 @@ public:
   std::string_view name(NetId net) const { return names_[net]; }
   // Changes what name() shows; lookups still go by the name the net was interned under.
   void rename(NetId net, std::string_view name) { names_[net] = name; }
+  // The name the net was interned under, whatever it was renamed to since.
+  std::string_view interned_name(NetId net) const { return keys_[net]; }
   size_t size() const { return names_.size(); }
   void reserve(size_t names);
 

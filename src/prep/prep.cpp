@@ -1,7 +1,6 @@
 #include "prep/prep.h"
 
 #include <cstdlib>
-#include <new>
 
 #include "prep/blif_reader.h"
 #include "prep/blif_writer.h"
@@ -12,8 +11,12 @@
 #include "prep/latches.h"
 #include "prep/messages.h"
 #include "prep/names.h"
+#include "prep/next_state.h"
 #include "prep/simplify.h"
 #include "prep/summary.h"
+#include "support/file_io.h"
+#include "support/help_text.h"
+#include "support/version.h"
 
 namespace ploxen::prep {
 
@@ -30,7 +33,28 @@ const char* const USAGE =
     "  -clock NAME        clock of latches written without one (default clk)\n"
     "  -name_map FILE     where the replaced names go, \"new old\" per line\n"
     "                     (default: OUTPUT.map, written when a name was replaced)\n"
-    "  -any_latch_type    write fe, ah, al and as latches as re instead of rejecting them\n";
+    "  -any_latch_type    write fe, ah, al and as latches, and latches clocked through an\n"
+    "                     inverter, as re instead of rejecting them (changes the behaviour)\n";
+
+const OptionHelp kOptionHelp[] = {
+    {"-lut_size <int>", "largest LUT of the output, 2..7; wider ones are an error (default 4)"},
+    {"-clock <name>", "clock of latches written without one (default clk)"},
+    {"-name_map <file>", "replaced names, \"new old\" per line (default OUTPUT.map, when needed)"},
+    {"-any_latch_type", "fe, ah, al, as and inverter-clocked latches written as re (default off)"},
+    {"-h, --help", "this help, wherever it stands among the options"},
+    {"-V, --version", "the version, wherever it stands among the options"},
+};
+
+void print_help(Console& console) {
+  console.out << "Usage: ploxen-prep input.blif output.blif [options]\n"
+                 "Writes the BLIF netlist (flat or hierarchical, as ABC, yosys and others write\n"
+                 "it) as a flat netlist that ploxen reads; the summary goes to standard output.\n"
+                 "\n"
+                 "Options:\n";
+  print_option_list(console.out, kOptionHelp);
+  console.out << "\n"
+                 "Exit status: 0 written, 1 error (nothing is written), 2 usage error.\n";
+}
 
 // OUTPUT.map: the output file's name with ".map" added.
 std::string default_map_file(const std::string& output) {
@@ -50,9 +74,13 @@ std::string file_stem(const std::string& path) {
   return name;
 }
 
-// Parses the command line; false with a message on a usage error.
-bool parse_command_line(const std::vector<std::string>& args, PrepParams& params,
-                        std::string& problem) {
+enum class Request { run, help, version, usage_error };
+
+// Parses the command line; a usage error comes with a message. --help and --version are option
+// words like the others, so the parsing stops at the first of them (a usage error before it still
+// counts) and the file names need not be there.
+Request parse_command_line(const std::vector<std::string>& args, PrepParams& params,
+                           std::string& problem) {
   std::vector<std::string> files;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -65,36 +93,40 @@ bool parse_command_line(const std::vector<std::string>& args, PrepParams& params
       return true;
     };
     std::string text;
-    if (arg == "-lut_size") {
+    if (is_help_flag(arg)) {
+      return Request::help;
+    } else if (is_version_flag(arg)) {
+      return Request::version;
+    } else if (arg == "-lut_size") {
       if (!value(text))
-        return false;
+        return Request::usage_error;
       char* end = nullptr;
       const long k = std::strtol(text.c_str(), &end, 10);
       if (text.empty() || *end != '\0' || k < 2 || k > 7) {
         problem = "-lut_size takes an integer from 2 to 7, not '" + text + "'.";
-        return false;
+        return Request::usage_error;
       }
       params.lut_size = static_cast<int>(k);
     } else if (arg == "-clock") {
       if (!value(params.clock))
-        return false;
+        return Request::usage_error;
       if (params.clock.empty() || params.clock.find_first_of(" \t\r\n#\\=") != std::string::npos ||
           params.clock.size() > 77 || params.clock == "open" || params.clock[0] == '.') {
         problem = "-clock takes a net name (no blanks, '#', '=' or '\\', at most 77 characters).";
-        return false;
+        return Request::usage_error;
       }
     } else if (arg == "-name_map") {
       if (!value(params.name_map_file))
-        return false;
+        return Request::usage_error;
       if (params.name_map_file.empty()) {
         problem = "-name_map needs a file name.";
-        return false;
+        return Request::usage_error;
       }
     } else if (arg == "-any_latch_type") {
       params.any_latch_type = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
       problem = "unknown option " + arg + ".";
-      return false;
+      return Request::usage_error;
     } else {
       files.push_back(arg);
     }
@@ -102,11 +134,11 @@ bool parse_command_line(const std::vector<std::string>& args, PrepParams& params
   if (files.size() != 2) {
     problem = files.size() < 2 ? "an input and an output file are needed."
                                : "only two file names are expected.";
-    return false;
+    return Request::usage_error;
   }
   params.input_file = files[0];
   params.output_file = files[1];
-  return true;
+  return Request::run;
 }
 
 } // namespace
@@ -122,7 +154,10 @@ PrepResult prepare_design(Design& d, const PrepParams& params, Console& console,
   do
     fold_constants(n, params.lut_size, stats);
   while (collapse_buffers(n, stats));
-  const std::vector<uint8_t> read = remove_dead_logic(n, stats);
+  if (fold_into_next_state_luts(n, params.lut_size, stats))
+    while (collapse_buffers(n, stats))
+      fold_constants(n, params.lut_size, stats);
+  std::vector<uint8_t> read = remove_dead_logic(n, stats);
   normalise_latches(n, read, params, d.file_name, console, stats);
   check_netlist(n, read, params.lut_size, d.file_name, console);
   stats.loops = warn_about_loops(n, console);
@@ -147,37 +182,50 @@ void run_prep(const PrepParams& params, Console& console) {
   Design d;
   read_blif_file(d, params.input_file, console, stats);
   PrepResult result = prepare_design(d, params, console, stats);
+  // The map and the netlist appear together or not at all; the netlist is published last, so
+  // it is what a -name_map naming the output file leaves.
+  std::vector<OutputText> files;
+  std::string map_text;
   if (!result.renamed.empty() || !params.name_map_file.empty()) {
     stats.map_file =
         params.name_map_file.empty() ? default_map_file(params.output_file) : params.name_map_file;
-    if (!write_file_atomically(stats.map_file, name_map_text(result.renamed)))
-      prep_error(console, stats.map_file, 0, "cannot write the name map.",
-                 "Check that its directory exists and is writable.");
+    map_text = name_map_text(result.renamed);
+    files.push_back({stats.map_file, map_text});
   }
-  if (!write_file_atomically(params.output_file, result.blif)) {
+  files.push_back({params.output_file, result.blif});
+  const int failed = publish_files(files);
+  if (failed >= 0 && failed + 1 < static_cast<int>(files.size()))
+    prep_error(console, stats.map_file, 0, "cannot write the name map.",
+               "Check that its directory exists and is writable.");
+  if (failed >= 0)
     prep_error(console, params.output_file, 0, "cannot write the output netlist.",
                "Check that its directory exists and is writable.");
-  }
   print_summary(console, params, stats);
 }
 
-int prep_main(const std::vector<std::string>& args, Console& console) {
+int run_ploxen_prep(const std::vector<std::string>& args, Console& console) {
   PrepParams params;
   std::string problem;
-  if (!parse_command_line(args, params, problem)) {
+  switch (parse_command_line(args, params, problem)) {
+  case Request::usage_error:
     console.err << "ploxen-prep: " << problem << "\n" << USAGE;
     return EXIT_USAGE;
+  case Request::help:
+    print_help(console);
+    console.out.flush();
+    return console.out ? 0 : 1;
+  case Request::version:
+    console.out << "ploxen-prep " << PLOXEN_VERSION << "\n";
+    console.out.flush();
+    return console.out ? 0 : 1;
+  case Request::run:
+    break;
   }
   try {
     run_prep(params, console);
   } catch (const RunError& error) {
     console.out.flush();
     return error.status();
-  } catch (const std::bad_alloc&) {
-    console.out.flush();
-    console.err << "ploxen-prep: error: " << params.input_file
-                << ": not enough memory to prepare the netlist.\n";
-    return EXIT_ERROR;
   }
   console.out.flush();
   return console.out ? 0 : 1;

@@ -24,7 +24,8 @@ PrepResult prepare_design(Design& d, const PrepParams& params, Console& console,
 // Reads params.input_file, writes params.output_file (and the name map), prints the summary.
 void run_prep(const PrepParams& params, Console& console);
 
-// The whole program: the command line, the run, the exit status (0, 1 error, 2 usage).
-int prep_main(const std::vector<std::string>& args, Console& console);
+// The ploxen-prep program: the command line, the run, the exit status (0, 1 error, 2 usage).
+// args[0] is the program name; never exits the process.
+int run_ploxen_prep(const std::vector<std::string>& args, Console& console);
 
 } // namespace ploxen::prep

@@ -7,8 +7,8 @@
 namespace ploxen::prep {
 
 struct PrepParams {
-  std::string input_file;
-  std::string output_file;
+  std::string input_file;           // the general BLIF read
+  std::string output_file;          // the flat netlist written
   int lut_size = 4;                 // largest LUT ploxen will be asked to read (2..7)
   std::string clock = "clk";        // the clock given to latches written without one
   std::string name_map_file;        // empty: OUTPUT.map, written only when a name was replaced
@@ -30,9 +30,13 @@ struct PrepStats {
   size_t exdc_sections = 0;
   size_t unused_models = 0;
   // hierarchy and cells
-  size_t instances = 0;       // .subckt instances flattened
-  size_t flip_flop_cells = 0; // yosys $_DFF_P_/$_DFF_N_ cells made latches
-  size_t lut_cells = 0;       // yosys $lut cells made LUTs
+  size_t instances = 0;          // .subckt instances flattened
+  size_t named_instances = 0;    // instances named by the .cname line after them
+  size_t cell_names_dropped = 0; // .cname lines of cells, which become LUTs and latches
+  size_t flip_flop_cells = 0;    // yosys flip-flop cells made latches
+  size_t next_state_luts = 0;    // LUTs made for their enables and synchronous resets
+  size_t next_state_folds = 0;   // LUTs folded into those, as the logic that drives them
+  size_t lut_cells = 0;          // yosys $lut cells made LUTs
   // simplification
   size_t implicit_constants = 0; // $true/$false/$undef used without a driver
   size_t constants_folded = 0;   // constant drivers folded into the LUTs they feed

@@ -19,7 +19,15 @@ void print_summary(Console& console, const PrepParams& params, const PrepStats& 
               << stats.luts_read << " LUTs, " << stats.latches_read << " latches\n";
   bool any = false;
   line(console, stats.instances, "instance(s) flattened", any);
+  bool shown = false; // how the flattened nets are named, no change of its own
+  line(console, stats.named_instances,
+       "instance(s) named by their .cname line (the start of their nets' names)", shown);
+  line(console, stats.cell_names_dropped,
+       ".cname line(s) of cells dropped (a LUT or latch is named by its output)", any);
   line(console, stats.flip_flop_cells, "yosys flip-flop cell(s) written as latches", any);
+  line(console, stats.next_state_luts,
+       "LUT(s) added for the enables and synchronous resets of flip-flop cells", any);
+  line(console, stats.next_state_folds, "LUT(s) folded into those added LUTs", any);
   line(console, stats.lut_cells, "yosys $lut cell(s) written as LUTs", any);
   line(console, stats.conns, ".conn line(s) read as buffers", any);
   line(console, stats.clock_lines, ".clock name(s) read as primary inputs", any);

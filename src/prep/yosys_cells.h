@@ -1,6 +1,7 @@
 // yosys's internal cells as write_blif -icells (or a design with cells left unmapped) writes
-// them: `.subckt $_DFF_P_ C=clk D=d Q=q`. The two plain flip-flops become latches; every other
-// cell is an error naming the yosys commands that map it away.
+// them: `.subckt $_DFF_P_ C=clk D=d Q=q`, also as `.gate` with -gates. The synchronous flip-flops
+// ($_DFF_, $_DFFE_, $_SDFF_, $_SDFFE_, $_SDFFCE_) become latches, with their enable and reset as
+// logic in front; every other cell is an error naming the yosys commands that map it away.
 #pragma once
 
 #include <string>
@@ -16,14 +17,34 @@ inline bool is_yosys_lut(std::string_view model) {
   return model == "$lut";
 }
 
-// The flip-flop cells: $_DFF_P_ (rising edge) and $_DFF_N_ (falling edge).
-bool is_yosys_flip_flop(std::string_view model, bool& rising_edge);
+// A flip-flop cell whose every control acts at the clock edge. The letters of the cell's name
+// give the polarities: $_DFF_C_, $_DFFE_CE_, $_SDFF_CRV_, $_SDFFE_CRVE_ and $_SDFFCE_CRVE_ (C
+// clock, E enable, R reset: P active high, N active low; V the reset value 0 or 1).
+struct FlipFlopCell {
+  bool rising_edge = true;
+  bool has_enable = false, enable_high = true;
+  bool has_reset = false, reset_high = true, reset_value = false;
+  bool reset_needs_enable = false; // $_SDFFCE_: the reset acts only when enabled
+};
+
+// Whether the model is such a cell; fills `cell` when it is.
+bool parse_flip_flop_cell(std::string_view model, FlipFlopCell& cell);
+
+// The value the flip-flop takes at the clock edge.
+bool next_state(const FlipFlopCell& cell, bool d, bool enable, bool reset, bool q);
 
 // Where input `position` of a $lut cell is connected: "A[3]" gives 3, "A" (a one-input cell) 0;
 // -1 for any other pin name.
 int lut_cell_input(std::string_view pin);
 
-// What to run in yosys so that the cell does not appear.
-std::string yosys_cell_recipe(std::string_view model);
+// What is wrong with a cell that is not read, and what to run in yosys so that it does not
+// appear: the two lines of the error.
+struct CellProblem {
+  std::string what, hint;
+};
+CellProblem yosys_cell_problem(std::string_view model);
+
+// The yosys command that maps any design into K-input LUTs and plain rising-edge flip-flops.
+extern const char* const LUT_SYNTHESIS_RECIPE;
 
 } // namespace ploxen::prep

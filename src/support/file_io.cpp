@@ -1,10 +1,14 @@
 #include "support/file_io.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "support/line_reader.h"
@@ -13,17 +17,20 @@ namespace ploxen {
 
 namespace {
 
-// Every reader takes the lines of its file in order from the start, and the first line that does
-// not fit the line buffer (too long, or holding a NUL byte) ends the run there. So reading may stop
-// once such a line has shown enough of itself to be rejected just the same: memory stays bounded
-// by the valid part of the input, even an endless one such as /dev/zero.
+// Every reader takes the lines of its file in order from the start, and the first line that it
+// cannot take (too long, or holding a NUL byte) ends the run there. So reading may stop once such
+// a line has shown enough of itself to be rejected just the same: memory stays bounded by the
+// valid part of the input, even an endless one such as /dev/zero.
 class BadLineWatch {
 public:
+  // `window`: the bytes of a line a reader takes, newline included.
+  explicit BadLineWatch(size_t window) : window_(window) {}
+
   // The size to keep of `text` (which has grown since the last call), or npos while every line
   // seen so far may still fit.
   size_t keep(std::string_view text) {
     while (scanned_ < text.size()) {
-      const size_t window_end = std::min(text.size(), line_start_ + kWindow);
+      const size_t window_end = std::min(text.size(), line_start_ + window_);
       const char* from = text.data() + scanned_;
       const size_t length = window_end - scanned_;
       const char* newline = static_cast<const char*>(std::memchr(from, '\n', length));
@@ -35,68 +42,179 @@ public:
         continue;
       }
       scanned_ = window_end;
-      if (window_end == line_start_ + kWindow)
-        return window_end; // a whole line buffer without its newline
+      if (window_end == line_start_ + window_)
+        return window_end; // a whole window without its newline
     }
     return std::string_view::npos;
   }
 
 private:
-  // The line reader's window: the bytes of a line that fit its buffer, newline included.
-  static constexpr size_t kWindow = LineReader::kBufferSize - 1;
+  size_t window_;
   size_t scanned_ = 0;
   size_t line_start_ = 0;
 };
 
+// Where a file is to be written, once any symbolic links are followed.
+struct Target {
+  std::string path;    // the file to replace or create; for a direct write, the path given
+  bool direct = false; // an existing file that is not a regular one: written in place
+  bool exists = false;
+  mode_t mode = 0; // the permissions of the file replaced
+};
+
+std::string directory_of(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+Target find_target(const std::string& path) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+    return {path, true, true, 0};
+  // A regular file, or nothing yet: follow the links by their text, so that the temporary lies
+  // beside the file that is replaced (a link left dangling is where the new file goes).
+  std::string current = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    if (::lstat(current.c_str(), &info) != 0)
+      return {current, errno != ENOENT, false, 0};
+    if (S_ISREG(info.st_mode))
+      return {current, false, true, static_cast<mode_t>(info.st_mode & 07777)};
+    if (!S_ISLNK(info.st_mode))
+      return {path, true, true, 0};
+    std::string link(4096, '\0');
+    const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+    if (length <= 0 || static_cast<size_t>(length) >= link.size())
+      return {path, true, true, 0};
+    link.resize(static_cast<size_t>(length));
+    current = link[0] == '/' ? link : directory_of(current) + link;
+  }
+  return {path, true, true, 0}; // a loop of links: the open that follows reports it
+}
+
+bool write_all(int descriptor, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t written = ::write(descriptor, text.data(), text.size());
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0)
+      return false;
+    text.remove_prefix(static_cast<size_t>(written));
+  }
+  return true;
+}
+
+// Writes the text to a new temporary file beside the target; its name, or empty on failure (then
+// nothing is left behind).
+std::string write_temporary(const Target& target, std::string_view text) {
+  std::string temporary = directory_of(target.path) + ".ploxen-tmp-XXXXXX";
+  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (descriptor < 0)
+    return {};
+  // mkstemp makes the file private; a new output gets the permissions of any new file. The mask
+  // is read once: reading it means setting it, which concurrent writers must not see.
+  static const mode_t mask = [] {
+    const mode_t current = ::umask(0);
+    ::umask(current);
+    return current;
+  }();
+  const mode_t mode = target.exists ? target.mode : 0666 & ~mask;
+  const bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, text);
+  if (::close(descriptor) != 0 || !written) {
+    ::unlink(temporary.c_str());
+    return {};
+  }
+  return temporary;
+}
+
+bool write_directly(const std::string& path, std::string_view text) {
+  const int descriptor = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0)
+    return false;
+  const bool written = write_all(descriptor, text);
+  return ::close(descriptor) == 0 && written;
+}
+
 } // namespace
 
-std::string read_input_file(const std::string& path, Console& console) {
+ReadFailure read_text_file(const std::string& path, size_t longest_line, std::string& contents) {
+  contents.clear();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr)
-    fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));
-  std::string contents;
-  std::vector<char> chunk(1 << 16);
-  BadLineWatch watch;
+    return ReadFailure::open;
+  // One allocation of a regular file's size spares the copies of a growing buffer; only the part
+  // read is ever touched.
+  constexpr size_t kChunk = 1 << 16;
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) {
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > 0)
+      contents.reserve(static_cast<size_t>(size) + kChunk); // room for the read that finds the end
+  }
+  BadLineWatch watch(longest_line + 1);
   bool cut = false;
-  size_t got;
-  while (!cut && (got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0) {
-    contents.append(chunk.data(), got);
-    if (size_t keep = watch.keep(contents); keep != std::string_view::npos) {
+  for (;;) {
+    const size_t old = contents.size();
+    contents.resize(old + kChunk);
+    const size_t got = std::fread(contents.data() + old, 1, kChunk, file);
+    contents.resize(old + got);
+    if (got == 0)
+      break;
+    if (const size_t keep = watch.keep(contents); keep != std::string_view::npos) {
       contents.resize(keep);
       cut = true;
+      break;
     }
   }
   // A directory, or an I/O error part of the way: the file cannot be read whole.
   const bool unreadable = !cut && std::ferror(file) != 0;
   std::fclose(file);
-  if (unreadable)
+  return unreadable ? ReadFailure::read : ReadFailure::none;
+}
+
+std::string read_input_file(const std::string& path, Console& console) {
+  std::string contents;
+  if (read_text_file(path, LineReader::kBufferSize - 2, contents) != ReadFailure::none)
     fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));
   return contents;
 }
 
-ReadFailure read_whole_file(const std::string& path, std::string& contents) {
-  contents.clear();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr)
-    return ReadFailure::open;
-  // One allocation of a regular file's size spares the copies of a growing buffer; a pipe, or a
-  // file that changes size, is still read to its end.
-  std::error_code error;
-  if (std::filesystem::is_regular_file(path, error)) {
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > 0) {
-      contents.resize(static_cast<size_t>(size));
-      contents.resize(std::fread(contents.data(), 1, contents.size(), file));
-    }
+void create_parent_directories(const std::string& path) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  std::error_code ignored;
+  if (!parent.empty())
+    std::filesystem::create_directories(parent, ignored);
+}
+
+int publish_files(const std::vector<OutputText>& files) {
+  std::vector<Target> targets;
+  std::vector<std::string> temporaries(files.size());
+  auto give_up = [&](size_t failed) {
+    for (const std::string& temporary : temporaries)
+      if (!temporary.empty())
+        ::unlink(temporary.c_str());
+    return static_cast<int>(failed);
+  };
+  for (size_t i = 0; i < files.size(); ++i) {
+    targets.push_back(find_target(files[i].path));
+    if (!targets[i].direct && (temporaries[i] = write_temporary(targets[i], files[i].text)).empty())
+      return give_up(i);
   }
-  std::vector<char> chunk(1 << 16);
-  size_t got;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
-    contents.append(chunk.data(), got);
-  // A directory, or an I/O error part of the way: the file cannot be read whole.
-  const bool unreadable = std::ferror(file) != 0;
-  std::fclose(file);
-  return unreadable ? ReadFailure::read : ReadFailure::none;
+  for (size_t i = 0; i < files.size(); ++i)
+    if (targets[i].direct && !write_directly(targets[i].path, files[i].text))
+      return give_up(i);
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (targets[i].direct)
+      continue;
+    if (std::rename(temporaries[i].c_str(), targets[i].path.c_str()) != 0) {
+      // Undo what was published already, so that no file of this run is left on its own.
+      for (size_t done = 0; done < i; ++done)
+        if (!targets[done].direct)
+          ::unlink(targets[done].path.c_str());
+      return give_up(i);
+    }
+    temporaries[i].clear();
+  }
+  return -1;
 }
 
 OutputFile::OutputFile(const std::string& path, Console& console) : path_(path), console_(console) {

@@ -1,9 +1,11 @@
 // Opening, reading and writing the files named on the command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "support/console.h"
 
@@ -18,9 +20,37 @@ std::string read_input_file(const std::string& path, Console& console);
 // Why a file could not be read whole.
 enum class ReadFailure { none, open, read };
 
-// Reads a whole file into `contents`, once and in order (pipes work), a regular file in one piece
-// of its known size. Leaves the messages to the caller.
-ReadFailure read_whole_file(const std::string& path, std::string& contents);
+// The longest line ploxen-prep and ploxen-check read from their own text formats: far beyond any
+// line a netlist writer makes, yet a bound on what an endless line may cost.
+constexpr size_t kLongestToolLine = size_t{1} << 24;
+
+// Reads a text file into `contents`, once and in order (pipes work), a regular file into one
+// allocation of its size. Reading stops early at the first line longer than `longest_line`
+// characters (the newline not counted) or holding a NUL byte, keeping the bytes that show it (up
+// to the NUL, or one character beyond the limit): a reader that rejects such lines meets it just
+// the same, and memory stays bounded by the valid part of an endless input (/dev/zero). Leaves the
+// messages to the caller.
+ReadFailure read_text_file(const std::string& path, size_t longest_line, std::string& contents);
+
+// One file to be written whole: its name and everything it holds.
+struct OutputText {
+  std::string path;
+  std::string_view text;
+};
+
+// Writes the files so that all of them appear, each complete, or none is left behind; returns the
+// index of the first file that could not be written, or -1. A path that names a regular file, or
+// nothing yet, gets a temporary file of a unique name in its directory, and every temporary is
+// renamed over its path only once all are written; so a failed or concurrent run never leaves a
+// partial file, and a file that exists keeps its permissions. A symbolic link is followed to the
+// file it names, which is replaced in place of the link. Anything else that exists (a device such
+// as /dev/null, a FIFO, a terminal, /dev/stdout on a pipe) is written directly, after every
+// temporary has been written and before any is renamed; a directory cannot be written.
+int publish_files(const std::vector<OutputText>& files);
+
+// Creates the directories above `path` that do not exist yet. A directory that cannot be made is
+// left for the opening of the file to report, with the shared open error.
+void create_parent_directories(const std::string& path);
 
 // A buffered output file. Opening failure ends the run with the shared open error; a failed write
 // or close ends it with "Error:  could not write file %s.\n" (status 1), never silently. If the run

@@ -14,8 +14,6 @@
 
 namespace ploxen {
 
-class TimingEngine; // timing_engine.h, private to this folder
-
 // What one analysis found, for the critical-length report.
 struct AnalysisSummary {
   int critical_block = 0;          // where the critical path ends
@@ -42,48 +40,55 @@ struct CriticalPath {
   bool fully_clustered = true; // no block on it is unclustered
 };
 
+// The face of the analysis. The engine behind it (timing_engine.h, private to this folder) is
+// the one implementation: it is made by make_timing_analysis, and its public members of these
+// names are these calls, so no call passes through a layer of its own.
 class TimingAnalysis {
 public:
-  TimingAnalysis(const Netlist& netlist, const ClockNets& is_clock, Console& console);
-  ~TimingAnalysis();
+  virtual ~TimingAnalysis();
   TimingAnalysis(const TimingAnalysis&) = delete;
   TimingAnalysis& operator=(const TimingAnalysis&) = delete;
 
   // A complete analysis under the current clustering.
-  AnalysisSummary calculate_timing_information(const TimingDelays& delays,
-                                               std::span<const int> cluster_of_block);
+  virtual AnalysisSummary calculate_timing_information(const TimingDelays& delays,
+                                                       std::span<const int> cluster_of_block) = 0;
   // The latest analysis's critical path, from `critical_path_end`.
-  CriticalPath critical_path(int critical_path_end, std::span<const int> cluster_of_block);
+  virtual CriticalPath critical_path(int critical_path_end,
+                                     std::span<const int> cluster_of_block) = 0;
 
   // A block's pin's position in its net's pin list (-1 for an unconnected pin).
-  int get_net_pin_number(int block, int pin) const;
+  virtual int get_net_pin_number(int block, int pin) const = 0;
   // A pin that is no timing input, and any pin before the first analysis, has -1.
-  float get_net_pin_forward_criticality(int net, int pin) const;
-  float get_net_pin_backward_criticality(int net, int pin) const;
-  int get_most_critical_unclustered_block(std::span<const int> cluster_of_block);
+  virtual float get_net_pin_forward_criticality(int net, int pin) const = 0;
+  virtual float get_net_pin_backward_criticality(int net, int pin) const = 0;
+  virtual int get_most_critical_unclustered_block(std::span<const int> cluster_of_block) = 0;
 
   // A whole sweep of a large netlist with wide levels shares each level of blocks among a few
   // threads; the values are the same as from one thread. The number follows the netlist's size
   // and shape unless set here (1: a single thread, in step order); then levels of fewer than
   // `narrow_level` blocks are folded by one thread of the team.
-  void set_sweep_threads(int threads, int narrow_level = 0);
+  virtual void set_sweep_threads(int threads, int narrow_level = 0) = 0;
 
   // What the latest analysis left behind, for inspection.
-  float arrival_time(int block) const;
-  float required_time(int block) const;
-  int num_paths_from_sources(int block) const;
-  int num_paths_to_sinks(int block) const;
-  float criticality(int block) const;
-  float pin_arrival_time(int net, int pin) const;
-  float pin_slack(int net, int pin) const;
-  std::span<const int> blocks_by_criticality(); // decreasing; sorted on demand
-  bool is_source(int block) const;
-  bool is_sink(int block) const;
-  int block_in_count(int block) const;
-  int block_out_count(int block) const;
+  virtual float arrival_time(int block) const = 0;
+  virtual float required_time(int block) const = 0;
+  virtual int num_paths_from_sources(int block) const = 0;
+  virtual int num_paths_to_sinks(int block) const = 0;
+  virtual float criticality(int block) const = 0;
+  virtual float pin_arrival_time(int net, int pin) const = 0;
+  virtual float pin_slack(int net, int pin) const = 0;
+  virtual std::span<const int> blocks_by_criticality() = 0; // decreasing; sorted on demand
+  virtual bool is_source(int block) const = 0;
+  virtual bool is_sink(int block) const = 0;
+  virtual int block_in_count(int block) const = 0;
+  virtual int block_out_count(int block) const = 0;
 
-private:
-  std::unique_ptr<TimingEngine> engine_;
+protected:
+  TimingAnalysis() = default;
 };
+
+// The analysis of this netlist, its graph built and nothing analysed yet.
+std::unique_ptr<TimingAnalysis> make_timing_analysis(const Netlist& netlist,
+                                                     const ClockNets& is_clock, Console& console);
 
 } // namespace ploxen

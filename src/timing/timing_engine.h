@@ -30,7 +30,8 @@
 
 namespace ploxen {
 
-class TimingEngine {
+// The calls of TimingAnalysis are the public members of the same names below.
+class TimingEngine final : public TimingAnalysis {
 public:
   TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Console& console);
   TimingEngine(const TimingEngine&) = delete;

@@ -2,18 +2,20 @@
 
 namespace ploxen {
 
-TimingReports::TimingReports(Console& console) : console_(console) {
+TimingReports::TimingReports(Console& console, const std::string& prefix)
+    : console_(console), prefix_(prefix) {
   open();
   write_length_header();
 }
 
-TimingReports::TimingReports(Console& console, Held) : console_(console) {
+TimingReports::TimingReports(Console& console, const std::string& prefix, Held)
+    : console_(console), prefix_(prefix) {
   write_length_header();
 }
 
 void TimingReports::open() {
-  critical_path_.emplace("ploxen_critical_path.echo", console_);
-  critical_length_.emplace("ploxen_critical_length.echo", console_);
+  critical_path_.emplace(prefix_ + "ploxen_critical_path.echo", console_);
+  critical_length_.emplace(prefix_ + "ploxen_critical_length.echo", console_);
   std::vector<std::pair<Report, std::string>> held;
   held.swap(held_);
   for (const auto& [report, text] : held)
@@ -40,6 +42,7 @@ void TimingReports::write_length_header() {
 void TimingReports::write_length_row(int num_clusters, int num_blocks_clustered,
                                      const AnalysisSummary& summary) {
   const int cluster = num_clusters - 1;
+  latest_delay_ = summary.critical_delay;
   if (cluster != previous_cluster_) {
     write(length_report, "\n");
     previous_cluster_ = cluster;
@@ -75,6 +78,8 @@ void TimingReports::write_critical_path(const Netlist& netlist, const TimingDela
   text(strprintf("Total Number of Blocks on Crit Path= %d\n", static_cast<int>(path.steps.size())));
   text(strprintf("Number of external nets on Crit Path=%d\n", path.external_nets));
   text("\n\n");
+  reported_.push_back(
+      {latest_delay_, static_cast<int>(path.steps.size()), path.clusters, path.external_nets});
 }
 
 void TimingReports::close() {

@@ -22,13 +22,22 @@
 
 namespace ploxen {
 
+// What a critical-path report showed: the delay of the analysis it followed and the path.
+struct ReportedPath {
+  float delay = 0.0f;
+  int blocks = 0;
+  int clusters = 0;
+  int external_nets = 0;
+};
+
 class TimingReports {
 public:
-  // Opens "ploxen_critical_path.echo", then "ploxen_critical_length.echo" with its header.
-  explicit TimingReports(Console& console);
+  // Opens "ploxen_critical_path.echo", then "ploxen_critical_length.echo" with its header, each
+  // name after `prefix` (a directory ending in "/", or nothing for the working directory).
+  explicit TimingReports(Console& console, const std::string& prefix = {});
   // Keeps everything written until open().
   struct Held {};
-  TimingReports(Console& console, Held);
+  TimingReports(Console& console, const std::string& prefix, Held);
   // Opens both files as the first constructor does and writes out what was kept.
   void open();
 
@@ -40,16 +49,22 @@ public:
   // A failed write ends the run.
   void close();
 
+  // Every critical path written so far, in order.
+  const std::vector<ReportedPath>& reported_paths() const { return reported_; }
+
 private:
   enum Report : char { path_report, length_report };
   void write(Report report, std::string_view text);
   void write_length_header();
 
   Console& console_;
+  std::string prefix_;
   std::optional<OutputFile> critical_path_;
   std::optional<OutputFile> critical_length_;
   std::vector<std::pair<Report, std::string>> held_; // written before open(), in order
   int previous_cluster_ = -1; // cluster number of the latest critical-length row
+  float latest_delay_ = 0.0f; // critical delay of the latest analysis
+  std::vector<ReportedPath> reported_;
 };
 
 } // namespace ploxen

@@ -31,12 +31,12 @@ Netlist every_block_kind() {
     netlist.nets[n].probability = probability[n];
     netlist.nets[n].density = density[n];
   }
-  netlist.nets[2].is_intercluster = 1; // ck, a clock net that also leaves its cluster
-  netlist.nets[4].is_intercluster = 1; // f
   return netlist;
 }
 
 const ClockNets kIsClock = {0, 0, 1, 0, 0, 0, 0};
+// ck, a clock net that also leaves its cluster, and f.
+const InterclusterNets kIntercluster = {0, 0, 1, 0, 1, 0, 0};
 
 const std::string kBlockLines =
     "subblock_probabiliy f 0.250000 0.750000 OPEN OPEN 0.000000 OPEN 0.125000\n"
@@ -48,8 +48,8 @@ const std::string kBlockLines =
     "subblock_probabiliy c0 OPEN OPEN OPEN OPEN 0.000000 OPEN 1.000000\n"
     "subblock_density c0 0.000000 0.000000 0.000000 0.000000 0.000000 -0.000000 \n";
 
-const std::string kIntercluster = "intercluster_net_probability f 0.125000\n"
-                                  "intercluster_net_density f 0.300000\n";
+const std::string kInterclusterLines = "intercluster_net_probability f 0.125000\n"
+                                       "intercluster_net_density f 0.300000\n";
 
 TEST(ActivityWriter, WritesClocksInterclusterNetsAndEveryLogicBlock) {
   struct Case {
@@ -57,8 +57,8 @@ TEST(ActivityWriter, WritesClocksInterclusterNetsAndEveryLogicBlock) {
     std::string expected;
   } cases[] = {
       {true, "global_net_probability ck 0.500000\nglobal_net_density ck 2.000000\n" +
-                 kIntercluster + kBlockLines},
-      {false, kIntercluster + kBlockLines},
+                 kInterclusterLines + kBlockLines},
+      {false, kInterclusterLines + kBlockLines},
   };
   Netlist netlist = every_block_kind();
   for (const Case& c : cases) {
@@ -66,7 +66,7 @@ TEST(ActivityWriter, WritesClocksInterclusterNetsAndEveryLogicBlock) {
     ScratchDir dir;
     std::ostringstream out, err;
     Console console{out, err};
-    output_activities(netlist, c.global_clocks, kIsClock, "act.ac2", console);
+    output_activities(netlist, c.global_clocks, kIsClock, kIntercluster, "act.ac2", console);
     EXPECT_EQ(read_file("act.ac2"), c.expected);
     EXPECT_EQ(out.str(), "");
   }
@@ -87,7 +87,7 @@ TEST(ActivityWriter, EmptyNamesWriteNothing) {
   std::ostringstream out, err;
   Console console{out, err};
   Netlist netlist = every_block_kind();
-  output_activities(netlist, true, kIsClock, "", console);
+  output_activities(netlist, true, kIsClock, kIntercluster, "", console);
   output_functions(netlist, "", console);
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_EQ(out.str(), "");
@@ -102,7 +102,7 @@ TEST(ActivityWriter, UnwritableFilesEndTheRun) {
     int status = 0;
     try {
       if (writer == 0) {
-        output_activities(netlist, true, kIsClock, "nodir/x.ac2", console);
+        output_activities(netlist, true, kIsClock, kIntercluster, "nodir/x.ac2", console);
       } else {
         output_functions(netlist, "nodir/x.fun", console);
       }

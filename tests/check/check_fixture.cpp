@@ -97,7 +97,7 @@ CheckRunResult check_texts(const std::string& blif, const std::string& net, cons
   std::ostringstream out, err;
   Console console{out, err};
   CheckRunResult result;
-  result.status = check::run_check_program(args, console);
+  result.status = check::run_ploxen_check(args, console);
   result.out = out.str() + err.str();
   return result;
 }

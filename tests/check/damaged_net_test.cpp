@@ -2,7 +2,6 @@
 // and the undamaged files pass.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -156,13 +155,7 @@ TEST_P(DamagedNetCase, IsFoundWithItsMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedNetCase, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) {
-                           std::string name = info.param.label;
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c)))
-                               c = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return case_name(info.param.label); });
 
 // Entries that no connected input can select are free: changing them is no damage.
 TEST(DamagedNet, TruthTableEntriesOfUnconnectedInputsAreFree) {
@@ -182,8 +175,8 @@ TEST(DamagedNet, TruncatedFileFails) {
     const char* message;
   } cuts[] = {
       {net.size() - 10, "Error in small.net, line 45: the file ends inside a line (truncated?).\n"},
-      {net.size() - 1, "Error in small.net, line 45: the file ends inside the record of cluster k "
-                       "(truncated?).\n"},
+      {net.find("subblock: k "), "Error in small.net, line 44: the file ends inside the record of "
+                                 "cluster k (truncated?).\n"},
       {net.find(".clb k"), "Violation: block k: the logic block is in no cluster\n"},
   };
   for (const auto& cut : cuts) {
@@ -193,6 +186,16 @@ TEST(DamagedNet, TruncatedFileFails) {
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.out.find(cut.message), std::string::npos) << result.out;
   }
+}
+
+// A complete last record needs no empty line after it.
+TEST(DamagedNet, FileWithoutItsLastEmptyLinePasses) {
+  ScratchDir dir;
+  const std::string net = kSmallNet;
+  ASSERT_EQ(net.substr(net.size() - 2), "\n\n");
+  const CheckRunResult result =
+      check_texts(kSmallBlif, net.substr(0, net.size() - 1), nullptr, kSmallArchitecture);
+  EXPECT_EQ(result.status, 0) << result.out;
 }
 
 // The first 100 violations are shown, the rest counted.

@@ -40,6 +40,23 @@ TEST(NetReader, ReadsRecordsAndJoinsContinuedLines) {
   EXPECT_EQ(file.field(sub, 4), "4");
 }
 
+// Editors that trim trailing blank lines leave the last record ended by the file.
+TEST(NetReader, TheLastRecordMayEndWithTheFile) {
+  std::ostringstream out, err;
+  Console console{out, err};
+  const char* const texts[] = {".global clk\n", ".input a\npinlist: a \n",
+                               ".clb q\npinlist: a q \nsubblock: q 0 1\n"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const NetFile file = read_net_text(text, "t.net", console);
+    EXPECT_EQ(file.globals.size() + file.pads.size() + file.clusters.size(), 1u);
+  }
+  const NetFile file = read_net_text(".clb q\npinlist: a q \nsubblock: q 0 1\n", "t.net", console);
+  ASSERT_EQ(file.clusters.size(), 1u);
+  EXPECT_EQ(file.clusters[0].num_subblocks, 1);
+  EXPECT_EQ(out.str(), "");
+}
+
 struct Malformed {
   const char* text;
   const char* message;
@@ -57,8 +74,8 @@ const Malformed kMalformed[] = {
     {".input a\npinlist: \n\n", "line 2: the pin list of input a is empty"},
     {".input a\npinlist: a \n.input b\n", "line 3: the record of input a is not ended by an empty "
                                           "line"},
-    {".global clk\n", "line 1: the record of global net clk is not ended by an empty line "
-                      "(truncated?)"},
+    {".clb x\npinlist: a x \n", "line 2: the file ends inside the record of cluster x "
+                                "(truncated?)"},
     {".clb x\npinlist: a x \nsubblock: x 0 1\n.clb y\n",
      "line 4: expected a subblock: line or the empty line that ends cluster x"},
     {".clb x\npinlist: a x \nsubblock: \n\n", "line 3: a subblock: line without a name"},
@@ -84,7 +101,8 @@ TEST_P(MalformedNet, IsRefusedWithItsLine) {
       << out.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MalformedNet, ::testing::ValuesIn(kMalformed));
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedNet, ::testing::ValuesIn(kMalformed),
+                         [](const auto& info) { return test::case_name(info.param.message); });
 
 // An unreadable .net file ends the check with status 1 and no summary.
 TEST(NetReader, UnreadableFileEndsTheCheck) {

@@ -2,10 +2,12 @@
 // unclustered runs under the default options, the truth tables of OFF-set covers, and -blif_out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "check_fixture.h"
 #include "support/test_support.h"
@@ -25,7 +27,7 @@ TEST(CheckProgram, ExitStatuses) {
   ScratchDir dir;
   write_file("small.blif", kSmallBlif);
   write_file("small.net", kSmallNet);
-  write_file("bad.net", std::string(kSmallNet).substr(0, 100));
+  write_file("bad.net", std::string(kSmallNet).substr(0, 99)); // inside a pin list
   const struct {
     const char* args;
     int status;
@@ -165,7 +167,7 @@ TEST(BlifOut, WritesTheCheckedDesign) {
   ASSERT_EQ(result.status, 0) << result.out;
   EXPECT_EQ(read_file("flat.blif"), kSmallFlatBlif);
   EXPECT_FALSE(file_exists("flat.blif.ploxen-check-tmp"));
-  if (std::system("command -v berkeley-abc > /dev/null 2>&1") != 0)
+  if (!abc_installed())
     GTEST_SKIP() << "berkeley-abc is not installed; install it to prove the flat BLIF equivalent";
   ASSERT_EQ(std::system("berkeley-abc -c \"cec small.blif flat.blif\" > cec.log 2>&1"), 0);
   EXPECT_NE(read_file("cec.log").find("Networks are equivalent"), std::string::npos)
@@ -200,11 +202,110 @@ TEST(BlifOut, NothingIsWrittenWhenTheCheckFails) {
 
   result = check_texts(kSmallBlif, kSmallNet, nullptr, with_blif_out("no/such/dir/flat.blif"));
   EXPECT_EQ(result.status, 1);
-  EXPECT_NE(result.out.find("Error opening file no/such/dir/flat.blif.ploxen-check-tmp for w "
-                            "access.\n"),
+  EXPECT_NE(result.out.find("Error:  could not write file no/such/dir/flat.blif.\n"),
             std::string::npos)
       << result.out;
   EXPECT_EQ(result.out.find("OK\n"), std::string::npos);
+}
+
+// The report is written once the check has a verdict, passed or not, and never without one; a
+// report that cannot be written fails the check like any other file.
+TEST(ReportJson, IsWrittenWithEveryVerdictAndOnlyThen) {
+  ScratchDir dir;
+  std::string wrong = kSmallNet;
+  wrong.replace(wrong.find("subblock: q 0 1"), 15, "subblock: q 1 0");
+  const std::vector<std::string> options{"-cluster_size", "2",          "-inputs_per_cluster", "5",
+                                         "-report_json",  "report.json"};
+  const struct {
+    const char* name;
+    std::string net;
+    int status;
+    const char* passed; // the verdict in the report, or null for no report
+  } cases[] = {
+      {"passes", kSmallNet, 0, "\"passed\": true,"},
+      {"fails", wrong, 1, "\"passed\": false,"},
+      {"unreadable", std::string(kSmallNet).substr(0, 99), 1, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove("report.json");
+    const CheckRunResult result = check_texts(kSmallBlif, c.net, nullptr, options);
+    EXPECT_EQ(result.status, c.status) << result.out;
+    if (c.passed == nullptr) {
+      EXPECT_FALSE(file_exists("report.json"));
+      continue;
+    }
+    const std::string report = read_file("report.json");
+    EXPECT_TRUE(
+        report.starts_with("{\n  \"format\": \"ploxen-check-report\",\n  \"version\": 1,\n"))
+        << report;
+    EXPECT_NE(report.find(c.passed), std::string::npos) << report;
+  }
+
+  if (!file_exists("/dev/full"))
+    GTEST_SKIP() << "no /dev/full";
+  const CheckRunResult full =
+      check_texts(kSmallBlif, kSmallNet, nullptr,
+                  {"-cluster_size", "2", "-inputs_per_cluster", "5", "-report_json", "/dev/full"});
+  EXPECT_EQ(full.status, 1);
+  EXPECT_TRUE(full.out.ends_with("Error:  could not write file /dev/full.\n")) << full.out;
+}
+
+// -blif_out into a FIFO or a device is written in place; a device that cannot take it fails.
+TEST(BlifOut, SpecialFilesAreWrittenInPlace) {
+  ScratchDir dir;
+  ASSERT_EQ(check_texts(kSmallBlif, kSmallNet, nullptr, with_blif_out("regular.blif")).status, 0);
+  ASSERT_EQ(::mkfifo("pipe.blif", 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file("pipe.blif"); });
+  const CheckRunResult piped =
+      check_texts(kSmallBlif, kSmallNet, nullptr, with_blif_out("pipe.blif"));
+  reader.join();
+  EXPECT_EQ(piped.status, 0) << piped.out;
+  EXPECT_EQ(received, read_file("regular.blif"));
+  EXPECT_EQ(fs::status("pipe.blif").type(), fs::file_type::fifo);
+  if (file_exists("/dev/full")) {
+    const CheckRunResult full =
+        check_texts(kSmallBlif, kSmallNet, nullptr, with_blif_out("/dev/full"));
+    EXPECT_EQ(full.status, 1);
+    EXPECT_NE(full.out.find("Error:  could not write file /dev/full.\n"), std::string::npos)
+        << full.out;
+    EXPECT_EQ(full.out.find("OK\n"), std::string::npos);
+  }
+}
+
+// Eight checks at once write -blif_out to one path: each passes, and the file is one of the two
+// designs' whole, with no temporary left.
+TEST(BlifOut, ConcurrentRunsInOneDirectoryDoNotCollide) {
+  ScratchDir dir;
+  write_file("small.blif", kSmallBlif);
+  write_file("a.net", kSmallNet);
+  write_file("b.net", kSmallNet); // its name is in the output's header
+  std::string expected[2];
+  for (int i = 0; i < 2; ++i) {
+    const std::string net = i == 0 ? "a.net" : "b.net";
+    ASSERT_EQ(run_binary("small.blif " + net + " -cluster_size 2 -inputs_per_cluster 5 -blif_out " +
+                         net + ".blif"),
+              0);
+    expected[i] = read_file(net + ".blif");
+  }
+  std::string script;
+  for (int i = 0; i < 8; ++i)
+    script += std::string(PLOXEN_CHECK_BINARY) + " small.blif " + (i % 2 ? "b.net" : "a.net") +
+              " -cluster_size 2 -inputs_per_cluster 5 -blif_out flat.blif > run" +
+              std::to_string(i) + ".txt 2>&1 || echo failed >> failures.txt &\n";
+  write_file("rounds.sh", script + "wait\n");
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(std::system("bash rounds.sh"), 0);
+    EXPECT_FALSE(file_exists("failures.txt")) << read_file("run0.txt");
+    const std::string published = read_file("flat.blif");
+    EXPECT_TRUE(published == expected[0] || published == expected[1]);
+    for (const auto& entry : fs::directory_iterator(fs::current_path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name[0] != '.' && name.find("tmp") == std::string::npos) << name;
+    }
+  }
 }
 
 } // namespace

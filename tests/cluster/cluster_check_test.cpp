@@ -36,7 +36,7 @@ struct CheckSetup {
   Console console{out, err};
 
   CheckSetup() {
-    options.arch.lut_size = 4;
+    options.lut_size = 4;
     options.arch.cluster_size = 3;
     options.arch.inputs_per_cluster = 4;
     options.arch.clocks_per_cluster = 2;
@@ -47,14 +47,17 @@ struct CheckSetup {
                              console);
   }
   void check(const ClusterMap& clusters) {
-    std::vector<int> pins(netlist.num_nets(), 7);
-    std::vector<uint8_t> outputs(netlist.num_nets(), 1);
     print_cluster_statistics(
-        netlist,
-        check_clustering(netlist, clusters, options.arch, is_clock, pins, outputs, console),
-        console);
-    EXPECT_EQ(pins, std::vector<int>(netlist.num_nets(), 0));
-    EXPECT_EQ(outputs, std::vector<uint8_t>(netlist.num_nets(), 0));
+        netlist, check_clustering(netlist, clusters, options.arch, is_clock, console), console);
+    // The recount hands its scratch back clean after every cluster, so that hill climbing can
+    // reuse it from one recount to the next.
+    std::vector<int> pins(netlist.num_nets(), 0);
+    std::vector<uint8_t> outputs(netlist.num_nets(), 0);
+    for (int c = 0; c < clusters.num_clusters; ++c) {
+      count_inputs_and_clocks(netlist, clusters.members(c), is_clock, pins, outputs);
+      EXPECT_EQ(pins, std::vector<int>(netlist.num_nets(), 0)) << "cluster " << c;
+      EXPECT_EQ(outputs, std::vector<uint8_t>(netlist.num_nets(), 0)) << "cluster " << c;
+    }
   }
   std::string failure(const std::function<void()>& step) {
     out.str("");

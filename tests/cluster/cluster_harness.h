@@ -19,7 +19,7 @@ enum class SearchKind { indexed, literal };
 
 inline Options plain_options(int lut_size, int cluster_size) {
   Options options;
-  options.arch.lut_size = lut_size;
+  options.lut_size = lut_size;
   options.arch.cluster_size = cluster_size;
   options.arch.inputs_per_cluster = lut_size * cluster_size;
   options.arch.clocks_per_cluster = 1;
@@ -36,29 +36,22 @@ public:
   ClusterHarness(Netlist netlist_in, const Options& options_in,
                  SearchKind kind = SearchKind::indexed)
       : netlist(std::move(netlist_in)), options(options_in),
-        is_clock(clock_nets(netlist, options.arch.lut_size)), console{out, err},
-        state(init_cluster_state(netlist, options.arch, options.cluster, console)) {
-    if (kind == SearchKind::indexed) {
-      search = std::make_unique<IndexedCandidateSearch>(netlist, is_clock);
-    } else {
-      search = std::make_unique<LiteralCandidateSearch>(netlist, is_clock);
-    }
-    search->start(state);
-    run = std::make_unique<ClusterRun>(ClusterRun{netlist, options.arch, options.cluster, is_clock,
-                                                  console, state, *search, nullptr});
-  }
+        is_clock(clock_nets(netlist, options.lut_size)), console{out, err},
+        search(make_search(kind)),
+        state(netlist, is_clock, options.arch, options.cluster, *search, console),
+        run{netlist, options.arch, options.cluster, is_clock, console, state, *search, nullptr} {}
 
   int block(const std::string& name) const { return block_named(netlist, name); }
   int net(const std::string& name) const { return net_named(netlist, name); }
 
   // The clustering's own steps for opening, filling and closing a cluster.
   void open_cluster() {
-    ploxen::open_cluster(*run, counters);
+    ploxen::open_cluster(run, counters);
     ++cluster_index;
   }
   void add(const std::string& name) { add_block(block(name)); }
-  void add_block(int b) { add_member(*run, b, cluster_index, counters); }
-  void close_cluster() { ploxen::close_cluster(*run); }
+  void add_block(int b) { add_to_cluster(run, b, cluster_index, counters); }
+  void close_cluster() { ploxen::close_cluster(run); }
 
   int inputs_left() const { return options.arch.inputs_per_cluster - counters.inputs_used; }
   int clocks_left() const { return options.arch.clocks_per_cluster - counters.clocks_used; }
@@ -68,11 +61,18 @@ public:
   ClockNets is_clock;
   std::ostringstream out, err;
   Console console;
-  ClusterState state;
   std::unique_ptr<CandidateSearch> search;
-  std::unique_ptr<ClusterRun> run;
+  ClusterState state;
+  ClusterRun run;
   ClusterCounters counters;
   int cluster_index = -1;
+
+private:
+  std::unique_ptr<CandidateSearch> make_search(SearchKind kind) const {
+    if (kind == SearchKind::indexed)
+      return std::make_unique<IndexedCandidateSearch>(netlist, is_clock);
+    return std::make_unique<LiteralCandidateSearch>(netlist, is_clock);
+  }
 };
 
 } // namespace ploxen::test

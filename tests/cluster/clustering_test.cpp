@@ -20,7 +20,7 @@ struct StageRun {
 StageRun cluster(Netlist& netlist, const Options& options, bool with_outp = true) {
   if (with_outp)
     std::filesystem::create_directories("outp");
-  ClockNets is_clock = clock_nets(netlist, options.arch.lut_size);
+  ClockNets is_clock = clock_nets(netlist, options.lut_size);
   std::ostringstream out, err;
   Console console{out, err};
   IndexedCandidateSearch search(netlist, is_clock);
@@ -92,10 +92,22 @@ TEST(ClusteringStage, NeedsLogicBlocksRightAfterThePads) {
                      "first_clusterable_block = 1, expected 2.\n");
 }
 
-TEST(ClusteringStage, NeedsTheMetricDirectory) {
+TEST(ClusteringStage, MakesTheMetricDirectoriesOrReportsTheFileItCannotOpen) {
   ScratchDir dir;
-  Netlist netlist = NetlistBuilder(4).input("a").lut("l", {"a"}).build();
-  StageRun run = cluster(netlist, stage_options(1), false);
+  auto one_lut = [] { return NetlistBuilder(4).input("a").lut("l", {"a"}).build(); };
+  Netlist netlist = one_lut();
+  Options options = stage_options(1);
+  options.blif_file = "../designs/./t.k4.blif";
+  StageRun run = cluster(netlist, options, false);
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_TRUE(file_exists("outp/designs/t.out"));
+  EXPECT_TRUE(file_exists("outp/designs/t.out1"));
+
+  // "outp" taken by a file: no directory can be made there.
+  ScratchDir blocked;
+  write_file("outp", "");
+  Netlist again = one_lut();
+  run = cluster(again, stage_options(1), false);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "Average Density = 0.000000\nError opening file outp/t.out for w access.\n");
 }

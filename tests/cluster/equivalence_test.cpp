@@ -54,7 +54,7 @@ RunOutcome run_with(Netlist netlist, const Options& options, const ClockNets& is
 
 std::string describe(const Options& o) {
   std::ostringstream s;
-  s << "K=" << o.arch.lut_size << " N=" << o.arch.cluster_size << " I=" << o.arch.inputs_per_cluster
+  s << "K=" << o.lut_size << " N=" << o.arch.cluster_size << " I=" << o.arch.inputs_per_cluster
     << " Q=" << o.arch.clocks_per_cluster << " global=" << o.arch.global_clocks
     << " hill=" << o.cluster.hill_climbing << " timing=" << o.cluster.timing_driven
     << " seed=" << static_cast<int>(o.cluster.seed) << " alpha=" << o.cluster.alpha
@@ -69,7 +69,7 @@ std::string describe(const Options& o) {
 // form; low values make that happen on small netlists.
 void expect_same_run(const Netlist& netlist, const Options& options, const std::string& label,
                      int high_fanout_threshold = 64) {
-  ClockNets is_clock = clock_nets(netlist, options.arch.lut_size);
+  ClockNets is_clock = clock_nets(netlist, options.lut_size);
   RunOutcome literal = run_with<LiteralCandidateSearch>(netlist, options, is_clock);
   RunOutcome indexed =
       run_with<IndexedCandidateSearch>(netlist, options, is_clock, high_fanout_threshold);

@@ -37,19 +37,19 @@ protected:
     return clocks_feasible(h.netlist, h.state, h.block(name), 0, clocks_left, h.is_clock);
   }
   int pins_in_cluster(const std::string& net) {
-    return h.state.num_pins_of_net_in_cluster[h.net(net)];
+    return h.state.num_pins_of_net_in_cluster(h.net(net));
   }
 };
 
 TEST_F(Feasibility, ConstantLutNeedsNoInputButANonNegativeBalance) {
-  EXPECT_EQ(h.state.num_ext_inputs[h.block("k0")], 0);
+  EXPECT_EQ(h.state.num_ext_inputs(h.block("k0")), 0);
   EXPECT_TRUE(fits("k0", 0, 0));
   EXPECT_FALSE(fits("k0", -1, 1));
 }
 
 TEST_F(Feasibility, SelfFeedingLutCountsItsOwnOutputOnce) {
   EXPECT_EQ(num_input_pins(h.netlist, h.block("s"), h.console), 2);
-  EXPECT_EQ(h.state.num_ext_inputs[h.block("s")], 1);
+  EXPECT_EQ(h.state.num_ext_inputs(h.block("s")), 1);
   EXPECT_TRUE(fits("s", 1, 0));
   EXPECT_FALSE(fits("s", 0, 0));
   h.open_cluster();

@@ -39,15 +39,15 @@ TEST_F(Attraction, SmallNetsWeighTripleOnlyInTheirFirstCluster) {
   ClusterHarness h(attraction_netlist(), options);
   h.open_cluster();
   h.add("p");
-  EXPECT_FLOAT_EQ(h.state.powergain[h.block("u1")], 1.5f);
-  EXPECT_FLOAT_EQ(h.state.powergain[h.block("u2")], 1.5f);
+  EXPECT_FLOAT_EQ(h.state.powergain(h.block("u1")), 1.5f);
+  EXPECT_FLOAT_EQ(h.state.powergain(h.block("u2")), 1.5f);
   h.add("m");
-  EXPECT_FLOAT_EQ(h.state.powergain[h.block("v1")], 0.25f); // 4 pins: never tripled
+  EXPECT_FLOAT_EQ(h.state.powergain(h.block("v1")), 0.25f); // 4 pins: never tripled
   h.close_cluster();
   h.open_cluster();
   h.add("u1"); // p enters a second cluster
   EXPECT_EQ(h.netlist.nets[h.net("p")].clusters_spanned, 2);
-  EXPECT_FLOAT_EQ(h.state.powergain[h.block("u2")], 0.5f);
+  EXPECT_FLOAT_EQ(h.state.powergain(h.block("u2")), 0.5f);
 }
 
 TEST_F(Attraction, SelfFeedingLutIsAttractedOncePerNet) {
@@ -55,9 +55,10 @@ TEST_F(Attraction, SelfFeedingLutIsAttractedOncePerNet) {
   h.open_cluster();
   h.add("t");
   int s = h.block("s");
-  EXPECT_EQ(h.state.sharinggain[s], 1);
-  EXPECT_EQ(h.state.hillgain[s], 1 - 1); // one external input (a)
-  EXPECT_EQ(h.state.marked_blocks, (std::vector<int>{s}));
+  EXPECT_EQ(h.state.sharinggain(s), 1);
+  EXPECT_EQ(h.state.hillgain(s), 1 - 1); // one external input (a)
+  EXPECT_EQ(std::vector<int>(h.state.marked_blocks().begin(), h.state.marked_blocks().end()),
+            (std::vector<int>{s}));
 }
 
 TEST_F(Attraction, SharedNetsAndConnectionsCountDifferently) {
@@ -66,14 +67,14 @@ TEST_F(Attraction, SharedNetsAndConnectionsCountDifferently) {
   h.open_cluster();
   h.add("w1");
   h.add("w2");
-  EXPECT_EQ(h.state.sharinggain[h.block("o")], 1);
-  EXPECT_EQ(h.state.connectiongain[h.block("o")], 2);
+  EXPECT_EQ(h.state.sharinggain(h.block("o")), 1);
+  EXPECT_EQ(h.state.connectiongain(h.block("o")), 2);
   h.add("u1");
   h.add("v1");
-  EXPECT_EQ(h.state.sharinggain[h.block("h")], 2);
-  EXPECT_EQ(h.state.connectiongain[h.block("h")], 2);
+  EXPECT_EQ(h.state.sharinggain(h.block("h")), 2);
+  EXPECT_EQ(h.state.connectiongain(h.block("h")), 2);
   // hillgain: shared nets minus external inputs.
-  EXPECT_EQ(h.state.hillgain[h.block("h")], 2 - 2);
+  EXPECT_EQ(h.state.hillgain(h.block("h")), 2 - 2);
 }
 
 TEST_F(Attraction, GlobalClocksAttractNothing) {
@@ -86,9 +87,9 @@ TEST_F(Attraction, GlobalClocksAttractNothing) {
     h.add("r1");
     int r2 = h.block("r2");
     EXPECT_EQ(h.netlist.nets[h.net("clk")].clusters_spanned, global ? 0 : 1);
-    EXPECT_EQ(h.state.sharinggain[r2], global ? NOT_ATTRACTED : 1);
-    EXPECT_EQ(h.state.hillgain[r2], global ? NOT_ATTRACTED : 1 - 1);
-    EXPECT_EQ(h.state.connectiongain[r2], 0);
+    EXPECT_EQ(h.state.sharinggain(r2), global ? NOT_MARKED : 1);
+    EXPECT_EQ(h.state.hillgain(r2), global ? NOT_MARKED : 1 - 1);
+    EXPECT_EQ(h.state.connectiongain(r2), 0);
   }
 }
 
@@ -123,13 +124,8 @@ TEST(GainCombination, EachModeWeighsThePartialValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ClusterState state;
-    state.sharinggain = {3};
-    state.connectiongain = {2};
-    state.lengthgain = {0.5f};
-    state.powergain = {0.6f};
-    state.rule = {0.75, c.beta, c.timing, c.connection, c.power, 0.032f, 0.128f, c.avg_dens};
-    EXPECT_FLOAT_EQ(combined_gain(state, 0), c.expected);
+    GainRule rule{0.75, c.beta, c.timing, c.connection, c.power, 0.032f, 0.128f, c.avg_dens};
+    EXPECT_FLOAT_EQ(rule.combine(3, 2, 0.5f, 0.6f), c.expected);
   }
 }
 
@@ -138,14 +134,12 @@ TEST(GainCombination, SharedNetWeightsFollowTheTradeOff) {
   Options options = plain_options(4, 1);
   options.cluster.alpha = 0.2f;
   options.cluster.beta = 0.8f;
-  std::ostringstream out, err;
-  Console console{out, err};
   for (bool global : {true, false}) {
     options.arch.global_clocks = global;
-    ClusterState state = init_cluster_state(netlist, options.arch, options.cluster, console);
+    ClusterHarness h(netlist, options);
     float shareable = global ? 5.0f : 6.0f;
-    EXPECT_FLOAT_EQ(state.rule.gain_for_each_net_shared, 0.8f * 0.2f / shareable);
-    EXPECT_FLOAT_EQ(state.rule.power_gain_for_each_net_shared, 0.8f * 0.8f / shareable);
+    EXPECT_FLOAT_EQ(h.state.rule().gain_for_each_net_shared, 0.8f * 0.2f / shareable);
+    EXPECT_FLOAT_EQ(h.state.rule().power_gain_for_each_net_shared, 0.8f * 0.8f / shareable);
   }
 }
 

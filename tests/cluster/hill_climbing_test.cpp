@@ -7,13 +7,14 @@
 namespace ploxen::test {
 namespace {
 
-// Hands hill climbing a fixed sequence of attracted blocks, each with a given `hillgain`, and no
-// unattracted block, so that the balances of a climb can be set exactly.
+// Hands hill climbing a fixed sequence of blocks, each marked (through the state's own
+// attraction steps) up to a given `hillgain`, and no unmarked block, so that the balances of a
+// climb can be set exactly.
 class ScriptedSearch final : public CandidateSearch {
 public:
   ScriptedSearch(ClusterState& state, std::vector<int> blocks, std::vector<int> hillgains)
       : state_(state), blocks_(std::move(blocks)), hillgains_(std::move(hillgains)) {}
-  void recompute_gains(ClusterState&) override {}
+  std::span<const int> gains_to_recompute(const ClusterState&) override { return {}; }
   // Hill climbing asks by `hillgain`, never by `gain`.
   int get_highest_gain_block(const ClusterState&, int, int) override {
     ADD_FAILURE() << "hill climbing asked for the block of highest gain";
@@ -22,8 +23,10 @@ public:
   int get_highest_hillgain_block(const ClusterState&, int) override {
     if (next_ == blocks_.size())
       return OPEN;
-    state_.hillgain[blocks_[next_]] = hillgains_[next_];
-    return blocks_[next_++];
+    int block = blocks_[next_];
+    give_hillgain(block, hillgains_[next_]);
+    ++next_;
+    return block;
   }
   int get_block_by_num_ext_inputs(const ClusterState&, int, int, bool keep_lists) override {
     EXPECT_TRUE(keep_lists);
@@ -33,17 +36,29 @@ public:
   size_t asked() const { return next_; }
 
 private:
+  // Marking gives 1 - (external inputs), each further attraction one more.
+  void give_hillgain(int block, int hillgain) {
+    int net = state_.netlist().blocks[block].nets[1];
+    state_.mark(block, net, 0.0, 1, 0);
+    while (state_.hillgain(block) < hillgain)
+      state_.attract(block, net, 0.0);
+    ASSERT_EQ(state_.hillgain(block), hillgain) << "block " << block;
+  }
+
   ClusterState& state_;
   std::vector<int> blocks_, hillgains_;
   size_t next_ = 0;
 };
 
+// Unrelated blocks x0, x1, ... with four inputs of their own each: marked, each has `hillgain`
+// -3, low enough for every balance the climbs below need.
 Netlist unrelated_luts(int count) {
   NetlistBuilder builder(4);
   builder.input("seed_in").lut("seed", {"seed_in"});
   for (int i = 0; i < count; ++i) {
-    builder.input("in" + std::to_string(i))
-        .lut("x" + std::to_string(i), {"in" + std::to_string(i)});
+    std::string in = "in" + std::to_string(i);
+    builder.input(in).input(in + "b").input(in + "c").input(in + "d");
+    builder.lut("x" + std::to_string(i), {in, in + "b", in + "c", in + "d"});
   }
   return builder.build();
 }
@@ -75,13 +90,13 @@ TEST(HillClimbing, KeepsBlocksUpToTheLastBalanceWithinTheLimit) {
     HillClimbState hill;
     int kept = hill_climbing(run, hill, 0, 1, h.counters.blocks_in_cluster, 0);
     EXPECT_EQ(kept, climb.kept);
-    EXPECT_EQ(h.state.num_cluster_members, 1 + climb.kept);
+    EXPECT_EQ(h.state.num_cluster_members(), 1 + climb.kept);
     for (size_t i = 0; i < climb.hillgains.size(); ++i) {
       bool is_kept = int(i) < climb.kept;
-      EXPECT_EQ(h.state.cluster_of_block[blocks[i]], is_kept ? 0 : OPEN);
-      EXPECT_EQ(h.state.cluster_members[1 + i], is_kept ? blocks[i] : OPEN);
+      EXPECT_EQ(h.state.cluster_of_block(blocks[i]), is_kept ? 0 : OPEN);
+      EXPECT_EQ(h.state.cluster_members()[1 + i], is_kept ? blocks[i] : OPEN);
       // A block taken back leaves its pins counted until the next cluster opens.
-      EXPECT_EQ(h.state.num_pins_of_net_in_cluster[h.net("in" + std::to_string(i))], 1);
+      EXPECT_EQ(h.state.num_pins_of_net_in_cluster(h.net("in" + std::to_string(i))), 1);
     }
   }
 }
@@ -120,13 +135,13 @@ TEST_P(HillClimbingSearch, AnUnattractedBlockEndsTheClimbAndIsTakenBack) {
   h.open_cluster();
   for (const char* member : {"m0", "m1", "m2", "m3"})
     h.add(member);
-  ASSERT_EQ(h.state.hillgain[h.block("wide")], -3);
+  ASSERT_EQ(h.state.hillgain(h.block("wide")), -3);
   HillClimbState hill;
-  EXPECT_EQ(hill_climbing(*h.run, hill, 2, 1, 4, 0), 0);
+  EXPECT_EQ(hill_climbing(h.run, hill, 2, 1, 4, 0), 0);
   EXPECT_EQ(hill.inputs_avail[4], 2 - 10000);
   EXPECT_EQ(hill.block_added[4], h.block("narrow"));
-  EXPECT_EQ(h.state.cluster_of_block[h.block("narrow")], OPEN);
-  EXPECT_EQ(h.state.num_cluster_members, 4);
+  EXPECT_EQ(h.state.cluster_of_block(h.block("narrow")), OPEN);
+  EXPECT_EQ(h.state.num_cluster_members(), 4);
 }
 
 TEST_P(HillClimbingSearch, NeverLeavesTheClusterOverItsInputLimit) {
@@ -148,11 +163,11 @@ TEST_P(HillClimbingSearch, NeverLeavesTheClusterOverItsInputLimit) {
   ClusterHarness h(std::move(netlist), options, GetParam());
   h.open_cluster();
   h.add("r0");
-  ASSERT_EQ(h.state.hillgain[h.block("r1")], 0);
+  ASSERT_EQ(h.state.hillgain(h.block("r1")), 0);
   HillClimbState hill;
-  EXPECT_EQ(hill_climbing(*h.run, hill, h.inputs_left(), h.clocks_left(), 1, 0), 0);
+  EXPECT_EQ(hill_climbing(h.run, hill, h.inputs_left(), h.clocks_left(), 1, 0), 0);
   EXPECT_EQ(hill.inputs_avail[1], 0);
-  EXPECT_EQ(h.state.cluster_of_block[h.block("r1")], OPEN);
+  EXPECT_EQ(h.state.cluster_of_block(h.block("r1")), OPEN);
 }
 
 } // namespace

@@ -3,26 +3,25 @@
 #include <algorithm>
 
 #include "cluster/density_index.h"
-#include "cluster/gains.h"
+#include "cluster/feasibility.h"
 
 namespace ploxen::test {
 
 void LiteralCandidateSearch::start(const ClusterState& state) {
-  lut_size_ = state.lut_size;
+  lut_size_ = state.lut_size();
   unclustered_list_head_.assign(lut_size_ + 1, Head{});
-  memory_pool_.assign(state.num_blocks() - state.first_clusterable_block, Node{OPEN, nullptr});
-  for (int b = state.first_clusterable_block; b < state.num_blocks(); ++b) {
-    Node& node = memory_pool_[b - state.first_clusterable_block];
-    Head& head = unclustered_list_head_[state.num_ext_inputs[b]];
+  memory_pool_.assign(state.num_blocks() - state.first_clusterable_block(), Node{OPEN, nullptr});
+  for (int b = state.first_clusterable_block(); b < state.num_blocks(); ++b) {
+    Node& node = memory_pool_[b - state.first_clusterable_block()];
+    Head& head = unclustered_list_head_[state.num_ext_inputs(b)];
     node.block_index = b;
     node.next = head.next;
     head.next = &node;
   }
 }
 
-void LiteralCandidateSearch::recompute_gains(ClusterState& state) {
-  for (int block : state.marked_blocks)
-    state.gain[block] = combined_gain(state, block);
+std::span<const int> LiteralCandidateSearch::gains_to_recompute(const ClusterState& state) {
+  return state.marked_blocks();
 }
 
 int LiteralCandidateSearch::get_highest_gain_block(const ClusterState& state, int inputs_left,
@@ -38,20 +37,20 @@ int LiteralCandidateSearch::highest_by_scan(const ClusterState& state, int input
                                             int clocks_left, bool use_gain) {
   std::vector<int> scan;
   if (state.num_marked_blocks() >= state.num_blocks() / 2) {
-    for (int b = state.first_clusterable_block; b < state.num_blocks(); ++b)
+    for (int b = state.first_clusterable_block(); b < state.num_blocks(); ++b)
       scan.push_back(b);
   } else if (state.num_marked_blocks() == 0) {
     return OPEN;
   } else {
-    scan = state.marked_blocks;
+    scan.assign(state.marked_blocks().begin(), state.marked_blocks().end());
   }
   float best_gain = -9999.0f;
   int best_hillgain = -9999;
   int best = OPEN;
   for (int b : scan) {
-    if (state.cluster_of_block[b] != OPEN)
+    if (state.cluster_of_block(b) != OPEN)
       continue;
-    bool better = use_gain ? state.gain[b] > best_gain : state.hillgain[b] > best_hillgain;
+    bool better = use_gain ? state.gain(b) > best_gain : state.hillgain(b) > best_hillgain;
     if (!better)
       continue;
     const bool fits =
@@ -62,9 +61,9 @@ int LiteralCandidateSearch::highest_by_scan(const ClusterState& state, int input
       continue;
     best = b;
     if (use_gain) {
-      best_gain = state.gain[b];
+      best_gain = state.gain(b);
     } else {
-      best_hillgain = state.hillgain[b];
+      best_hillgain = state.hillgain(b);
     }
   }
   return best;
@@ -76,7 +75,7 @@ int LiteralCandidateSearch::get_block_by_num_ext_inputs(const ClusterState& stat
   while (*link != nullptr) {
     Node* node = *link;
     int b = node->block_index;
-    if (state.cluster_of_block[b] != OPEN) {
+    if (state.cluster_of_block(b) != OPEN) {
       if (!keep_lists) {
         *link = node->next;
       } else {
@@ -101,7 +100,7 @@ int LiteralCandidateSearch::get_highest_density_unclustered_block(const ClusterS
     while (*link != nullptr) {
       Node* node = *link;
       int b = node->block_index;
-      if (state.cluster_of_block[b] != OPEN) {
+      if (state.cluster_of_block(b) != OPEN) {
         *link = node->next;
         continue;
       }

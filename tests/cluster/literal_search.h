@@ -17,9 +17,9 @@ public:
       : netlist_(netlist), is_clock_(is_clock) {}
 
   // Keeps no index, so it needs none of the notifications; every net is walked in full (no net
-  // is entered lazily), as the rules state it.
+  // is entered lazily) and `gain` recomputed for every marked block, as the rules state it.
   void start(const ClusterState& state) override;
-  void recompute_gains(ClusterState& state) override;
+  std::span<const int> gains_to_recompute(const ClusterState& state) override;
 
   int get_highest_gain_block(const ClusterState& state, int inputs_left, int clocks_left) override;
   int get_highest_hillgain_block(const ClusterState& state, int clocks_left) override;

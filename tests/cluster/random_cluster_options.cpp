@@ -10,7 +10,7 @@ Options random_options(int lut_size, std::mt19937& rng) {
   Options options;
   options.blif_file = "rand.blif";
   options.outputs.net_file = "rand.net";
-  options.arch.lut_size = lut_size;
+  options.lut_size = lut_size;
   options.arch.cluster_size = uniform(rng, 1, 8);
   options.arch.inputs_per_cluster = uniform(rng, lut_size, options.arch.cluster_size * lut_size);
   if (chance(rng, 0.2))

@@ -1748,8 +1748,17 @@ class Clustering:
         self.inputs_used = self.clocks_used = self.blocks_in_cluster = 0
         self.allow_unrelated = o['allow_unrelated_clustering']
         # metrics
-        dot = blif_name.find('.')
-        base = blif_name if dot == -1 else blif_name[:dot]
+        # The netlist's path without "." and ".." parts, its last name cut at its first ".".
+        parts = [p for p in blif_name.split('/') if p not in ('', '.', '..')]
+        if parts:
+            dot = parts[-1].find('.')
+            if dot != -1:
+                parts[-1] = parts[-1][:dot]
+        base = '/'.join(parts)
+        try:
+            os.makedirs(os.path.dirname(("outp/" + base).encode('latin-1')), exist_ok=True)
+        except OSError:
+            pass  # the opening reports it
         fp = OutFile("outp/" + base + ".out")
         fp1 = OutFile("outp/" + base + ".out1")
         pre_calc_met(nl, K, fp, fp1)

@@ -98,6 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error:  recompute_timing_after must be >= 1"},
         OptionError{{"-activity_in"}, "Error: -activity_in option requires a string parameter."},
         OptionError{{"-function_out"}, "Error: -function_out option requires a string parameter."},
+        OptionError{{"-report_json"}, "Error: -report_json option requires a string parameter."},
+        OptionError{{"-report_dir"}, "Error: -report_dir option requires a string parameter."},
         OptionError{
             {"-activity_in", "a.act"},
             "Error: you have specified an input activity file, but\nno output activity file.\n"},
@@ -125,7 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
             "Error:  Cluster attributes cannot be specified with \n-no_clustering enabled.\n"},
         // The first bad option in command-line order ends the run.
         OptionError{{"-lut_size", "9", "-bogus"},
-                    "Error:  lut_size must be between 2 and MAXLUT (7).\n"}));
+                    "Error:  lut_size must be between 2 and MAXLUT (7).\n"}),
+    [](const auto& info) {
+      std::string options;
+      for (const std::string& option : info.param.options)
+        options += option + ' ';
+      return case_name(options);
+    });
 
 // The echo, up to the first stage (reading a missing file ends the run right after it).
 std::string echo_of(const std::vector<std::string>& options) {

@@ -25,6 +25,7 @@ bool dev_full_available() {
 }
 
 struct FailingFile {
+  const char* label; // the file that cannot be written
   std::vector<std::string> args;
   std::string file;
 };
@@ -46,13 +47,19 @@ TEST_P(WriteFailures, EndTheRunWithStatusOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     DevFull, WriteFailures,
-    ::testing::Values(FailingFile{{"m.blif", "/dev/full", "-no_clustering"}, "/dev/full"},
-                      FailingFile{{"m.blif", "m.net", "-no_clustering", "-activity_in", "m.act",
-                                   "-activity_out", "/dev/full"},
-                                  "/dev/full"},
-                      FailingFile{
-                          {"m.blif", "m.net", "-no_clustering", "-function_out", "/dev/full"},
-                          "/dev/full"}));
+    ::testing::Values(
+        FailingFile{"net_file", {"m.blif", "/dev/full", "-no_clustering"}, "/dev/full"},
+        FailingFile{"activity_out",
+                    {"m.blif", "m.net", "-no_clustering", "-activity_in", "m.act", "-activity_out",
+                     "/dev/full"},
+                    "/dev/full"},
+        FailingFile{"function_out",
+                    {"m.blif", "m.net", "-no_clustering", "-function_out", "/dev/full"},
+                    "/dev/full"},
+        FailingFile{"report_json",
+                    {"m.blif", "m.net", "-no_clustering", "-report_json", "/dev/full"},
+                    "/dev/full"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A clustering run computes the net metrics while it clusters, yet what it shows must be what
 // the stages in order would show: a failure in one file ends the run before anything of a later

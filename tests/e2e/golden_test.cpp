@@ -5,6 +5,11 @@
 //   expected/stdout   standard output, byte for byte
 //   expected/status   the exit status
 //   expected/files/   every file the run writes, byte for byte (and no other file may appear)
+//   check_cmd         (optional) ploxen-check's arguments, run after ploxen in the same directory;
+//                     its standard output and status are expected/check_stdout and check_status,
+//                     and the files it writes belong to expected/files/ too
+// A run report (a file ending in ".json") is compared byte for byte up to its "time" object,
+// the one part of it that differs between runs.
 // A run that succeeds must also pass ploxen-check.
 #include <gtest/gtest.h>
 
@@ -13,6 +18,7 @@
 #include <set>
 #include <sstream>
 
+#include "check/check_run.h"
 #include "support/net_check.h"
 #include "support/test_support.h"
 
@@ -54,6 +60,16 @@ std::set<std::string> files_under(const fs::path& root) {
   return files;
 }
 
+// The report with its "time" object, the last member, cut off.
+std::string without_time(const std::string& report) {
+  const size_t time = report.find("\n  \"time\": ");
+  return time == std::string::npos ? report : report.substr(0, time);
+}
+
+std::string compared_part(const std::string& file, const std::string& contents) {
+  return file.ends_with(".json") ? without_time(contents) : contents;
+}
+
 class Golden : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Golden, MatchesEveryByte) {
@@ -71,6 +87,17 @@ TEST_P(Golden, MatchesEveryByte) {
   EXPECT_EQ(result.out, read_file(source / "expected" / "stdout"));
   EXPECT_EQ(std::to_string(result.status),
             split_words(read_file(source / "expected" / "status")).at(0));
+  if (fs::exists(source / "check_cmd")) {
+    std::vector<std::string> args{"ploxen-check"};
+    for (const std::string& word : split_words(read_file(source / "check_cmd")))
+      args.push_back(word);
+    std::ostringstream out, err;
+    Console console{out, err};
+    const int status = check::run_ploxen_check(args, console);
+    EXPECT_EQ(out.str(), read_file(source / "expected" / "check_stdout"));
+    EXPECT_EQ(std::to_string(status),
+              split_words(read_file(source / "expected" / "check_status")).at(0));
+  }
   std::set<std::string> written;
   for (const std::string& file : files_under(dir.path()))
     if (!inputs.count(file))
@@ -78,7 +105,9 @@ TEST_P(Golden, MatchesEveryByte) {
   const fs::path expected_files = source / "expected" / "files";
   EXPECT_EQ(written, files_under(expected_files));
   for (const std::string& file : files_under(expected_files))
-    EXPECT_EQ(read_file(file), read_file(expected_files / file)) << "file " << file;
+    EXPECT_EQ(compared_part(file, read_file(file)),
+              compared_part(file, read_file(expected_files / file)))
+        << "file " << file;
   if (result.status == 0) {
     const NetCheckResult check = check_ploxen_output(split_words(read_file(source / "cmd")));
     EXPECT_EQ(check.status, 0) << "ploxen-check:\n" << check.out;

@@ -208,14 +208,22 @@ TEST(NetMetrics, StepLimitDecidesWhatIsReached) {
   }
 }
 
-TEST(NetMetrics, FileBaseRunsToTheFirstDot) {
+TEST(NetMetrics, FileBaseKeepsThePathBelowOutpAndCutsTheLastNameAtItsFirstDot) {
   const std::pair<const char*, const char*> cases[] = {
-      {"alu4.blif", "outp/alu4"},
-      {"./x.blif", "outp/"},
-      {"x", "outp/x"},
-      {"dir/sub/c.k4.blif", "outp/dir/sub/c"},
+      {"alu4.blif", "alu4"},
+      {"examples/counter3.blif", "examples/counter3"},
+      {"dir/sub/c.k4.blif", "dir/sub/c"}, // several dots: the first one cuts
+      {"x", "x"},                         // no extension
       {"a_rather_long_circuit_name_beyond_fourteen.blif",
-       "outp/a_rather_long_circuit_name_beyond_fourteen"},
+       "a_rather_long_circuit_name_beyond_fourteen"},
+      {"/abs/path/x.blif", "abs/path/x"}, // absolute: stays under outp
+      {"./x.blif", "x"},
+      {"../y/x.blif", "y/x"},
+      {"./../a/./b/../c.blif", "a/b/c"}, // "." and ".." dropped, not resolved
+      {"a//b.blif", "a/b"},
+      {"v1.2/c.blif", "v1.2/c"}, // only the last name is cut
+      {".blif", ""},             // a name that starts with "." keeps the hidden outp/.out
+      {"dir/.hidden.blif", "dir/"},
   };
   for (const auto& [name, base] : cases)
     EXPECT_EQ(metric_file_base(name), base) << name;

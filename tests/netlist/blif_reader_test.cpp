@@ -170,6 +170,12 @@ TEST(BlifReader, OffSetCoversEndWhereTheirRowsEnd) {
   EXPECT_EQ(r.netlist.function(8), "1100");
 }
 
+// The line that sends a netlist the reader refuses to ploxen-prep, when that would help.
+std::string prep_hint(const std::string& reason) {
+  return "Hint:  this netlist needs ploxen-prep first (" + reason +
+         "): ploxen-prep input.blif prepared.blif\n";
+}
+
 struct MessageCase {
   const char* name;
   int lut_size;
@@ -190,10 +196,11 @@ TEST(BlifReader, WarningsAndErrors) {
        ".model m\n.inputs a\n.outputs z\n.inputs b\n.names a b\n1 1\n.names b z\n1 1\n.end\n",
        "Warning:  found 2 .inputs lines; expected 1.\n"
        "Found 1 fatal errors in the input netlist.\n",
-       "", 1},
+       prep_hint("line 4 is a second .inputs line"), 1},
       {"second .inputs name without driver", 4,
        ".model m\n.inputs a\n.inputs b\n.outputs z\n.names a b z\n11 1\n.end\n",
-       "Error:  Net #2 (b) has no driver and will cause\nmemory corruption.\n", "", 1},
+       "Error:  Net #2 (b) has no driver and will cause\nmemory corruption.\n",
+       prep_hint("line 3 is a second .inputs line"), 1},
       {"net checks in net order, then block checks", 2,
        ".model m\n.inputs a b c unused\n.outputs z\n.names a b c open\n111 1\n"
        ".names open k z\n11 1\n.names k\n1\n.names a dangling\n1 1\n.end\n",
@@ -205,14 +212,14 @@ TEST(BlifReader, WarningsAndErrors) {
        "\tPin is an output -- may be a constant generator.\n"
        "\tNon-fatal error.\n"
        "Found 3 fatal errors in the input netlist.\n",
-       "", 1},
+       prep_hint("line 4 has the reserved name open"), 1},
       {"directive counts come first", 4, ".inputs a\n.names a z\n1 1\n.end\n.end\n",
        "Warning:  found 0 .outputs lines; expected 1.\n"
        "Warning:  found 0 .model lines; expected 1.\n"
        "Warning:  found 2 .end lines; expected 1.\n"
        "Warning:  net z has no fanout.\n"
        "Found 4 fatal errors in the input netlist.\n",
-       "", 1},
+       prep_hint("net z drives nothing"), 1},
       {"unused input alone is not fatal", 4,
        ".model m\n.inputs a u\n.outputs z\n.names a z\n1 1\n.end\n",
        "Warning:  Input u is unused; removing it.\n", "", 0},
@@ -225,7 +232,9 @@ TEST(BlifReader, WarningsAndErrors) {
        "Found 1 fatal errors in the input netlist.\n",
        "", 1},
       {".latch with four tokens", 4, ".model m\n.inputs a clk\n.latch a q re clk\n.end\n", "",
-       "Error:  .latch does not have 5 parameters.\ncheck the netlist, line 3.\n", 1},
+       "Error:  .latch does not have 5 parameters.\ncheck the netlist, line 3.\n" +
+           prep_hint("line 3 has a .latch with 4 fields, not 5"),
+       1},
       {".latch with six tokens over a continuation", 4,
        ".model m\n.inputs a clk\n.latch a q re \\\nclk 0 1\n.end\n", "",
        "Error:  .latch does not have 5 parameters.\ncheck the netlist, line 4.\n", 1},
@@ -248,12 +257,12 @@ TEST(BlifReader, WarningsAndErrors) {
        "Error on line 2 -- line is too long for input buffer.\n"
        "All lines must be at most 298 characters long.\n"
        "The problem could also be caused by a missing newline.\n",
-       "", 1},
+       prep_hint("line 2 is longer than 298 characters"), 1},
       {"missing final newline", 4, ".model m\n.inputs a\n.outputs z\n.names a z\n1 1\n.end",
        "Error on line 6 -- line is too long for input buffer.\n"
        "All lines must be at most 298 characters long.\n"
        "The problem could also be caused by a missing newline.\n",
-       "", 1},
+       prep_hint("line 6 has no newline at its end"), 1},
       {"empty file", 4, "",
        "Warning:  found 0 .inputs lines; expected 1.\n"
        "Warning:  found 0 .outputs lines; expected 1.\n"

@@ -5,6 +5,8 @@
 #include <random>
 
 #include "netlist_test_util.h"
+#include "support/random_blif.h"
+#include "support/random_netlist.h"
 
 namespace ploxen::test {
 namespace {
@@ -192,58 +194,24 @@ void literal_pack(Netlist& n, int k) {
 }
 
 // Random sequential netlists: LUT/flip-flop pairs that may or may not stay private, several
-// clocks, clocks and data sharing nets, constant generators, unused inputs.
-std::string random_blif(std::mt19937& rng, int k) {
-  auto pick = [&](int n) { return static_cast<int>(rng() % n); };
-  std::vector<std::string> sources;
-  std::vector<int> sinks;
-  std::string text = ".model r\n.inputs";
-  int inputs = 1 + pick(6), clocks = 1 + pick(3);
-  for (int i = 0; i < inputs + clocks; ++i) {
-    std::string name = (i < inputs ? "i" : "c") + std::to_string(i);
-    text += " " + name;
-    sources.push_back(name);
-    sinks.push_back(0);
-  }
-  std::string body;
-  auto use = [&](int s) {
-    ++sinks[s];
-    return sources[s];
-  };
-  auto add_source = [&](const std::string& name) {
-    sources.push_back(name);
-    sinks.push_back(0);
-    return static_cast<int>(sources.size()) - 1;
-  };
-  int elements = 2 + pick(40);
-  for (int e = 0; e < elements; ++e) {
-    std::string out = "n" + std::to_string(e);
-    int kind = pick(10);
-    if (kind < 6) {
-      int fanin = pick(k + 1);
-      body += ".names";
-      for (int j = 0; j < fanin; ++j)
-        body += " " + use(pick(sources.size()));
-      body += " " + out + "\n" + (fanin == 0 ? std::string("1") : std::string(fanin, '1')) + " 1\n";
-      int lut = add_source(out);
-      if (pick(2) == 0) { // a flip-flop right behind it, often its only reader
-        std::string q = out + "q";
-        body += ".latch " + use(lut) + " " + q + " re " + use(inputs + pick(clocks)) + " 0\n";
-        add_source(q);
-      }
-    } else {
-      int data = pick(sources.size());
-      int clock = pick(4) == 0 ? pick(sources.size()) : inputs + pick(clocks);
-      body += ".latch " + use(data) + " " + out + " re " + use(clock) + " 0\n";
-      add_source(out);
-    }
-  }
-  text += "\n.outputs";
-  for (size_t s = inputs + clocks; s < sources.size(); ++s) {
-    if (sinks[s] == 0 || pick(8) == 0)
-      text += " " + sources[s];
-  }
-  return text + "\n" + body + ".end\n";
+// clocks, clocks and data sharing nets, LUTs listing a net twice, constant generators, unused
+// inputs.
+std::string random_packing_blif(std::mt19937& rng, int k) {
+  RandomBlifShape shape;
+  shape.lut_size = k;
+  shape.num_inputs = uniform(rng, 1, 6);
+  shape.num_clock_inputs = uniform(rng, 1, 3);
+  shape.num_luts = uniform(rng, 1, 25);
+  shape.num_paired_luts = uniform(rng, 0, 10);
+  shape.num_lone_latches = uniform(rng, 0, 8);
+  shape.gated_clock = chance(rng, 0.3);
+  shape.ripple_clock = chance(rng, 0.3);
+  shape.constant_share = 0.1;
+  shape.unused_input = chance(rng, 0.2);
+  shape.decorate = chance(rng, 0.5);
+  shape.clocks_as_data = true;
+  shape.repeated_inputs = true;
+  return random_blif(shape, rng).blif;
 }
 
 TEST(Packing, AgreesWithTheStepByStepFormOnRandomNetlists) {
@@ -251,7 +219,7 @@ TEST(Packing, AgreesWithTheStepByStepFormOnRandomNetlists) {
   int merges = 0, kept_latches = 0;
   for (int round = 0; round < 300; ++round) {
     int k = 2 + round % 6;
-    std::string text = random_blif(rng, k);
+    std::string text = random_packing_blif(rng, k);
     SCOPED_TRACE(text);
     Netlist fast = read_ok(text, k);
     for (Net& net : fast.nets) {

@@ -26,7 +26,6 @@ ArchitectureParams cluster_arch(bool muxes_to_cluster_output_pins) {
   return {.cluster_size = 4,
           .inputs_per_cluster = 6,
           .clocks_per_cluster = 2,
-          .lut_size = 4,
           .global_clocks = true,
           .muxes_to_cluster_output_pins = muxes_to_cluster_output_pins};
 }

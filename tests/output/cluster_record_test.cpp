@@ -38,11 +38,11 @@ TEST(ClusterRecords, AssignsPinsAndWritesEveryCluster) {
 
 TEST(ClusterRecords, MarksNetsOnClusterPinsAsIntercluster) {
   ClusterNetlist s = cluster_netlist();
-  run_writer(s.netlist, &s.clusters, cluster_arch(false), s.is_clock);
+  WriterRun run = run_writer(s.netlist, &s.clusters, cluster_arch(false), s.is_clock);
   std::string marked;
-  for (const Net& net : s.netlist.nets) {
-    if (net.is_intercluster)
-      marked += net.name + " ";
+  for (int n = 0; n < s.netlist.num_nets(); ++n) {
+    if (run.intercluster[n])
+      marked += s.netlist.nets[n].name + " ";
   }
   // t and z stay inside their clusters; p never reaches a cluster.
   EXPECT_EQ(marked, "a b c clk y g q ");

@@ -16,25 +16,33 @@ struct NetActivity {
   int is_intercluster;
 };
 
-Netlist statistics_netlist(int logic_blocks, const std::vector<NetActivity>& nets) {
+struct WrittenNets {
   Netlist netlist;
+  InterclusterNets intercluster;
+};
+
+WrittenNets statistics_netlist(int logic_blocks, const std::vector<NetActivity>& nets) {
+  WrittenNets written;
+  Netlist& netlist = written.netlist;
   netlist.blocks.resize(logic_blocks);
   for (Block& b : netlist.blocks)
     b.type = LUT;
+  written.intercluster = InterclusterNets(nets.size());
   for (const NetActivity& a : nets) {
+    if (a.is_intercluster)
+      written.intercluster.mark(netlist.num_nets());
     netlist.nets.push_back(Net{.name = "n",
                                .num_pins = a.num_pins,
                                .clusters_spanned = a.clusters_spanned,
-                               .density = a.density,
-                               .is_intercluster = a.is_intercluster});
+                               .density = a.density});
   }
-  return netlist;
+  return written;
 }
 
-std::string statistics(const Netlist& netlist, const PinUseCounts& counts, int num_clusters) {
+std::string statistics(const WrittenNets& nets, const PinUseCounts& counts, int num_clusters) {
   std::ostringstream out, err;
   Console console{out, err};
-  print_output_statistics(netlist, counts, num_clusters, console);
+  print_output_statistics(nets.netlist, counts, nets.intercluster, num_clusters, console);
   return out.str();
 }
 
@@ -42,11 +50,11 @@ std::string statistics(const Netlist& netlist, const PinUseCounts& counts, int n
 // digits whether it was kept in single or double precision. Worked out from the accumulation
 // rules with a calculator, rounding to single precision exactly where they say and nowhere else.
 TEST(OutputStatistics, SumsKeepTheirOwnPrecision) {
-  Netlist netlist = statistics_netlist(4, {{2, 0.1f, 2, 1},
-                                           {3, 1000.5f, 0, 1},
-                                           {3, 1000.5f, 3, 1},
-                                           {1, 0.3f, 0, 0},
-                                           {3, 12345.678f, 0, 1}});
+  WrittenNets netlist = statistics_netlist(4, {{2, 0.1f, 2, 1},
+                                               {3, 1000.5f, 0, 1},
+                                               {3, 1000.5f, 3, 1},
+                                               {1, 0.3f, 0, 0},
+                                               {3, 12345.678f, 0, 1}});
   PinUseCounts counts{.used_lut_inputs = 7, .locally_generated_inputs = 3, .outputs_made_local = 1};
   EXPECT_EQ(statistics(netlist, counts, 2),
             "\nAverage number of cluster outputs used outside cluster: 1.500000\n"
@@ -76,7 +84,7 @@ TEST(OutputStatistics, SumsKeepTheirOwnPrecision) {
 // Nothing is guarded: empty classes print what the division gives (the sign of a NaN is the
 // platform's, so it is not compared).
 TEST(OutputStatistics, EmptyDenominatorsPrintInfinityAndNan) {
-  Netlist netlist = statistics_netlist(1, {{2, 0.5f, 0, 0}});
+  WrittenNets netlist = statistics_netlist(1, {{2, 0.5f, 0, 0}});
   std::string out =
       std::regex_replace(statistics(netlist, PinUseCounts{}, 0), std::regex("-nan"), "nan");
   EXPECT_EQ(out, "\nAverage number of cluster outputs used outside cluster: inf\n"

@@ -80,7 +80,6 @@ RandomCase random_case(std::mt19937& rng) {
   ArchitectureParams arch{.cluster_size = N,
                           .inputs_per_cluster = N * K + pick(0, 2),
                           .clocks_per_cluster = 2,
-                          .lut_size = K,
                           .global_clocks = pick(0, 1) == 1,
                           .muxes_to_cluster_output_pins = pick(0, 1) == 1};
   return {std::move(netlist), nb.is_clock(), make_cluster_map(rows, N), arch};
@@ -99,7 +98,7 @@ struct Expected {
 
 void oracle_cluster(const Netlist& netlist, const ArchitectureParams& arch,
                     std::span<const int> members, Expected& e) {
-  const int K = arch.lut_size, I = arch.inputs_per_cluster, N = arch.cluster_size;
+  const int K = netlist.lut_size, I = arch.inputs_per_cluster, N = arch.cluster_size;
   std::vector<int> outs, inputs, clocks;
   for (int b : members)
     outs.push_back(netlist.blocks[b].nets[0]);
@@ -222,7 +221,7 @@ TEST(PinAssignmentOracle, RandomClusteringsMatchThePlainReading) {
     ASSERT_EQ(unwrap(run.file), e.file) << "trial " << trial;
     ASSERT_TRUE(lines_fit(run.file)) << "trial " << trial;
     for (int n = 0; n < c.netlist.num_nets(); ++n) {
-      ASSERT_EQ(c.netlist.nets[n].is_intercluster, e.intercluster[n]) << "trial " << trial;
+      ASSERT_EQ(run.intercluster[n], e.intercluster[n] != 0) << "trial " << trial;
     }
     const double blocks = c.netlist.num_logic_blocks();
     const std::string pin_use =

@@ -51,7 +51,6 @@ TEST(SingleBlockClusters, WritesPadsAndOneClusterPerBlock) {
     ArchitectureParams arch{.cluster_size = 1,
                             .inputs_per_cluster = 4,
                             .clocks_per_cluster = 1,
-                            .lut_size = 4,
                             .global_clocks = global_clocks};
     WriterRun run = run_writer(s.netlist, nullptr, arch, s.is_clock);
     std::string expected = global_clocks ? ".global clk\n\n" : "";
@@ -60,8 +59,9 @@ TEST(SingleBlockClusters, WritesPadsAndOneClusterPerBlock) {
     EXPECT_EQ(run.file, expected) << "global_clocks " << global_clocks;
     // Nothing is marked and no statistics are printed on this path.
     EXPECT_EQ(run.out, "");
-    for (const Net& net : s.netlist.nets)
-      EXPECT_EQ(net.is_intercluster, 0) << net.name;
+    ASSERT_EQ(run.intercluster.size(), s.netlist.nets.size());
+    for (int n = 0; n < s.netlist.num_nets(); ++n)
+      EXPECT_FALSE(run.intercluster[n]) << s.netlist.nets[n].name;
   }
 }
 
@@ -72,7 +72,7 @@ TEST(SingleBlockClusters, LongNetNamesWrapTheLines) {
   nb.input(in2);
   nb.lut(out, {in1, in2});
   Netlist netlist = nb.build();
-  ArchitectureParams arch{.cluster_size = 1, .inputs_per_cluster = 2, .lut_size = 2};
+  ArchitectureParams arch{.cluster_size = 1, .inputs_per_cluster = 2};
   WriterRun run = run_writer(netlist, nullptr, arch, nb.is_clock());
   // pinlist: in1 ends in column 50, in2 needs up to 80 and wraps; subblock: fits 20 + 5 tokens.
   const std::string expected = ".input " + in1 + "\npinlist: " + in1 + " \n\n" + //

@@ -60,7 +60,7 @@ TEST(WriterErrors, FatalFaultsEndTheRunWithStatus1) {
     ClusterNetlist s = cluster_netlist();
     ArchitectureParams arch = cluster_arch();
     if (!c.clustered)
-      arch = {.cluster_size = 1, .inputs_per_cluster = 4, .lut_size = 4};
+      arch = {.cluster_size = 1, .inputs_per_cluster = 4};
     c.break_it(s, arch);
     WriterRun run = run_writer(s.netlist, c.clustered ? &s.clusters : nullptr, arch, s.is_clock);
     EXPECT_EQ(run.status, 1) << c.name;

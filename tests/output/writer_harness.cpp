@@ -27,7 +27,8 @@ WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const Archite
   Console console{out, err};
   WriterRun run;
   try {
-    output_clustering(netlist, clusters, arch, is_clock, file_name, console);
+    run.intercluster =
+        output_clustering(netlist, clusters, arch, is_clock, file_name, console).intercluster;
   } catch (const RunError& e) {
     run.status = e.status();
   }

@@ -10,10 +10,11 @@
 namespace ploxen::test {
 
 struct WriterRun {
-  int status = 0;   // 0, or the status the run ended with
-  std::string file; // the ".net" file as left on disk
-  std::string out;  // standard output
-  std::string err;  // standard error
+  int status = 0;                // 0, or the status the run ended with
+  std::string file;              // the ".net" file as left on disk
+  std::string out;               // standard output
+  std::string err;               // standard error
+  InterclusterNets intercluster; // as the writer returned them (empty when it failed)
 };
 
 // A cluster map from rows of block indices (each row already in increasing order).

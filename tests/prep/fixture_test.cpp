@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "prep/prep_test_support.h"
@@ -32,8 +34,18 @@ const FixtureCase CASES[] = {
     {"latch_forms", {}},
     {"latch_forms", {"-clock", "ck"}},
     {"yosys_dff", {}},
+    {"yosys_enable_ff", {}},
+    {"yosys_sync_reset_ff", {}},
+    {"yosys_reset_enable_ff", {}},
+    {"yosys_negedge_ff", {}},
+    {"yosys_negedge_ff", {"-any_latch_type"}},
+    {"clock_inverter", {}},
+    {"clock_inverter", {"-any_latch_type"}},
     {"implicit_constants", {}},
     {"hierarchy", {}},
+    {"shared_port_net", {}},
+    {"constant_collision", {}},
+    {"constant_zero", {}},
     {"names", {}},
     {"names", {"-name_map", "renamed.txt"}},
     {"lines", {}},
@@ -46,8 +58,13 @@ const FixtureCase CASES[] = {
     {"err_wide_lut", {}},
     {"err_wide_lut", {"-lut_size", "5"}},
     {"err_undriven", {}},
+    {"err_undriven_buffered", {}},
     {"err_yosys_cell", {}},
+    {"err_async_ff", {}},
+    {"err_latch_cell", {}},
+    {"err_ff_cell_wide", {"-lut_size", "3"}},
     {"err_undefined_model", {}},
+    {"err_vendor_cells", {}},
     {"err_gate", {}},
     {"err_clock_in_lut", {}},
     {"err_two_drivers", {}},
@@ -63,6 +80,7 @@ const FixtureCase CASES[] = {
     {"err_clock_not_input", {}},
     {"err_lut_cell_no_param", {}},
     {"err_nul", {}},
+    {"err_nul_in_comment", {}},
 };
 
 std::string case_label(const FixtureCase& c) {
@@ -154,6 +172,53 @@ TEST(PrepCommandLine, AFileThatCannotBeReadOrWrittenIsAnError) {
   RunResult unwritable = run_prep({"in.blif", "no_such_dir/out.blif"});
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_NE(unwritable.err.find("cannot write the output netlist"), std::string::npos);
+}
+
+// The netlist and its name map are published together: a run that fails to write one leaves
+// neither, nor any temporary.
+TEST(PrepCommandLine, TheNetlistAndItsMapAppearTogetherOrNotAtAll) {
+  ScratchDir scratch;
+  write_file("in.blif", ".model m\n.inputs open\n.outputs y\n.names open y\n0 1\n.end\n");
+  fs::create_directory("folder");
+  const std::vector<std::vector<std::string>> failing = {
+      {"in.blif", "folder"},
+      {"in.blif", "no_such_dir/out.blif", "-name_map", "names.map"},
+      {"in.blif", "out.blif", "-name_map", "no_such_dir/names.map"},
+      {"in.blif", "out.blif", "-name_map", "folder"},
+  };
+  for (const auto& args : failing) {
+    SCOPED_TRACE(args[1] + (args.size() > 2 ? " " + args[3] : ""));
+    const RunResult result = run_prep(args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("cannot write the"), std::string::npos) << result.err;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(fs::current_path()))
+      left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"folder", "in.blif"}));
+  }
+}
+
+// A FIFO or a device named as the output is written, never replaced by a regular file.
+TEST(PrepCommandLine, SpecialFilesAsOutputAreWrittenInPlace) {
+  ScratchDir scratch;
+  write_file("in.blif", ".model m\n.inputs a\n.outputs y\n.names a y\n0 1\n.end\n");
+  ASSERT_EQ(run_prep({"in.blif", "regular.blif"}).status, 0);
+  ASSERT_EQ(::mkfifo("pipe.blif", 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = read_file("pipe.blif"); });
+  const RunResult piped = run_prep({"in.blif", "pipe.blif"});
+  reader.join();
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(received, read_file("regular.blif"));
+  EXPECT_EQ(fs::status("pipe.blif").type(), fs::file_type::fifo);
+  if (file_exists("/dev/full")) {
+    const RunResult full = run_prep({"in.blif", "/dev/full"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, "ploxen-prep: error: /dev/full: cannot write the output netlist.\n"
+                        "  Check that its directory exists and is writable.\n");
+    EXPECT_EQ(fs::status("/dev/full").type(), fs::file_type::character);
+  }
 }
 
 } // namespace

@@ -67,6 +67,15 @@ TEST(PrepPeerTools, AbcMappedNetlistsArePreparedEquivalently) {
   }
 }
 
+// Constant-0 LUTs keep their inputs; the form they are written in must be one ABC reads.
+TEST(PrepPeerTools, ConstantZeroLutsAreReadByAbc) {
+  if (!abc_installed())
+    GTEST_SKIP() << "berkeley-abc is not installed: constant LUTs not checked";
+  ScratchDir scratch;
+  fs::copy_file(fixture_dir() / "prep" / "constant_zero.blif", "in.blif");
+  expect_prepared_equivalent("in.blif", 4);
+}
+
 const char* const SYNTHESIS =
     "read_verilog " PLOXEN_SOURCE_DIR "/examples/blinker.v; synth -top blinker FLATTEN; "
     "async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut 4; opt_clean -purge; ";
@@ -129,29 +138,84 @@ TEST(PrepPeerTools, YosysHierarchyIsFlattened) {
   }
 }
 
-TEST(PrepPeerTools, YosysCellsLeftUnmappedAreRejectedWithTheRecipe) {
+TEST(PrepPeerTools, YosysCellsLeftUnmappedAreRejectedWithARecipeThatWorks) {
   if (!yosys_installed())
     GTEST_SKIP() << "yosys is not installed: yosys cells not checked";
   ScratchDir scratch;
+  write_file("async.v", "module async(input clk, input rst, input d, output reg q);\n"
+                        "  always @(posedge clk or posedge rst) if (rst) q <= 0; else q <= d;\n"
+                        "endmodule\n");
   std::string log;
-  const std::string script = "read_verilog " PLOXEN_SOURCE_DIR
-                             "/examples/blinker.v; synth -flatten -top blinker; abc -lut 4; "
-                             "opt_clean -purge; write_blif enable_dff.blif; "
-                             "write_blif -icells cells.blif";
+  const std::string script =
+      "read_verilog async.v; synth -lut 4 -top async; write_blif async.blif; design -reset; "
+      "read_verilog async.v; synth -flatten -top async; async2sync; dfflegalize -cell $_DFF_P_ 0; "
+      "abc -lut 4; opt_clean -purge; write_blif recipe.blif; design -reset; "
+      "read_verilog " PLOXEN_SOURCE_DIR "/examples/blinker.v; synth -flatten -top blinker; "
+      "abc -lut 4; opt_clean -purge; write_blif -icells cells.blif";
   ASSERT_EQ(run_command("yosys -q -p '" + script + "'", &log), 0) << log;
-  const RunResult enable = run_prep({"enable_dff.blif", "out.blif"});
-  EXPECT_EQ(enable.status, 1);
-  EXPECT_NE(enable.err.find("the yosys cell $_SDFFE_PP0P_ is not a LUT or a flip-flop"),
+  const RunResult async = run_prep({"async.blif", "out.blif"});
+  EXPECT_EQ(async.status, 1);
+  EXPECT_NE(async.err.find("the yosys cell $_DFF_PP0_ is a flip-flop with an asynchronous set, "
+                           "reset or load"),
             std::string::npos)
-      << enable.err;
-  EXPECT_NE(enable.err.find("dfflegalize -cell $_DFF_P_ 0"), std::string::npos);
-  const RunResult cells = run_prep({"cells.blif", "out.blif"});
+      << async.err;
+  EXPECT_NE(async.err.find("async2sync; dfflegalize -cell $_DFF_P_ 0 before abc -lut K"),
+            std::string::npos);
+  const RunResult followed = run_prep({"recipe.blif", "out.blif"});
+  EXPECT_EQ(followed.status, 0) << followed.err;
+  const RunResult cells = run_prep({"cells.blif", "cells_out.blif"});
   EXPECT_EQ(cells.status, 1);
   EXPECT_NE(cells.err.find("the yosys cell $lut comes without its LUT parameter"),
             std::string::npos)
       << cells.err;
   EXPECT_NE(cells.err.find("write_blif -param"), std::string::npos);
-  EXPECT_FALSE(file_exists("out.blif"));
+  EXPECT_FALSE(file_exists("cells_out.blif"));
+}
+
+TEST(PrepPeerTools, FallingEdgeAndVendorNetlistsGetHintsThatWork) {
+  if (!yosys_installed())
+    GTEST_SKIP() << "yosys is not installed: falling-edge and vendor netlists not checked";
+  ScratchDir scratch;
+  write_file("falling.v", "module falling(input clk, input d, input en, output reg q, output reg "
+                          "p);\n  always @(negedge clk) if (en) q <= d;\n"
+                          "  always @(posedge clk) p <= q;\nendmodule\n");
+  std::string log;
+  const std::string script =
+      "read_verilog falling.v; synth -flatten -top falling; async2sync; dfflegalize -cell $_DFF_P_ "
+      "0; abc -lut 4; opt_clean -purge; write_blif inverted.blif; design -reset; "
+      "read_verilog falling.v; synth -lut 4 -top falling; write_blif cells.blif; design -reset; "
+      "read_verilog " PLOXEN_SOURCE_DIR "/examples/blinker.v; synth_ice40 -top blinker -blif "
+      "ice40.blif";
+  ASSERT_EQ(run_command("yosys -q -p '" + script + "'", &log), 0) << log;
+  // Through the recipe the falling edge becomes an inverter in front of the clock; synth -lut
+  // leaves the cell.
+  const std::pair<const char*, const char*> falling[] = {
+      {"inverted.blif", "'q' (clock 'clk' through the inverter '"},
+      {"cells.blif", "'q' (fe, clock 'clk', the cell $_DFFE_NP_"},
+  };
+  for (const auto& [file, finding] : falling) {
+    SCOPED_TRACE(file);
+    const RunResult rejected = run_prep({file, "out.blif"});
+    EXPECT_EQ(rejected.status, 1);
+    EXPECT_NE(rejected.err.find("1 flip-flop(s) switch on the falling edge of their clock"),
+              std::string::npos)
+        << rejected.err;
+    EXPECT_NE(rejected.err.find(finding), std::string::npos) << rejected.err;
+    EXPECT_NE(rejected.err.find("-any_latch_type"), std::string::npos);
+    EXPECT_NE(rejected.err.find("changes the circuit's behaviour"), std::string::npos);
+  }
+  for (const char* file : {"inverted.blif", "cells.blif"}) {
+    SCOPED_TRACE(file);
+    const RunResult forced = run_prep({file, "out.blif", "-any_latch_type"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    expect_ploxen_accepts("out.blif", 4);
+  }
+  const RunResult vendor = run_prep({"ice40.blif", "out.blif"});
+  EXPECT_EQ(vendor.status, 1);
+  EXPECT_NE(vendor.err.find(".gate names the library cell 'SB_"), std::string::npos) << vendor.err;
+  EXPECT_NE(vendor.err.find("synth -flatten -top TOP; async2sync; dfflegalize -cell $_DFF_P_ 0; "
+                            "abc -lut K"),
+            std::string::npos);
 }
 
 } // namespace

@@ -17,7 +17,7 @@ RunResult run_prep(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"ploxen-prep"};
   argv.insert(argv.end(), args.begin(), args.end());
   RunResult result;
-  result.status = prep::prep_main(argv, console);
+  result.status = prep::run_ploxen_prep(argv, console);
   result.out = out.str();
   result.err = err.str();
   return result;

@@ -5,6 +5,9 @@
 #include <set>
 #include <sstream>
 
+#include "check/net_file.h"
+#include "support/console.h"
+
 namespace ploxen::test {
 
 namespace {
@@ -27,91 +30,53 @@ std::vector<std::string> joined_lines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;)
-    out.push_back(w);
-  return out;
-}
-
 bool starts_with(const std::string& text, const std::string& prefix) {
   return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-class Parser {
-public:
-  explicit Parser(const std::string& text) : lines_(joined_lines(text)) {}
+// The writer ends every token of a pin list or subblock line with one blank; the reader is more
+// lenient, so the layout is checked on the text.
+void check_token_lines(const std::string& text, std::vector<std::string>& problems) {
+  for (const std::string& line : joined_lines(text)) {
+    if (!starts_with(line, "pinlist: ") && !starts_with(line, "subblock: "))
+      continue;
+    if (line.back() != ' ' || line.find("  ") != std::string::npos) {
+      problems.push_back("tokens not each followed by one blank: " + line);
+      return;
+    }
+  }
+}
 
-  NetFile run() {
-    while (i_ < lines_.size()) {
-      const std::string& line = lines_[i_++];
-      if (starts_with(line, ".global ")) {
-        file_.globals.push_back(line.substr(8));
-        blank_line_follows(line);
-      } else if (starts_with(line, ".input ") || starts_with(line, ".output ")) {
-        bool is_input = line[1] == 'i';
-        NetFilePad pad{is_input, line.substr(is_input ? 7 : 8), token_line("pinlist: ")};
-        file_.pads.push_back(std::move(pad));
-        blank_line_follows(line);
-      } else if (starts_with(line, ".clb ")) {
-        read_clb(line.substr(5));
-      } else {
-        problem("unexpected line: " + line);
+// The file as ploxen-check reads it, in the form the checks below compare.
+NetFile read_with_check_library(const std::string& text) {
+  NetFile file;
+  std::ostringstream out, err;
+  Console console{out, err};
+  try {
+    const check::NetFile read = check::read_net_text(text, "circuit.net", console);
+    for (const check::NetGlobal& global : read.globals)
+      file.globals.emplace_back(global.name);
+    for (const check::NetPad& pad : read.pads)
+      file.pads.push_back({pad.is_input, std::string(pad.name), {std::string(pad.net)}});
+    for (const check::NetCluster& cluster : read.clusters) {
+      NetFileClb clb{std::string(cluster.name), std::string(cluster.comment), {}, {}};
+      for (int p = 0; p < cluster.num_pins; ++p)
+        clb.pins.emplace_back(read.pin(cluster, p));
+      for (int k = 0; k < cluster.num_subblocks; ++k) {
+        const check::NetSubblock& sub = read.subblock(cluster, k);
+        NetFileSubblock subblock{std::string(sub.name), {}};
+        for (int f = 0; f < sub.num_fields; ++f)
+          subblock.fields.emplace_back(read.field(sub, f));
+        clb.subblocks.push_back(std::move(subblock));
       }
+      file.clbs.push_back(std::move(clb));
     }
-    return std::move(file_);
+  } catch (const RunError&) {
+    file.problems.push_back(out.str());
   }
-
-private:
-  void problem(const std::string& text) {
-    if (file_.problems.size() < 10)
-      file_.problems.push_back(text);
-  }
-
-  void blank_line_follows(const std::string& record) {
-    if (i_ >= lines_.size() || !lines_[i_].empty())
-      problem("no empty line after the record of " + record);
-    else
-      ++i_;
-  }
-
-  // A line of tokens after its keyword; each token is followed by one blank.
-  std::vector<std::string> token_line(const std::string& keyword) {
-    if (i_ >= lines_.size() || !starts_with(lines_[i_], keyword)) {
-      problem("expected a line starting with '" + keyword + "'");
-      return {};
-    }
-    const std::string& line = lines_[i_++];
-    if (line.back() != ' ' || line.find("  ") != std::string::npos)
-      problem("tokens not each followed by one blank: " + line);
-    return words(line.substr(keyword.size()));
-  }
-
-  void read_clb(const std::string& header) {
-    NetFileClb clb;
-    size_t gap = header.find(' ');
-    clb.name = header.substr(0, gap);
-    if (gap != std::string::npos)
-      clb.comment = header.substr(gap);
-    clb.pins = token_line("pinlist: ");
-    while (i_ < lines_.size() && starts_with(lines_[i_], "subblock: ")) {
-      std::vector<std::string> tokens = token_line("subblock: ");
-      if (tokens.empty()) {
-        problem("empty subblock line in " + clb.name);
-        continue;
-      }
-      NetFileSubblock sub{tokens[0], std::vector<std::string>(tokens.begin() + 1, tokens.end())};
-      clb.subblocks.push_back(std::move(sub));
-    }
-    file_.clbs.push_back(std::move(clb));
-    blank_line_follows(".clb " + header);
-  }
-
-  std::vector<std::string> lines_;
-  size_t i_ = 0;
-  NetFile file_;
-};
+  check_token_lines(text, file.problems);
+  return file;
+}
 
 std::string field_or_open(bool connected, int number) {
   return connected ? std::to_string(number) : "open";
@@ -120,11 +85,11 @@ std::string field_or_open(bool connected, int number) {
 const char* type_comment(ExpectedKind kind) {
   switch (kind) {
   case ExpectedKind::Lut:
-    return "  # Only LUT used.";
+    return "Only LUT used.";
   case ExpectedKind::Latch:
-    return "  # Only LATCH used.";
+    return "Only LATCH used.";
   default:
-    return "  # Both LUT and LATCH used.";
+    return "Both LUT and LATCH used.";
   }
 }
 
@@ -213,7 +178,7 @@ private:
       fields.push_back(field_or_open(!block.clock.empty(), k + 1));
       const std::string where = "cluster of block " + block.name;
       if (clb.name != block.name || clb.comment != type_comment(block.kind))
-        problem(where + ": header names " + clb.name + clb.comment);
+        problem(where + ": header names " + clb.name + " # " + clb.comment);
       if (clb.pins != pins)
         problem(where + ": wrong pin list");
       if (clb.subblocks.size() != 1 || clb.subblocks[0].name != block.name ||
@@ -373,7 +338,7 @@ private:
 } // namespace
 
 NetFile parse_net_file(const std::string& text) {
-  return Parser(text).run();
+  return read_with_check_library(text);
 }
 
 std::vector<std::string> check_net_file(const ExpectedNetlist& expected, const NetFile& file,

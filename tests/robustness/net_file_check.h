@@ -1,5 +1,6 @@
-// Reads a clustered netlist (".net") back and checks that it connects every net exactly as the
-// packed netlist does, within the limits of the cluster architecture.
+// Reads a clustered netlist (".net") back with ploxen-check's reader and checks that it connects
+// every net exactly as the packed netlist, worked out independently here, does, and lays out its
+// clusters as the writer's rules say, within the limits of the cluster architecture.
 #pragma once
 
 #include <string>
@@ -26,7 +27,7 @@ struct NetFileSubblock {
 
 struct NetFileClb {
   std::string name;
-  std::string comment; // what follows the name on the header line
+  std::string comment; // what follows '#' on the header line, trimmed
   std::vector<std::string> pins;
   std::vector<NetFileSubblock> subblocks;
 };
@@ -41,7 +42,7 @@ struct NetFile {
   std::vector<std::string> globals;
   std::vector<NetFilePad> pads;
   std::vector<NetFileClb> clbs;
-  std::vector<std::string> problems; // what could not be read
+  std::vector<std::string> problems; // what could not be read, and layout faults
 };
 
 NetFile parse_net_file(const std::string& text);

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "random_blif.h"
 #include "sound_run.h"
+#include "support/random_blif.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -32,7 +32,8 @@ TEST_P(RandomNetlist, Clustered) {
   run_random_case(GetParam(), true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomNetlist, ::testing::Range(1, 201));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomNetlist, ::testing::Range(1, 201),
+                         [](const auto& info) { return "seed_" + std::to_string(info.param); });
 
 // Real mapped circuits: wide fanouts and structures that the generator does not make.
 class RealNetlist : public ::testing::TestWithParam<const char*> {};
@@ -51,7 +52,8 @@ TEST_P(RealNetlist, ClusteredUnderRandomOptions) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Benchmarks, RealNetlist, ::testing::Values("b13_k4", "b14_k6"));
+INSTANTIATE_TEST_SUITE_P(Benchmarks, RealNetlist, ::testing::Values("b13_k4", "b14_k6"),
+                         [](const auto& info) { return case_name(info.param); });
 
 } // namespace
 } // namespace ploxen::test

@@ -56,7 +56,8 @@ TEST_P(Regression, RunIsSound) {
   EXPECT_NE(out.find(c.packing), std::string::npos) << out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Regression, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(Cases, Regression, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return case_name(info.param.options); });
 
 } // namespace
 } // namespace ploxen::test

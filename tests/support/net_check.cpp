@@ -27,7 +27,7 @@ NetCheckResult check_ploxen_output(const std::vector<std::string>& ploxen_args,
   std::ostringstream out, err;
   Console console{out, err};
   NetCheckResult result;
-  result.status = check::run_check_program(args, console);
+  result.status = check::run_ploxen_check(args, console);
   result.out = out.str() + err.str();
   return result;
 }

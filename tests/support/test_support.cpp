@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -69,6 +70,22 @@ fs::path fixture_dir() {
 }
 fs::path benchmarks_dir() {
   return fs::path(PLOXEN_BENCHMARKS_DIR);
+}
+
+std::string case_name(std::string_view text) {
+  constexpr size_t kLongest = 64;
+  std::string name;
+  for (char c : text) {
+    if (name.size() == kLongest)
+      break;
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      name += c;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
+  }
+  while (!name.empty() && name.back() == '_')
+    name.pop_back();
+  return name.empty() ? "empty" : name;
 }
 
 } // namespace ploxen::test

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ploxen::test {
@@ -42,5 +43,9 @@ bool file_exists(const std::filesystem::path& path);
 // Directory of the hand-written fixtures, and of the shared benchmark netlists.
 std::filesystem::path fixture_dir();
 std::filesystem::path benchmarks_dir();
+
+// A parameterised case's name in test listings, made from a text that tells the cases apart:
+// its letters and digits, each other run of characters one underscore, at most 64 characters.
+std::string case_name(std::string_view text);
 
 } // namespace ploxen::test

@@ -285,7 +285,8 @@ TEST(TimingAnalysis, OverdiscoveredBlockEndsTheRun) {
   ScratchDir dir;
   std::ostringstream out, err;
   Console console{out, err};
-  TimingAnalysis timing(netlist, is_clock, console);
+  const std::unique_ptr<TimingAnalysis> analysis = make_timing_analysis(netlist, is_clock, console);
+  TimingAnalysis& timing = *analysis;
   try {
     timing.calculate_timing_information({}, clusters);
     FAIL() << "expected the run to end";

@@ -119,7 +119,8 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
   std::ostringstream out, err;
   Console console{out, err};
   TimingReports reports(console);
-  TimingAnalysis timing(netlist, is_clock, console);
+  const std::unique_ptr<TimingAnalysis> analysis = make_timing_analysis(netlist, is_clock, console);
+  TimingAnalysis& timing = *analysis;
   timing.set_sweep_threads(plan.sweep_threads, plan.narrow_level);
   LiteralTiming want(netlist, k, is_clock);
   std::vector<int> clusters = unclustered_map(netlist);

@@ -19,7 +19,7 @@ struct TimingRun {
       : netlist(builder.build()), is_clock(builder.is_clock()),
         cluster_of_block(unclustered_map(netlist)),
         reports(std::make_unique<TimingReports>(console)),
-        timing(std::make_unique<TimingAnalysis>(netlist, is_clock, console)) {}
+        timing(make_timing_analysis(netlist, is_clock, console)) {}
 
   // An analysis and its row, as the clustering records them.
   int analyse(const TimingDelays& delays = {}, int num_clusters = 0, int num_blocks_clustered = 0) {

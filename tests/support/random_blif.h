@@ -1,8 +1,10 @@
-// Random valid BLIF netlists, written as text, for running the whole program on them.
+// Random valid flat BLIF netlists, written as text, for reading, packing and running the whole
+// program on them.
 //
-// Every netlist is one the clusterer must accept: each net has one driver and at least one sink,
-// no LUT lists a net twice, clock nets reach only flip-flop clock pins, no net is called "open",
-// and LUTs are acyclic (feedback goes through flip-flops only).
+// By default every netlist is one the clusterer must accept: each net has one driver and at least
+// one sink, no LUT lists a net twice, clock nets reach only flip-flop clock pins, no net is called
+// "open", and LUTs are acyclic (feedback goes through flip-flops only). Two settings drop the
+// rules that only the clusterer needs, for the reader and the packer.
 #pragma once
 
 #include <random>
@@ -24,8 +26,10 @@ struct RandomBlifShape {
   int num_resets = 0;     // nets that reach most LUTs, as a reset or an enable does
   double reset_share = 0.8;
   double extra_output_share = 0.05;
-  bool unused_input = false; // an input pad with no sink, which the reader removes
-  bool decorate = true;      // comments, blank lines, tabs and continued lines
+  bool unused_input = false;    // an input pad with no sink, which the reader removes
+  bool decorate = true;         // comments, blank lines, tabs and continued lines
+  bool clocks_as_data = false;  // clocks may feed LUTs and flip-flop data; any net may clock
+  bool repeated_inputs = false; // a LUT may list one net twice
 };
 
 struct RandomBlif {

@@ -1,4 +1,4 @@
-#include "random_blif.h"
+#include "support/random_blif.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -94,6 +94,8 @@ private:
     for (int i = 0; i < clock_inputs; ++i) {
       clock_inputs_.push_back(new_net());
       clock_nets_.push_back(clock_inputs_.back());
+      if (shape_.clocks_as_data)
+        pool_.push_back(clock_inputs_.back());
     }
     for (int i = 0; i < shape_.num_inputs; ++i) {
       data_inputs_.push_back(new_net());
@@ -166,6 +168,8 @@ private:
     int count = chance(rng_, shape_.constant_share) ? 0 : chance(rng_, 0.5) ? k : pick(rng_, 1, k);
     GenLut lut;
     lut.inputs = distinct_inputs(count);
+    if (shape_.repeated_inputs && lut.inputs.size() > 1 && chance(rng_, 0.2))
+      lut.inputs[0] = lut.inputs.back();
     for (int net : lut.inputs)
       ++sinks_[net];
     lut.rows = random_rows(static_cast<int>(lut.inputs.size()));
@@ -197,9 +201,12 @@ private:
     for (int i = 0; i < num_clocked_latches(); ++i) {
       GenLatch& latch = latches_[i];
       latch.data = i < shape_.num_paired_luts ? paired_outputs_[next_paired++] : pick_from_pool();
-      latch.clock = static_cast<size_t>(i) < clocks.size()
-                        ? clocks[i]
-                        : clock_nets_[pick(rng_, 0, static_cast<int>(clock_nets_.size()) - 1)];
+      if (static_cast<size_t>(i) < clocks.size())
+        latch.clock = clocks[i];
+      else if (shape_.clocks_as_data && chance(rng_, 0.25))
+        latch.clock = pick_from_pool();
+      else
+        latch.clock = clock_nets_[pick(rng_, 0, static_cast<int>(clock_nets_.size()) - 1)];
     }
     if (ripple_) {
       GenLatch& latch = latches_.back();

@@ -1,0 +1,178 @@
+// The attraction half of ClusterState: the partial values that nets entering the cluster give the
+// unclustered blocks, the lazy form of that attraction, and the gains combined from them.
+#include "cluster/cluster_state.h"
+
+namespace ploxen {
+
+float GainRule::combine(int sharing_count, int connection, float length, float power) const {
+  double sharing = sharing_count;
+  double powergain = power;
+  double average = avg_dens;
+  // Without any switching activity the power term has no scale; it then adds nothing.
+  auto power_term = [&](double weight) {
+    return average != 0.0 ? weight * powergain / average : 0.0;
+  };
+  double gain;
+  if (connection_driven) {
+    gain = alpha * connection + (1.0 - alpha) * sharing;
+  } else if (timing_driven && !power_driven) {
+    gain = alpha * length + gain_for_each_net_shared * sharing;
+  } else if (timing_driven) {
+    gain = alpha * length + gain_for_each_net_shared * sharing +
+           power_term(power_gain_for_each_net_shared);
+  } else if (power_driven) {
+    gain = (1.0 - beta) * sharing + power_term(beta);
+  } else {
+    gain = sharing;
+  }
+  return static_cast<float>(gain);
+}
+
+int ClusterState::attracted_pin(int block, int net) const {
+  const Block& b = netlist_->blocks[block];
+  int pins_per_block = lut_size() + 2;
+  const int* pin_index = attracted_pin_.data() + static_cast<size_t>(block) * pins_per_block;
+  for (int i = 0; i < pins_per_block; ++i) {
+    if (b.nets[i] == net && pin_index[i] >= 0)
+      return pin_index[i];
+  }
+  return -1;
+}
+
+int ClusterState::enter_net(int net) {
+  Net& record = netlist_->nets[net];
+  ++record.clusters_spanned;
+  if (record.clusters_spanned == 1)
+    events_->net_entered_first_cluster(*this, net);
+  return ++net_entries_;
+}
+
+void ClusterState::mark(int block, int net, double weight, int entry, int pin_index) {
+  marked_blocks_.push_back(block);
+  powergain_[block] = static_cast<float>(weight);
+  sharinggain_[block] = 1;
+  hillgain_[block] = 1 - num_ext_inputs_[block];
+  mark_order_[block] = attraction_order(entry, pin_index);
+  events_->block_marked(*this, block, net);
+}
+
+void ClusterState::attract(int block, int net, double weight) {
+  powergain_[block] = static_cast<float>(powergain_[block] + weight);
+  ++sharinggain_[block];
+  ++hillgain_[block];
+  events_->block_attracted_again(*this, block, net);
+}
+
+bool ClusterState::is_lazy(int block) const {
+  return lazy_.net != OPEN && is_unclustered(block) && !is_marked(block) &&
+         attracted_pin(block, lazy_.net) >= 0;
+}
+
+void ClusterState::materialize_lazy_sink(int block) {
+  int pin_index = attracted_pin(block, lazy_.net);
+  marked_blocks_.push_back(block);
+  --num_lazy_marked_;
+  powergain_[block] = static_cast<float>(lazy_.weight);
+  sharinggain_[block] = 1;
+  hillgain_[block] = 1 - num_ext_inputs_[block];
+  mark_order_[block] = attraction_order(lazy_.entry, pin_index);
+  // The value the last recomputation gave it, which a search may still compare.
+  gain_[block] = lazy_.gain;
+  events_->block_materialized(*this, block, lazy_.net);
+}
+
+bool ClusterState::materialize(int block) {
+  if (!is_lazy(block))
+    return false;
+  materialize_lazy_sink(block);
+  return true;
+}
+
+// Every lazy sink of the lazy net is materialized, and the net stops being lazy.
+void ClusterState::materialize_all_lazy() {
+  int net = lazy_.net;
+  std::span<const int> pins = netlist_->pins(net);
+  for (size_t k = net_output_feeds_driving_block_input_[net] ? 1 : 0; k < pins.size(); ++k) {
+    int u = pins[k];
+    if (is_unclustered(u) && !is_marked(u))
+      materialize_lazy_sink(u);
+  }
+  lazy_.net = OPEN;
+}
+
+void ClusterState::enter_lazily(int net, double weight, int entry) {
+  if (lazy_.net != OPEN)
+    materialize_all_lazy();
+  int visited = 0;
+  size_t num_marked = marked_blocks_.size();
+  for (size_t m = 0; m < num_marked; ++m) {
+    int u = marked_blocks_[m];
+    if (is_unclustered(u) && attracted_pin(u, net) >= 0) {
+      attract(u, net, weight);
+      ++visited;
+    }
+  }
+  for (size_t m = 0; m < leftover_blocks_.size(); ++m) {
+    int u = leftover_blocks_[m];
+    if (!is_unclustered(u) || is_marked(u))
+      continue;
+    int pin_index = attracted_pin(u, net);
+    if (pin_index < 0)
+      continue;
+    mark(u, net, weight, entry, pin_index);
+    ++visited;
+  }
+  lazy_.net = net;
+  lazy_.weight = weight;
+  lazy_.entry = entry;
+  lazy_.gain = rule_.combine(1, 0, 0.0f, static_cast<float>(weight));
+  ++lazy_.epoch;
+  num_lazy_marked_ = unclustered_on_net_[net] - visited;
+  events_->net_entered_lazily(*this);
+}
+
+// Connection and timing attraction of a block: a lazy sink is materialized first, and an
+// unmarked block is remembered, since a later marking must keep its value.
+void ClusterState::before_other_attraction(int block) {
+  if (lazy_.net != OPEN)
+    materialize(block);
+}
+
+void ClusterState::after_other_attraction(int block) {
+  if (is_marked(block)) {
+    events_->partials_changed(*this, block);
+  } else {
+    leftover_blocks_.push_back(block);
+  }
+}
+
+void ClusterState::raise_connection_gain(int block) {
+  before_other_attraction(block);
+  ++connectiongain_[block];
+  after_other_attraction(block);
+}
+
+void ClusterState::raise_length_gain(int block, float criticality) {
+  if (!(criticality > lengthgain_[block]))
+    return;
+  before_other_attraction(block);
+  lengthgain_[block] = criticality;
+  after_other_attraction(block);
+}
+
+void ClusterState::clear_length_gains() {
+  for (int b : marked_blocks_)
+    lengthgain_[b] = 0.0f;
+  events_->all_partials_changed(*this);
+}
+
+void ClusterState::recompute_gains() {
+  std::span<const int> blocks = events_->gains_to_recompute(*this);
+  for (int block : blocks) {
+    gain_[block] = rule_.combine(sharinggain_[block], connectiongain_[block], lengthgain_[block],
+                                 powergain_[block]);
+  }
+  events_->gains_recomputed(*this, blocks);
+}
+
+} // namespace ploxen

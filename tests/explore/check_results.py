@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Checks of the workflow's results for explore_test.sh; prints what is wrong and exits 1.
+
+  check_results.py results OUT CONFIG        every point of CONFIG packed, checked and proved
+  check_results.py failures OUT CONFIG       the failing points of failures.yaml recorded
+  check_results.py same LOCAL SLURM CTLD_LOG two runs agree (time columns aside), via Slurm
+  check_results.py page DOM CSV SCREENSHOT   the page as headless Chromium loaded it
+"""
+
+import csv
+import os
+import struct
+import sys
+from html.parser import HTMLParser
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "explore", "lib"))
+import yaml  # noqa: E402
+from explore_config import expand  # noqa: E402
+
+PLOTS = ["utilization", "intercluster_nets", "critical_path", "run_time"]
+problems = []
+
+
+def expect(condition, message):
+    if not condition:
+        problems.append(message)
+    return condition
+
+
+def is_time_column(name):
+    return ".time." in name or name.startswith("workflow.seconds.")
+
+
+def read_csv(path):
+    with open(path, encoding="utf-8", newline="") as source:
+        rows = list(csv.reader(source))
+    return rows[0], [dict(zip(rows[0], row)) for row in rows[1:]], rows
+
+
+def check_layout(out, config_path):
+    """Rows in the grid's order with the point's values; time columns last; every output file."""
+    with open(config_path, encoding="utf-8") as source:
+        _, _, points, _ = expand(yaml.safe_load(source))
+    header, rows, _ = read_csv(os.path.join(out, "results.csv"))
+    expect(len(rows) == len(points), f"{len(rows)} rows for {len(points)} points")
+    first_time = next((i for i, c in enumerate(header) if is_time_column(c)), len(header))
+    expect(first_time < len(header), "no time columns")
+    expect(all(is_time_column(c) for c in header[first_time:]), f"time columns are not last: {header}")
+    for point, row in zip(points, rows):
+        values = (row["design"], row["lut_size"], row["options"], row["cluster_size"],
+                  row["inputs_per_cluster"], row["clocks_per_cluster"])
+        wanted = (point["design"], str(point["lut_size"]), point["options_name"],
+                  str(point["cluster_size"]), str(point["inputs_per_cluster"]),
+                  str(point["clocks_per_cluster"]))
+        expect(values == wanted, f"row {values} where point {wanted} belongs")
+    for plot in PLOTS:
+        for ext in ("svg", "png"):
+            path = os.path.join(out, "plots", f"{plot}.{ext}")
+            expect(os.path.exists(path) and os.path.getsize(path) > 1000, f"{path} missing or empty")
+    expect(os.path.exists(os.path.join(out, "index.html")), "index.html missing")
+    return points, rows
+
+
+def check_results(out, config_path):
+    points, rows = check_layout(out, config_path)
+    for point, row in zip(points, rows):
+        where = point["id"]
+        if not expect(row["status"] == "ok", f"{where} failed: {row['stage']}: {row['message']}"):
+            continue
+        expect(row["proved"] == "true" and row["proof"] in ("cec", "dsec"), f"{where} not proved")
+        expect(row.get("check.results.passed") == "true", f"{where}: the check did not pass")
+        # The values the workflow meant to run with are the ones ploxen reports it ran with.
+        for key in ("lut_size", "cluster_size", "inputs_per_cluster", "clocks_per_cluster"):
+            expect(row.get(f"ploxen.parameters.{key}") == str(point[key]),
+                   f"{where}: ploxen ran with {key} {row.get(f'ploxen.parameters.{key}')}")
+        luts = int(row["ploxen.netlist.luts"] or 0)
+        expect(luts > 0, f"{where}: no LUTs reported")
+        utilization = float(row["ploxen.results.logic_utilization"])
+        expect(0 < utilization <= 1, f"{where}: logic utilisation {utilization}")
+
+
+def check_failures(out, config_path):
+    points, rows = check_layout(out, config_path)
+    wanted = {("counter3", "ok"): ("ok", None, None),
+              ("counter3", "bad"): ("failed", "ploxen", "alpha must be between 0 and 1"),
+              ("wide", "ok"): ("failed", "prepare", "ploxen-prep"),
+              ("wide", "bad"): ("failed", "prepare", "ploxen-prep")}
+    for row in rows:
+        status, stage, text = wanted[(row["design"], row["options"])]
+        where = f"{row['design']}/{row['options']} N={row['cluster_size']}"
+        expect(row["status"] == status, f"{where}: status {row['status']}, expected {status}")
+        if stage:
+            expect(row["stage"] == stage, f"{where}: failed at {row['stage']}, expected {stage}")
+            expect(text in row["message"], f"{where}: message {row['message']!r} lacks {text!r}")
+            expect(row.get("ploxen.results.clusters", "") == "", f"{where}: a failed point has results")
+
+
+def check_same(local, slurm, ctld_log):
+    header_a, rows_a, _ = read_csv(os.path.join(local, "results.csv"))
+    header_b, rows_b, _ = read_csv(os.path.join(slurm, "results.csv"))
+    expect(header_a == header_b, "the two runs have different columns")
+    kept = [c for c in header_a if not is_time_column(c)]
+    for index, (a, b) in enumerate(zip(rows_a, rows_b)):
+        differ = [c for c in kept if a.get(c) != b.get(c)]
+        expect(not differ, f"row {index + 1} differs in {differ[:5]}")
+    expect(len(rows_a) == len(rows_b), f"{len(rows_a)} rows locally, {len(rows_b)} under Slurm")
+    # The plots of deterministic values are the same bytes, however the points ran.
+    for plot in PLOTS[:-1]:
+        for ext in ("svg", "png"):
+            with open(os.path.join(local, "plots", f"{plot}.{ext}"), "rb") as a, \
+                    open(os.path.join(slurm, "plots", f"{plot}.{ext}"), "rb") as b:
+                expect(a.read() == b.read(), f"{plot}.{ext} differs between the runs")
+    with open(ctld_log, encoding="utf-8", errors="replace") as log:
+        allocated = sum(1 for line in log if "Allocate JobId" in line)
+    expect(allocated > 0, "Slurm ran no job")
+
+
+class PageParser(HTMLParser):
+    def __init__(self):
+        super().__init__()
+        self.errors, self.images, self.headers, self.rows = None, [], [], 0
+        self.in_table = self.in_body = False
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "html":
+            self.errors = attrs.get("data-page-errors")
+        elif tag == "img" and "plot" in (attrs.get("class") or "").split():
+            self.images.append(attrs)
+        elif tag == "table" and attrs.get("id") == "results":
+            self.in_table = True
+        elif tag == "tbody" and self.in_table:
+            self.in_body = True
+        elif tag == "tr" and self.in_body:
+            self.rows += 1
+        elif tag == "th" and self.in_table:
+            self.headers.append("")
+
+    def handle_endtag(self, tag):
+        if tag == "table":
+            self.in_table = self.in_body = False
+
+    def handle_data(self, data):
+        if self.in_table and not self.in_body and self.headers and self.lasttag == "th":
+            self.headers[-1] += data
+
+
+def png_size(path):
+    with open(path, "rb") as image:
+        head = image.read(24)
+    expect(head[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG")
+    return struct.unpack(">II", head[16:24])
+
+
+def check_page(dom_path, csv_path, screenshot):
+    with open(dom_path, encoding="utf-8") as source:
+        dom = source.read()
+    parser = PageParser()
+    parser.feed(dom)
+    header, rows, _ = read_csv(csv_path)
+    expect(parser.errors is None, f"the page reported errors: {parser.errors}")
+    expect(len(parser.images) == len(PLOTS), f"{len(parser.images)} plots on the page")
+    for image in parser.images:
+        expect(image.get("data-loaded") == "yes", f"plot '{image.get('alt')}' did not display")
+    expect(parser.headers == header, "the table's columns are not the CSV's")
+    expect(parser.rows == len(rows), f"the table shows {parser.rows} of {len(rows)} rows")
+    width, height = png_size(screenshot)
+    expect((width, height) == (1400, 2200), f"screenshot of {width}x{height}")
+    expect(os.path.getsize(screenshot) > 20000, "the screenshot is nearly empty")
+
+
+def main():
+    mode, args = sys.argv[1], sys.argv[2:]
+    {"results": check_results, "failures": check_failures, "same": check_same,
+     "page": check_page}[mode](*args)
+    for problem in problems[:30]:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} problems")
+        sys.exit(1)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# End-to-end tests of the explore/ workflow, run by ctest from the repository root:
+#
+#   explore_test.sh local BUILD_DIR OUT_DIR   the example config with --cores: every point packed,
+#                                             checked and proved, the plots and page written, a
+#                                             second run does nothing, a lost point is redone alone
+#   explore_test.sh failures BUILD_DIR OUT_DIR   failing points are recorded and stop nothing;
+#                                             retry_failed reruns only them
+#   explore_test.sh slurm BUILD_DIR OUT_DIR   the example again through sbatch on a single-node
+#                                             Slurm started here: the same CSV (time columns
+#                                             aside) and the same plots as the local run
+#   explore_test.sh page BUILD_DIR OUT_DIR    the local run's page in headless Chromium
+#
+# Exit status 77 (a skip) with the reason when a peer tool is missing.
+set -uo pipefail
+mode=$1
+build=$(cd "$2" && pwd)
+out=$3
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+
+command -v snakemake >/dev/null || skip "snakemake is not installed (apt-get install snakemake)"
+# The workflow's scripts run under snakemake's interpreter; the checks here use it too.
+PYTHON=$(head -n 1 "$(command -v snakemake)" | sed -n 's/^#! *//p' | awk '{print $1}')
+[ -x "$PYTHON" ] || PYTHON=python3
+export PYTHON
+"$PYTHON" -c 'import matplotlib, yaml' 2>/dev/null \
+  || skip "matplotlib or yaml is missing for $PYTHON (apt-get install python3-matplotlib python3-yaml)"
+command -v yosys >/dev/null || skip "yosys is not installed (the example maps a Verilog design)"
+command -v berkeley-abc >/dev/null || skip "berkeley-abc is not installed (the example proves its points)"
+[ -d ../shared/benchmarks ] || skip "../shared/benchmarks is missing (the example packs two of its netlists)"
+
+# run_workflow RESULTS_DIR [SNAKEMAKE ARGS]; EXTRA_CONFIG adds config values. Each results
+# directory is also the run's working directory, so that the test's runs share no .snakemake
+# state with each other or with a user's run in the repository; files of the config are found
+# from the repository root (base_dir).
+EXTRA_CONFIG=()
+run_workflow() {
+  local results=$1
+  shift
+  mkdir -p "$results"
+  timeout 400 snakemake -s "$repo/explore/Snakefile" -d "$results" --quiet "$@" \
+    --config "results=$results" "base_dir=$repo" "programs={\"build_dir\": \"$build\"}" "${EXTRA_CONFIG[@]}"
+}
+
+# Each point's status file with its modification time; with a second argument (ok or failed)
+# only the points of that status.
+status_times() {
+  local f
+  find "$1/points" -name status.json | sort | while read -r f; do
+    case ${2:-}:$(grep -c '"status": "ok"' "$f") in
+      ok:0 | failed:1) ;;
+      *) find "$f" -printf '%p %T@\n' ;;
+    esac
+  done
+}
+
+case $mode in
+local)
+  rm -rf "$out/local"
+  run_workflow "$out/local" --cores 4 >"$out/local.log" 2>&1 || { tail -n 40 "$out/local.log"; fail "the workflow failed"; }
+  "$PYTHON" "$here/check_results.py" results "$out/local" "$repo/explore/example.yaml" || exit 1
+  # A second run finds everything done.
+  before=$(status_times "$out/local")
+  run_workflow "$out/local" --cores 4 >"$out/local-again.log" 2>&1 || fail "the second run failed"
+  [ "$before" = "$(status_times "$out/local")" ] || fail "a second run redid points"
+  # A point whose result is lost (a job killed midway leaves no status.json) is redone alone.
+  lost=$(find "$out/local/points" -name status.json | sort | sed -n 7p)
+  rm "$lost"
+  before=$(status_times "$out/local" | grep -v "^$lost ")
+  run_workflow "$out/local" --cores 4 >"$out/local-lost.log" 2>&1 || fail "the run after a lost point failed"
+  [ -f "$lost" ] || fail "the lost point was not redone"
+  [ "$before" = "$(status_times "$out/local" | grep -v "^$lost ")" ] || fail "other points were redone"
+  # The plots depend only on the CSV: drawing them again gives the same bytes.
+  "$PYTHON" "$repo/explore/scripts/plots.py" "$out/local/results.csv" "$out/local/plots-again"
+  for f in "$out"/local/plots/*; do
+    cmp -s "$f" "$out/local/plots-again/$(basename "$f")" || fail "$(basename "$f") differs when drawn again"
+  done
+  echo "local run passed"
+  ;;
+failures)
+  rm -rf "$out/failures"
+  mkdir -p "$out/failures"
+  run_workflow "$out/failures" --cores 4 --configfile "$here/failures.yaml" >"$out/failures.log" 2>&1 \
+    || { tail -n 40 "$out/failures.log"; fail "the workflow stopped at a failing point"; }
+  "$PYTHON" "$here/check_results.py" failures "$out/failures" "$here/failures.yaml" || exit 1
+  ok_before=$(status_times "$out/failures" ok)
+  failed_before=$(status_times "$out/failures" failed)
+  EXTRA_CONFIG=(retry_failed=1)
+  run_workflow "$out/failures" --cores 4 --configfile "$here/failures.yaml" >"$out/failures-retry.log" 2>&1 \
+    || fail "the retry run failed"
+  [ "$ok_before" = "$(status_times "$out/failures" ok)" ] || fail "retry_failed redid points that passed"
+  # Every failed point is redone: none keeps its time.
+  comm -12 <(echo "$failed_before") <(status_times "$out/failures" failed) | grep -q . \
+    && fail "retry_failed did not redo every failed point"
+  [ "$(status_times "$out/failures" failed | wc -l)" -eq 6 ] || fail "the failed points did not fail again"
+  echo "failure handling passed"
+  ;;
+slurm)
+  [ -f "$out/local/results.csv" ] || skip "the local run (ExploreLocal) left no results to compare with"
+  source "$here/slurm_node.sh"
+  rm -rf "$out/slurm" "$out/slurm-node"
+  mkdir -p "$out/slurm-node"
+  slurm_start "$out/slurm-node" >"$out/slurm-node/start.log" 2>&1
+  started=$?
+  if [ $started -ne 0 ]; then
+    slurm_stop
+    [ $started -eq 77 ] && skip "$(cat "$out/slurm-node/start.log")"
+    cat "$out/slurm-node/start.log"
+    fail "Slurm did not start"
+  fi
+  trap slurm_stop EXIT
+  trap 'exit 1' INT TERM
+  # A bundle of points asks for a CPU per point: two bundles at a time fit on this node.
+  bundle=$(($(nproc) / 2))
+  bundle=$((bundle < 1 ? 1 : bundle > 8 ? 8 : bundle))
+  # CI=true makes snakemake look for finished cluster jobs every second instead of every 10.
+  CI=true run_workflow "$out/slurm" --profile "$repo/explore/slurm" \
+    --group-components "points=$bundle" >"$out/slurm.log" 2>&1 \
+    || { tail -n 40 "$out/slurm.log"; fail "the workflow failed under Slurm"; }
+  "$PYTHON" "$here/check_results.py" same "$out/local" "$out/slurm" "$out/slurm-node/slurmctld.log" || exit 1
+  echo "Slurm run passed"
+  ;;
+page)
+  page=$out/local/index.html
+  [ -f "$page" ] || skip "the local run (ExploreLocal) left no page to open"
+  [ -x /usr/bin/chromium ] || skip "chromium is not installed (apt-get install chromium)"
+  profile=$(mktemp -d)
+  trap 'rm -rf "$profile"' EXIT
+  flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
+    --disable-component-update --disable-sync "--user-data-dir=$profile" --virtual-time-budget=5000)
+  [ "$(id -u)" -ne 0 ] || flags+=(--no-sandbox)
+  timeout 120 /usr/bin/chromium "${flags[@]}" --dump-dom "file://$page" >"$out/page-dom.html" 2>"$out/chromium.log" \
+    || { tail -n 20 "$out/chromium.log"; fail "chromium could not dump the page"; }
+  timeout 120 /usr/bin/chromium "${flags[@]}" --window-size=1400,2200 "--screenshot=$out/page.png" \
+    "file://$page" >>"$out/chromium.log" 2>&1 || { tail -n 20 "$out/chromium.log"; fail "chromium took no screenshot"; }
+  "$PYTHON" "$here/check_results.py" page "$out/page-dom.html" "$out/local/results.csv" "$out/page.png" || exit 1
+  echo "page passed (screenshot: $out/page.png)"
+  ;;
+*)
+  fail "unknown mode $mode"
+  ;;
+esac
