@@ -143,30 +143,11 @@ int64_t TimingEngine::update_budget(int64_t connections, LevelSweep sweep) {
 // Where the clustering changed so much that the update would cost more than a sweep, it gives up
 // (false) and leaves the analysis to the sweeps, which overwrite everything it did.
 
-//
-// An abandoned update costs about as much as the sweep that follows it. The clustering changes
-// about as much between any two analyses, so once an update has been abandoned, one that starts
-// from at least as many changed connections is not tried; each update passed over raises that
-// bar by a quarter, so that a change of fortune is noticed after a few analyses. The values are
-// the same whichever way they are reached.
 bool TimingEngine::update_forward(const TimingDelays& delays, ForwardResult& result) {
-  const int64_t changes = static_cast<int64_t>(forward_changed_edges_.size());
-  int64_t work_left = update_budget(num_forward_edges_, forward_by_levels_) - changes;
+  int64_t work_left = update_budget(num_forward_edges_, forward_by_levels_);
+  work_left -= static_cast<int64_t>(forward_changed_edges_.size());
   if (work_left < 0)
     return false;
-  if (changes >= forward_update_fails_from_) {
-    forward_update_fails_from_ += forward_update_fails_from_ / 4 + 1;
-    return false;
-  }
-  if (!try_forward_update(delays, result, work_left)) {
-    forward_update_fails_from_ = changes;
-    return false;
-  }
-  return true;
-}
-
-bool TimingEngine::try_forward_update(const TimingDelays& delays, ForwardResult& result,
-                                      int64_t work_left) {
   for (int e : forward_changed_edges_)
     update_forward_edge(e, delays);
   UpdateQueue& queue = forward_queue_;

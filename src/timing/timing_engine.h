@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <memory>
 #include <span>
 #include <utility>
@@ -276,7 +275,6 @@ private:
   void forget_changes();
   int64_t update_budget(int64_t connections, LevelSweep sweep);
   bool update_forward(const TimingDelays& delays, ForwardResult& result);
-  bool try_forward_update(const TimingDelays& delays, ForwardResult& result, int64_t work_left);
   void drop_forward_updates();
   void update_forward_edge(int edge, const TimingDelays& delays);
   int refold_arrival(int position); // kTimeChanged | kPathsChanged
@@ -393,9 +391,6 @@ private:
   // again at most this share of the connections; beyond that it gives way to the sweeps. A sweep
   // by a team leaves the update less room (update_budget).
   static constexpr int kUpdateShareOfSweep = 16;
-  // Forward updates that start from at least this many changed connections are expected to be
-  // abandoned and not tried (update_forward).
-  int64_t forward_update_fails_from_ = std::numeric_limits<int64_t>::max() / 2;
   bool analysed_ = false;
   TimingDelays analysed_delays_;
   float analysed_critical_delay_ = 0.0f;
