@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Usage: bench/run_bench.sh [-c CONFIGS] [-s | -S | -g] [-t SECONDS] [-w DIR] [-p] [-o OLD [-r N]]
-#                           [NETLIST...]
+# Usage: bench/run_bench.sh [-c CONFIGS] [-s | -S | -g] [-t SECONDS] [-w DIR] [-p]
+#                           [-o OLD [-r N] [-l N] [-C CPUS]] [NETLIST...]
 #
 # Builds a Release ploxen in build-release, then times it on the netlists of ../shared/benchmarks
 # and on large netlists generated with its scale.py (b17x6_k4, six chained copies of b17_k4,
@@ -29,8 +29,15 @@
 #   -o OLD       compare with another ploxen binary: every run is made N times with OLD and the
 #                built binary in turn (old, new, old, new, ...), and the row shows the fastest of
 #                each and their ratio new/old (their outputs are compared too: "differ" if not
-#                the same to the byte; the differences are then in DIR/logs/NETLIST.CONFIG.diff)
-#   -r N         runs of each binary with -o (default 3)
+#                the same to the byte; the differences are then in DIR/logs/NETLIST.CONFIG.diff);
+#                each round also reads the file with berkeley-abc, so the row ends with the
+#                fastest ABC read and the ratio of the new binary's time to it
+#   -r N         rounds with -o (default 3)
+#   -l N         with -o, a busy machine as well: every round runs old, new and ABC again beside
+#                N CPU-bound neighbour processes (0: as many as there are processors), and the
+#                row adds the fastest loaded times and each program's slowdown, loaded / quiet
+#   -C CPUS      with -o, runs old, new and ABC on these processors only (taskset -c CPUS, e.g. 0);
+#                the neighbours of -l share them
 #
 # Needs cmake, a C++ compiler, python3 and GNU time (/usr/bin/time); installs nothing.
 # Example: bench/run_bench.sh -c A -S 'b1*_k4'
@@ -46,10 +53,12 @@ work=${TMPDIR:-/tmp}/ploxen-bench
 stages=no
 old_ploxen=
 repeats=3
+neighbours=
+cpus=
 
 usage() { sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; exit "${1:-0}"; }
 
-while getopts "c:sSgt:w:po:r:h" option; do
+while getopts "c:sSgt:w:po:r:l:C:h" option; do
   case $option in
     c) configs=$OPTARG ;;
     s) skip_generated=all ;;
@@ -60,6 +69,8 @@ while getopts "c:sSgt:w:po:r:h" option; do
     p) stages=yes ;;
     o) old_ploxen=$(realpath "$OPTARG") ;;
     r) repeats=$OPTARG ;;
+    l) neighbours=$OPTARG ;;
+    C) cpus=$OPTARG ;;
     h) usage 0 ;;
     *) usage 2 >&2 ;;
   esac
@@ -68,6 +79,15 @@ shift $((OPTIND - 1))
 patterns=("$@")
 [[ ${#patterns[@]} -gt 0 ]] || patterns=('*')
 
+if [[ $neighbours == 0 ]]; then
+  if [[ -n $cpus ]]; then
+    neighbours=$(taskset -c "$cpus" nproc)
+  else
+    neighbours=$(nproc)
+  fi
+fi
+pinned=()
+[[ -z $cpus ]] || pinned=(taskset -c "$cpus")
 [[ -x /usr/bin/time ]] || { echo "run_bench.sh: GNU time (/usr/bin/time) is needed" >&2; exit 1; }
 [[ -d $benchmarks ]] || { echo "run_bench.sh: no benchmark netlists in $benchmarks" >&2; exit 1; }
 have_abc=yes
@@ -131,7 +151,7 @@ measure() {
   local log=$1 timing=$work/time.txt status
   shift
   set +e
-  /usr/bin/time -f '%e %M' -o "$timing" timeout "$time_limit" "$@" >"$log" 2>&1
+  /usr/bin/time -f '%e %M' -o "$timing" timeout "$time_limit" "${pinned[@]}" "$@" >"$log" 2>&1
   status=$?
   set -e
   [[ $status == 124 ]] && status=timeout
@@ -189,30 +209,84 @@ run_ploxen() {
   rm -f "$work/run/$name.net" "$work/run/$name.ac2" "$work/run/outp/"* "$work/run/"*.echo
 }
 
-# Old and new binaries in turn, $repeats times each: "STATUS NEW_S NEW_MIB OLD_S OLD_MIB RATIO SAME".
+# CPU-bound neighbours for the loaded rounds, started and stopped by process id.
+neighbour_pids=()
+start_neighbours() {
+  local n
+  for ((n = 0; n < neighbours; n++)); do
+    "${pinned[@]}" sh -c 'while :; do :; done' &
+    neighbour_pids+=($!)
+  done
+}
+stop_neighbours() {
+  local pid
+  for pid in "${neighbour_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  neighbour_pids=()
+}
+trap stop_neighbours EXIT
+
+# The smaller of a kept best and a new time (the best's memory goes with it): "SECONDS MIB".
+keep_best() {
+  local best=$1 seconds=$2 peak=$3
+  if [[ -z $best ]] || awk -v a="$seconds" -v b="${best% *}" 'BEGIN { exit !(a < b) }'; then
+    echo "$seconds $peak"
+  else
+    echo "$best"
+  fi
+}
+
+# One round of old, new and ABC; compares the outputs. Sets round_status and round_same, and
+# the bests named by the prefix (quiet_ or loaded_).
+compare_round() {
+  local name=$1 file=$2 config=$3 prefix=$4 status seconds peak old_status abc_s abc_mib
+  read -r old_status seconds peak <<<"$(run_ploxen "$name" "$file" "$config" "$old_ploxen" \
+    "$work/compare/old")"
+  eval "${prefix}old=\$(keep_best \"\$${prefix}old\" $seconds $peak)"
+  read -r status seconds peak <<<"$(run_ploxen "$name" "$file" "$config" "$ploxen" \
+    "$work/compare/new")"
+  eval "${prefix}new=\$(keep_best \"\$${prefix}new\" $seconds $peak)"
+  if [[ $have_abc == yes ]]; then
+    read -r abc_s abc_mib <<<"$(abc_read "$file")"
+    eval "${prefix}abc=\$(keep_best \"\$${prefix}abc\" $abc_s $abc_mib)"
+  fi
+  if ! diff -r "$work/compare/old" "$work/compare/new" >"$work/logs/$name.$config.diff"; then
+    round_same=differ
+    cp -r "$work/compare/old" "$work/compare/new" "$work/logs/" 2>/dev/null || true
+  fi
+  [[ $old_status == "$status" ]] || round_same=differ
+  round_status=$status
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a != "" && b > 0) printf "%.3f", a / b; else printf "-" }'; }
+
+# Old, new and ABC in turn, $repeats rounds (and as many beside the neighbours with -l):
+# "STATUS NEW_S NEW_MIB OLD_S OLD_MIB NEW/OLD ABC_S ABC_MIB NEW/ABC [LOADED...] SAME".
 compare_ploxen() {
-  local name=$1 file=$2 config=$3 r status seconds peak old_status old_seconds old_peak
-  local best_new="" best_old="" new_peak="" old_peak_best="" new_status="" same=same
+  local name=$1 file=$2 config=$3 r
+  local quiet_new="" quiet_old="" quiet_abc="" loaded_new="" loaded_old="" loaded_abc=""
+  round_same=same round_status=""
   for ((r = 0; r < repeats; r++)); do
-    read -r old_status old_seconds old_peak <<<"$(run_ploxen "$name" "$file" "$config" \
-      "$old_ploxen" "$work/compare/old")"
-    read -r status seconds peak <<<"$(run_ploxen "$name" "$file" "$config" "$ploxen" \
-      "$work/compare/new")"
-    if ! diff -r "$work/compare/old" "$work/compare/new" >"$work/logs/$name.$config.diff"; then
-      same=differ
-      cp -r "$work/compare/old" "$work/compare/new" "$work/logs/" 2>/dev/null || true
-    fi
-    new_status=$status
-    [[ $old_status == "$status" ]] || same=differ
-    if [[ -z $best_new ]] || awk -v a="$seconds" -v b="$best_new" 'BEGIN { exit !(a < b) }'; then
-      best_new=$seconds new_peak=$peak
-    fi
-    if [[ -z $best_old ]] || awk -v a="$old_seconds" -v b="$best_old" 'BEGIN { exit !(a < b) }'; then
-      best_old=$old_seconds old_peak_best=$old_peak
+    compare_round "$name" "$file" "$config" quiet_
+    if [[ -n $neighbours ]]; then
+      start_neighbours
+      compare_round "$name" "$file" "$config" loaded_
+      stop_neighbours
     fi
   done
-  awk -v s="$new_status" -v n="$best_new" -v np="$new_peak" -v o="$best_old" -v op="$old_peak_best" \
-    -v same="$same" 'BEGIN { printf "%s %s %s %s %s %.3f %s\n", s, n, np, o, op, (o > 0 ? n / o : 0), same }'
+  read -r qn qnm <<<"$quiet_new"
+  read -r qo qom <<<"$quiet_old"
+  read -r qa qam <<<"${quiet_abc:-- -}"
+  local fields="$round_status $qn $qnm $qo $qom $(ratio "$qn" "$qo") $qa $qam $(ratio "$qn" "$qa")"
+  if [[ -n $neighbours ]]; then
+    read -r ln _ <<<"$loaded_new"
+    read -r lo _ <<<"$loaded_old"
+    read -r la _ <<<"${loaded_abc:-- -}"
+    fields+=" $ln $lo $la $(ratio "$ln" "$qn") $(ratio "$lo" "$qo") $(ratio "$la" "$qa")"
+  fi
+  echo "$fields $round_same"
 }
 
 print_stages() {
@@ -236,9 +310,17 @@ mapfile -t selected < <(netlists)
 row='%-16s %9s %9s %8s  %-3s %-7s %9s %9s %9s %9s\n'
 if [[ -n $old_ploxen ]]; then
   mkdir -p "$work/compare"
-  row='%-16s %9s %9s %8s  %-3s %-7s %9s %9s %9s %9s %7s %-6s\n'
+  row='%-16s %9s %9s %8s  %-3s %-7s %8s %8s %8s %8s %7s %8s %8s %7s'
+  header=(netlist LUTs nets fanout cfg status "new s" "new MiB" "old s" "old MiB" new/old "ABC s"
+    "ABC MiB" new/ABC)
+  if [[ -n $neighbours ]]; then
+    row+=' %8s %8s %8s %7s %7s %7s'
+    header+=("busy new" "busy old" "busy ABC" "new x" "old x" "ABC x")
+  fi
+  row+=' %-6s\n'
+  header+=(output)
   # shellcheck disable=SC2059
-  printf "$row" netlist LUTs nets fanout cfg status "new s" "new MiB" "old s" "old MiB" new/old output
+  printf "$row" "${header[@]}"
 else
   # shellcheck disable=SC2059  # the format is shared by every row
   printf "$row" netlist LUTs nets fanout cfg status "time s" "peak MiB" "ABC s" "ABC MiB"

@@ -11,9 +11,16 @@
 //   5. the ".net" file with the output statistics, the activity file, the function file;
 //   6. with clustering: the net-metric files are closed, then the timing reports;
 //   7. "Netlist conversion complete."
+//
+// The net metrics and the clustering do not depend on each other, so the clustering runs while the
+// metrics are computed; it is kept from showing anything meanwhile (its timing reports are held,
+// what it prints is kept aside, a failure waits), and once the metric files are written
+// everything it held follows in the order above.
 #include "driver/pipeline.h"
 
+#include <exception>
 #include <optional>
+#include <sstream>
 
 #include "activity/activity_reader.h"
 #include "activity/activity_writer.h"
@@ -77,17 +84,33 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
   create_parent_directories(metric_base);
   OutputFile distances(metric_base + ".out", console);
   OutputFile search_limits(metric_base + ".out1", console);
-  {
-    Progress progress(console, "Net metrics", 1);
-    write_net_metrics(netlist, distances, search_limits);
-  }
-  end_stage(record, "net_metrics");
   std::optional<TimingReports> reports;
-  if (options.cluster.timing_driven)
-    reports.emplace(console, in_report_dir(options.outputs, ""));
-
-  ClusterResult result = cluster_netlist(netlist, arch, options.cluster, options.delays, is_clock,
-                                         state, search, reports ? &*reports : nullptr, console);
+  ClusterResult result;
+  {
+    NetMetricsInBackground metrics(netlist);
+    if (options.cluster.timing_driven)
+      reports.emplace(console, in_report_dir(options.outputs, ""), TimingReports::Held{});
+    std::ostringstream held_out;
+    Console held{held_out, console.err, console.show_progress};
+    std::exception_ptr clustering_failure;
+    try {
+      result = cluster_netlist(netlist, arch, options.cluster, options.delays, is_clock, state,
+                               search, reports ? &*reports : nullptr, held);
+    } catch (...) {
+      clustering_failure = std::current_exception();
+    }
+    {
+      Progress progress(console, "Net metrics", 1);
+      metrics.write(distances, search_limits);
+    }
+    // The stage runs beside the clustering: it ends when both have.
+    end_stage(record, "net_metrics");
+    if (reports)
+      reports->open();
+    console.out << held_out.str();
+    if (clustering_failure)
+      std::rethrow_exception(clustering_failure);
+  }
   print_cluster_statistics(netlist, result.statistics, console);
   end_stage(record, "cluster");
 

@@ -15,6 +15,7 @@ struct NetDetour {
   // A destination settled in the search's last allowed step raised the detour to this distance.
   // One step settles one block, so a net has at most one such entry.
   bool limit_hit = false;
+  bool touches_pad = false; // some pin of the net is on a pad; kept for the limit entry
   float limit_distance = 0.0f;
 };
 

@@ -1,6 +1,10 @@
 #include "metrics/detour_search.h"
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
+#include <limits>
+#include <utility>
 
 namespace ploxen {
 
@@ -12,8 +16,29 @@ constexpr double kUnreached = 4294967296.0;
 } // namespace
 
 DetourSearch::DetourSearch(const MetricGraph& graph, int step_limit)
-    : graph_(graph), step_limit_(step_limit), blocks_(graph.num_blocks()),
-      wanted_slot_(graph.num_blocks(), 0), used_in_(graph.num_nets(), 0) {}
+    : graph_(graph), step_limit_(step_limit), block_marks_(graph.num_blocks(), 0),
+      net_used_(graph.num_nets(), 0) {}
+
+void DetourSearch::mark_block(int block, uint8_t mark) {
+  if (block_marks_[block] == 0)
+    marked_blocks_.push_back(block);
+  block_marks_[block] |= mark;
+}
+
+int DetourSearch::slot_of(int block) const {
+  auto after = std::upper_bound(wanted_.begin(), wanted_.end(),
+                                std::pair{block, std::numeric_limits<int>::max()});
+  return std::prev(after)->second;
+}
+
+void DetourSearch::clear_marks() {
+  for (int block : marked_blocks_)
+    block_marks_[block] = 0;
+  marked_blocks_.clear();
+  for (int net : used_nets_)
+    net_used_[net] = 0;
+  used_nets_.clear();
+}
 
 uint64_t DetourSearch::offer_key(float distance, int block) {
   return (static_cast<uint64_t>(std::bit_cast<uint32_t>(distance)) << 32) |
@@ -35,10 +60,17 @@ int DetourSearch::first_unsettled(int net, int from) const {
 
 void DetourSearch::offer_nets_of(int block, float distance_of_block) {
   double from = distance_of_block;
-  for (int net : graph_.linking_nets_of(block)) {
-    if (used_in_[net] == search_)
+  const std::span<const int> nets = graph_.linking_nets_of(block);
+  // Each net's mark, record and first blocks lie anywhere in memory: ask for all of them at once.
+  for (int net : nets) {
+    __builtin_prefetch(&net_used_[net]);
+    graph_.prefetch_net(net);
+  }
+  for (int net : nets) {
+    if (net_used_[net] != 0)
       continue;
-    used_in_[net] = search_;
+    net_used_[net] = 1;
+    used_nets_.push_back(net);
     // Evaluated in double, kept as the float a stored distance would be.
     float distance = static_cast<float>(from + graph_.crossing_cost(net));
     if (!(distance < kUnreached))
@@ -113,29 +145,33 @@ bool DetourSearch::take_nearest(int& block, float& distance) {
 
 const std::vector<DetourReach>& DetourSearch::run(int source, int hidden_net,
                                                   const std::vector<int>& destinations) {
-  ++search_;
+  clear_marks();
   queue_.clear();
+  wanted_.clear();
   reached_.assign(destinations.size(), DetourReach{});
   int remaining = 0;
   for (size_t slot = 0; slot < destinations.size(); ++slot) {
     int d = destinations[slot];
-    if (blocks_[d].wanted_in != search_)
+    if ((block_marks_[d] & kWanted) == 0)
       ++remaining;
-    blocks_[d].wanted_in = search_;
-    wanted_slot_[d] = static_cast<int>(slot);
+    mark_block(d, kWanted);
+    wanted_.push_back({d, static_cast<int>(slot)});
   }
-  used_in_[hidden_net] = search_;
-  blocks_[source].settled_in = search_;
+  net_used_[hidden_net] = 1;
+  used_nets_.push_back(hidden_net);
+  // A block listed twice is reported in its last place.
+  std::sort(wanted_.begin(), wanted_.end());
+  mark_block(source, kSettled);
   int current = source;
   float distance = 0.0f;
   for (int step = 1; remaining > 0 && step <= step_limit_; ++step) {
     offer_nets_of(current, distance);
     if (!take_nearest(current, distance))
       break;
-    BlockMarks& marks = blocks_[current];
-    marks.settled_in = search_;
-    if (marks.wanted_in == search_) {
-      reached_[wanted_slot_[current]] = {distance, step};
+    const bool wanted = (block_marks_[current] & kWanted) != 0;
+    mark_block(current, kSettled);
+    if (wanted) {
+      reached_[slot_of(current)] = {distance, step};
       --remaining;
     }
   }

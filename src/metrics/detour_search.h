@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "metrics/metric_graph.h"
@@ -21,8 +22,8 @@ struct DetourReach {
 // Relaxing a block from every net of a settled block is the same as letting each such net offer
 // one distance to all of its blocks at once, so the queue holds nets, each positioned at its
 // lowest-numbered unsettled block; a net offers nothing new after its first use, because blocks
-// settle in non-decreasing distance. Per-block and per-net marks carry the search number, so a
-// search never clears anything it did not touch.
+// settle in non-decreasing distance. The marks are a byte per block and per net, so that the
+// few a search touches stay in cache; each search clears the ones it set, from lists of them.
 class DetourSearch {
 public:
   DetourSearch(const MetricGraph& graph, int step_limit);
@@ -41,16 +42,17 @@ private:
     int net;
     int cursor; // position of the key's block in the net's index-ordered block list
   };
-  struct BlockMarks {
-    int settled_in = 0; // the search that settled the block
-    int wanted_in = 0;  // the search that wants its distance
-  };
+  static constexpr uint8_t kSettled = 1;
+  static constexpr uint8_t kWanted = 2;
 
   static uint64_t offer_key(float distance, int block);
   static float key_distance(uint64_t key);
   static int key_block(uint64_t key) { return static_cast<int>(key & 0xffffffffu); }
 
-  bool settled(int block) const { return blocks_[block].settled_in == search_; }
+  bool settled(int block) const { return (block_marks_[block] & kSettled) != 0; }
+  void mark_block(int block, uint8_t mark);
+  void clear_marks();
+  int slot_of(int block) const;
   int first_unsettled(int net, int from) const;
   void offer_nets_of(int block, float distance);
   bool take_nearest(int& block, float& distance);
@@ -59,12 +61,13 @@ private:
 
   const MetricGraph& graph_;
   int step_limit_;
-  int search_ = 0;
-  std::vector<BlockMarks> blocks_;
-  std::vector<int> wanted_slot_;     // per block: its place in reached_ while it is wanted
-  std::vector<DetourReach> reached_; // per destination of the current search
-  std::vector<int> used_in_;         // per net: the search that used (or hid) it
-  std::vector<Offer> queue_;         // a binary min-heap on key
+  std::vector<uint8_t> block_marks_;        // per block: kSettled, kWanted
+  std::vector<int> marked_blocks_;          // the blocks with a mark
+  std::vector<std::pair<int, int>> wanted_; // (destination, its place in reached_), sorted
+  std::vector<DetourReach> reached_;        // per destination of the current search
+  std::vector<uint8_t> net_used_;           // per net: used (or hidden) in this search
+  std::vector<int> used_nets_;              // the nets marked used
+  std::vector<Offer> queue_;                // a binary min-heap on key
 };
 
 } // namespace ploxen

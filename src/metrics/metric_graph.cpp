@@ -21,7 +21,7 @@ void MetricGraph::collect_net_blocks(const Netlist& netlist) {
   for (int n = 0; n < netlist.num_nets(); ++n) {
     NetEntry& entry = nets_[n];
     entry.start = static_cast<int>(blocks_in_pin_order_.size());
-    entry.crossing_cost = 0.5 * netlist.nets[n].num_pins;
+    entry.num_pins = netlist.nets[n].num_pins;
     bool measured = is_measured_net(netlist.nets[n]);
     for (int b : netlist.pins(n)) {
       if (b < 0)

@@ -28,7 +28,11 @@ public:
   std::span<const int> sorted_blocks_of(int net) const {
     return {blocks_in_index_order_.data() + nets_[net].start, static_cast<size_t>(nets_[net].size)};
   }
-  double crossing_cost(int net) const { return nets_[net].crossing_cost; }
+  double crossing_cost(int net) const { return 0.5 * nets_[net].num_pins; }
+  void prefetch_net(int net) const {
+    __builtin_prefetch(&nets_[net]);
+    __builtin_prefetch(&blocks_in_index_order_[nets_[net].start]);
+  }
   bool touches_pad(int net) const { return net_touches_pad_[net] != 0; }
 
   // A block's list holds every measured net it lies on, in net order, but only the first K+1
@@ -42,7 +46,7 @@ private:
   struct NetEntry {
     int start = 0; // offset into both block arrays
     int size = 0;
-    double crossing_cost = 0; // half the pin count, repeated pins included
+    int num_pins = 0; // repeated pins included: crossing the net costs half of them
   };
   struct BlockEntry {
     int start = 0;   // offset into nets_of_block_

@@ -71,6 +71,7 @@ NetDetour measure_net(const Netlist& netlist, const MetricGraph& graph, int net,
       continue;
     if (reach.step == step_limit) {
       result.limit_hit = true;
+      result.touches_pad = graph.touches_pad(net);
       result.limit_distance = reach.distance;
     }
     result.detour = reach.distance;
@@ -78,11 +79,11 @@ NetDetour measure_net(const Netlist& netlist, const MetricGraph& graph, int net,
   return result;
 }
 
-void write_net(const Netlist& netlist, const MetricGraph& graph, int net, const NetDetour& detour,
-               int step_limit, OutputFile& fp, OutputFile& fp1) {
+void write_net(const Netlist& netlist, int net, const NetDetour& detour, int step_limit,
+               OutputFile& fp, OutputFile& fp1) {
   const Net& n = netlist.nets[net];
   if (detour.limit_hit) {
-    const char* kind = graph.touches_pad(net) ? "Pad Connected Net" : "Non Pad Connected Net";
+    const char* kind = detour.touches_pad ? "Pad Connected Net" : "Non Pad Connected Net";
     fp1.printf("%s\t%d\t%f\t%d\t%s\n\n", n.name.c_str(), n.num_pins, detour.limit_distance,
                step_limit, kind);
   }
@@ -122,7 +123,8 @@ private:
 
 std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGraph& graph,
                                         int step_limit, int workers,
-                                        const WorkerStartHook& on_worker_start) {
+                                        const WorkerStartHook& on_worker_start,
+                                        const std::atomic<bool>* cancelled = nullptr) {
   constexpr int kChunk = 256;
   int num_nets = netlist.num_nets();
   std::vector<NetDetour> detours(num_nets);
@@ -134,7 +136,11 @@ std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGrap
         on_worker_start(worker);
       DetourSearch search(graph, step_limit);
       std::vector<int> destinations;
-      for (int first; !failure.happened() && (first = next_chunk.fetch_add(kChunk)) < num_nets;) {
+      auto go_on = [&] {
+        return !failure.happened() &&
+               (cancelled == nullptr || !cancelled->load(std::memory_order_relaxed));
+      };
+      for (int first; go_on() && (first = next_chunk.fetch_add(kChunk)) < num_nets;) {
         for (int n = first; n < std::min(first + kChunk, num_nets); ++n) {
           if (!is_measured_net(netlist.nets[n]))
             continue;
@@ -164,24 +170,85 @@ std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGrap
   return detours;
 }
 
+void write_all_nets(const Netlist& netlist, int step_limit, const std::vector<NetDetour>& detours,
+                    OutputFile& fp, OutputFile& fp1) {
+  for (int n = 0; n < netlist.num_nets(); ++n) {
+    if (!is_measured_net(netlist.nets[n]))
+      continue;
+    write_net(netlist, n, detours[n], step_limit, fp, fp1);
+  }
+}
+
 } // namespace
 
 void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, OutputFile& fp1,
                        int workers, const WorkerStartHook& on_worker_start) {
-  MetricGraph graph(netlist);
-  if (workers <= 0)
-    workers = automatic_workers(netlist.num_nets());
-  std::vector<NetDetour> detours =
-      measure_all_nets(netlist, graph, step_limit, workers, on_worker_start);
-  for (int n = 0; n < netlist.num_nets(); ++n) {
-    if (!is_measured_net(netlist.nets[n]))
-      continue;
-    write_net(netlist, graph, n, detours[n], step_limit, fp, fp1);
+  std::vector<NetDetour> detours;
+  {
+    MetricGraph graph(netlist);
+    if (workers <= 0)
+      workers = automatic_workers(netlist.num_nets());
+    detours = measure_all_nets(netlist, graph, step_limit, workers, on_worker_start);
   }
+  write_all_nets(netlist, step_limit, detours, fp, fp1);
 }
 
 void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) {
   write_net_metrics(netlist, kDetourStepLimit, fp, fp1);
+}
+
+// What the background searches share with the thread that writes their results.
+struct NetMetricsWork {
+  bool started = false;
+  std::vector<NetDetour> detours;
+  std::exception_ptr failure;
+  std::atomic<bool> cancelled{false};
+
+  void run(const Netlist& netlist) {
+    try {
+      started = true;
+      const MetricGraph graph(netlist);
+      detours = measure_all_nets(netlist, graph, kDetourStepLimit,
+                                 automatic_workers(netlist.num_nets()), {}, &cancelled);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
+};
+
+NetMetricsInBackground::NetMetricsInBackground(const Netlist& netlist)
+    : netlist_(netlist), work_(std::make_unique<NetMetricsWork>()) {
+  // On a single processor the searches and the clustering would only take turns, each pushing
+  // the other's data out of the cache: the searches run first, here.
+  if (available_processors() < 2) {
+    work_->run(netlist_);
+    return;
+  }
+  try {
+    thread_ = std::thread([this] { work_->run(netlist_); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the searches run in write() instead.
+  }
+}
+
+NetMetricsInBackground::~NetMetricsInBackground() {
+  work_->cancelled.store(true, std::memory_order_relaxed);
+  wait();
+}
+
+void NetMetricsInBackground::wait() {
+  if (thread_.joinable())
+    thread_.join();
+}
+
+void NetMetricsInBackground::write(OutputFile& fp, OutputFile& fp1) {
+  if (thread_.joinable())
+    wait();
+  else if (!work_->started)
+    work_->run(netlist_);
+  if (work_->failure)
+    std::rethrow_exception(work_->failure);
+  write_all_nets(netlist_, kDetourStepLimit, work_->detours, fp, fp1);
 }
 
 } // namespace ploxen

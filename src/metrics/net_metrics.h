@@ -1,7 +1,10 @@
 // Per-net detour metrics, written once per clustering run under "outp/".
 #pragma once
 
+#include <exception>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "netlist/netlist.h"
 #include "support/file_io.h"
@@ -17,5 +20,31 @@ std::string metric_file_base(const std::string& netlist_path);
 // Computes the detour distance of every qualifying net; writes the distance file `fp` and the
 // search-limit file `fp1`.
 void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1);
+
+struct NetMetricsWork;
+
+// The same, with the searches run on threads of their own from construction on, beside whatever
+// the caller does next (on a single processor, in the constructor); nothing is written before
+// write(). The caller must not change the
+// netlist's nets, pins or block types meanwhile. A failure of the searches (an allocation) is
+// rethrown by write() before anything is written, as write_net_metrics would throw it.
+class NetMetricsInBackground {
+public:
+  explicit NetMetricsInBackground(const Netlist& netlist);
+  // Stops the searches early when write() was never called.
+  ~NetMetricsInBackground();
+  NetMetricsInBackground(const NetMetricsInBackground&) = delete;
+  NetMetricsInBackground& operator=(const NetMetricsInBackground&) = delete;
+
+  // Waits for the searches and writes both files.
+  void write(OutputFile& fp, OutputFile& fp1);
+
+private:
+  void wait();
+
+  const Netlist& netlist_;
+  std::unique_ptr<NetMetricsWork> work_;
+  std::thread thread_;
+};
 
 } // namespace ploxen

@@ -35,6 +35,7 @@ int TimingEngine::sweep_threads() {
     const int connections = static_cast<int>(backward_edge_step_.size());
     sweep_threads_ = std::clamp(
         std::min(connections / kConnectionsPerThread, available_processors()), 1, kMostThreads);
+    narrow_level_ = int64_t{sweep_threads_} * kNarrowLevelBlocksPerThread;
   }
   return sweep_threads_;
 }
@@ -92,9 +93,12 @@ bool TimingEngine::load_backward_levels() {
 int TimingEngine::backward_pass_by_levels(const TimingDelays& delays, float critical_delay) {
   ThreadTeam& team = sweep_team();
   most_paths_of_member_.assign(team.size(), 0);
+  if (backward_level_chunks_.empty())
+    backward_level_chunks_ = chunk_levels(backward_level_begin_, narrow_level());
+  LevelSweepProgress progress;
   auto job = [&](int member) {
     int most = 0;
-    sweep_by_levels(team, member, backward_level_begin_, [&](int i, int end) {
+    sweep_by_levels(team, backward_level_chunks_, progress, [&](int i, int end) {
       if (i + kBlocksAhead < end)
         prefetch_backward_block(backward_level_blocks_[i + kBlocksAhead]);
       if (i + kBlocksAhead / 2 < end)
@@ -103,7 +107,7 @@ int TimingEngine::backward_pass_by_levels(const TimingDelays& delays, float crit
     });
     most_paths_of_member_[member] = most;
   };
-  team.run(job);
+  team.run_with_any(job);
   take_unsettled_slacks();
   return *std::max_element(most_paths_of_member_.begin(), most_paths_of_member_.end());
 }

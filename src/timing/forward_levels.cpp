@@ -51,8 +51,12 @@ bool TimingEngine::load_forward_levels() {
 
 TimingEngine::ForwardResult TimingEngine::forward_pass_by_levels(const TimingDelays& delays) {
   ThreadTeam& team = sweep_team();
-  auto job = [&](int member) {
-    sweep_by_levels(team, member, forward_level_begin_, [&](int i, int end) {
+  if (forward_level_chunks_.empty())
+    forward_level_chunks_ = chunk_levels(forward_level_begin_, narrow_level());
+  LevelSweepProgress progress;
+  std::atomic<int> next_edge_chunks{0};
+  auto job = [&](int) {
+    sweep_by_levels(team, forward_level_chunks_, progress, [&](int i, int end) {
       if (i + kBlocksAhead < end) {
         const int ahead = forward_level_blocks_[i + kBlocksAhead].position;
         __builtin_prefetch(&arrival_[ahead]);
@@ -60,10 +64,12 @@ TimingEngine::ForwardResult TimingEngine::forward_pass_by_levels(const TimingDel
       }
       settle_arrival_by_pulls(i, delays);
     });
-    team.sync();
-    write_edge_arrivals(member, delays);
+    // The edges read every block's arrival: they wait for the last piece.
+    const int all = static_cast<int>(forward_level_blocks_.size());
+    team.wait([&] { return progress.folded.load(std::memory_order_acquire) >= all; });
+    write_edge_arrivals(next_edge_chunks, delays);
   };
-  team.run(job);
+  team.run_with_any(job);
   return fold_forward_edges(delays);
 }
 
@@ -103,13 +109,17 @@ int TimingEngine::settle_arrival_by_pulls(int index, const TimingDelays& delays)
   return most;
 }
 
-// Each member writes the candidates of its share of the edge chunks and sums each chunk up.
-void TimingEngine::write_edge_arrivals(int member, const TimingDelays& delays) {
+// The members take the edge chunks a few at a time, write their candidates and sum each up.
+void TimingEngine::write_edge_arrivals(std::atomic<int>& next_chunk, const TimingDelays& delays) {
+  constexpr int kChunksAtATime = 64;
+  const int chunks = static_cast<int>(edge_chunks_.size());
+  for (int first; (first = next_chunk.fetch_add(kChunksAtATime)) < chunks;)
+    write_edge_arrivals(first, std::min(first + kChunksAtATime, chunks), delays);
+}
+
+void TimingEngine::write_edge_arrivals(int first_chunk, int end_chunk, const TimingDelays& delays) {
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
-  const int64_t chunks = static_cast<int64_t>(edge_chunks_.size()), members = team_->size();
-  const int first_chunk = static_cast<int>(chunks * member / members);
-  const int end_chunk = static_cast<int>(chunks * (member + 1) / members);
   for (int c = first_chunk; c < end_chunk; ++c) {
     const int begin = c * kChunk;
     const int end = std::min(begin + kChunk, num_forward_edges_);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -93,21 +94,66 @@ inline bool levels_are_wide(size_t num_positions, size_t num_levels, int threads
   return num_positions >= num_levels * threads * kBlocksPerLevelAndThread;
 }
 
-// One member's part of a level sweep: its share of each level, in order, waiting for the whole
-// team after every level. `settle(i, end)` folds entry i of the member's share [.., end).
-template <class Settle>
-void sweep_by_levels(ThreadTeam& team, int member, const std::vector<int>& level_begin,
-                     Settle&& settle) {
-  const int64_t members = team.size();
+// Below this many blocks per thread a level is folded faster by one thread than shared out:
+// waiting for the team after it would cost more than its blocks. Deep netlists end in a long
+// tail of such levels.
+constexpr int kNarrowLevelBlocksPerThread = 192;
+
+// A piece of a level sweep, taken by whichever member of the team comes for it first: entries
+// [begin, end) of the level order, to be folded once the first `ready_at` entries have been.
+struct LevelChunk {
+  int begin;
+  int end;
+  int ready_at;
+};
+
+// Each level in pieces of a few hundred blocks, so that a member held up (a busy machine gives
+// its processor away) holds up one piece, not a share of every level; a run of levels of fewer
+// than `narrow_below` blocks is one piece, folded level after level by one member.
+inline std::vector<LevelChunk> chunk_levels(const std::vector<int>& level_begin,
+                                            int64_t narrow_below) {
+  constexpr int kChunkBlocks = 256;
+  std::vector<LevelChunk> chunks;
   const int num_levels = static_cast<int>(level_begin.size()) - 1;
-  for (int l = 0; l < num_levels; ++l) {
-    const int64_t begin = level_begin[l], size = level_begin[l + 1] - begin;
-    const int first = static_cast<int>(begin + size * member / members);
-    const int end = static_cast<int>(begin + size * (member + 1) / members);
-    for (int i = first; i < end; ++i)
-      settle(i, end);
-    if (l + 1 < num_levels)
-      team.sync();
+  auto narrow = [&](int l) { return int64_t{level_begin[l + 1]} - level_begin[l] < narrow_below; };
+  for (int l = 0; l < num_levels;) {
+    const int begin = level_begin[l];
+    int next = l + 1;
+    if (narrow(l)) {
+      while (next < num_levels && narrow(next))
+        ++next;
+      chunks.push_back({begin, level_begin[next], begin});
+    } else {
+      for (int first = begin; first < level_begin[l + 1]; first += kChunkBlocks)
+        chunks.push_back({first, std::min(first + kChunkBlocks, level_begin[l + 1]), begin});
+    }
+    l = next;
+  }
+  return chunks;
+}
+
+// The progress of one sweep: the next piece to take, and how many entries are folded. Pieces are
+// taken in order, and one waits only for the levels before its own, so the count of folded
+// entries reaches the start of a level only once every earlier level is done.
+struct LevelSweepProgress {
+  std::atomic<int> next_chunk{0};
+  std::atomic<int> folded{0};
+};
+
+// One member's part of a level sweep: pieces as they come, each once the levels before it are
+// done. `settle(i, end)` folds entry i of a piece that ends at `end`; each block's fold is the
+// same whoever does it and whenever, so are the values.
+template <class Settle>
+void sweep_by_levels(ThreadTeam& team, const std::vector<LevelChunk>& chunks,
+                     LevelSweepProgress& progress, Settle&& settle) {
+  const int num_chunks = static_cast<int>(chunks.size());
+  for (int c; (c = progress.next_chunk.fetch_add(1, std::memory_order_relaxed)) < num_chunks;) {
+    const LevelChunk& chunk = chunks[c];
+    team.wait([&] { return progress.folded.load(std::memory_order_acquire) >= chunk.ready_at; });
+    for (int i = chunk.begin; i < chunk.end; ++i)
+      settle(i, chunk.end);
+    progress.folded.fetch_add(chunk.end - chunk.begin, std::memory_order_release);
+    team.published();
   }
 }
 

@@ -13,18 +13,47 @@ void pause() {
 #endif
 }
 
-// Spins a while, then lets other threads run between looks: a member that is behind may be
-// waiting for a processor.
-template <class Condition> void wait_until(Condition&& done) {
-  for (int spin = 0; !done(); ++spin) {
-    if (spin < 4096)
-      pause();
-    else
-      std::this_thread::yield();
+} // namespace
+
+// Spins a while, since the others are usually a few microseconds behind; then lets other threads
+// run between a few looks, as a member that is behind may be waiting for a processor; then sleeps
+// until woken, so that a long wait (on a busy machine above all) takes no processor from the
+// members still working or from anything else running.
+template <class Condition> void ThreadTeam::wait_until(Condition&& done) {
+  constexpr int kSpins = 2048;
+  constexpr int kYields = 8;
+  for (int spin = 0; spin < kSpins; ++spin) {
+    if (done())
+      return;
+    pause();
   }
+  for (int look = 0; look < kYields; ++look) {
+    if (done())
+      return;
+    std::this_thread::yield();
+  }
+  std::unique_lock<std::mutex> lock(sleep_mutex_);
+  sleepers_.fetch_add(1, std::memory_order_seq_cst);
+  // Either this look sees what the waker published, or the waker sees this sleeper.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  wake_.wait(lock, done);
+  sleepers_.fetch_sub(1, std::memory_order_relaxed);
 }
 
-} // namespace
+void ThreadTeam::wait_erased(const void* condition, bool (*holds)(const void*)) {
+  wait_until([&] { return holds(condition) || job_failed_.load(std::memory_order_acquire); });
+  if (!holds(condition))
+    throw JobAbandoned{};
+}
+
+// Called after publishing anything a member may wait for.
+void ThreadTeam::wake_sleepers() {
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (sleepers_.load(std::memory_order_seq_cst) == 0)
+    return;
+  std::lock_guard<std::mutex> lock(sleep_mutex_);
+  wake_.notify_all();
+}
 
 ThreadTeam::ThreadTeam(int size) {
   threads_.reserve(size > 1 ? size - 1 : 0);
@@ -56,7 +85,7 @@ void ThreadTeam::stop_members() {
   threads_.clear();
 }
 
-void ThreadTeam::run_erased(void* job, Call call) {
+void ThreadTeam::run_erased(void* job, Call call, bool any_members) {
   if (size_ == 1) {
     call(job, 0);
     return;
@@ -69,11 +98,20 @@ void ThreadTeam::run_erased(void* job, Call call) {
     // A job that failed may have left members counted at a sync() that never completed.
     arrived_.store(0, std::memory_order_relaxed);
     job_failed_.store(false, std::memory_order_relaxed);
+    any_members_ = any_members;
+    open_ = true;
+    joined_ = 0;
     ++generation_;
   }
   start_.notify_all();
   call_member(0, job, call);
-  wait_until([this] { return finished_.load(std::memory_order_acquire) == size_ - 1; });
+  int expected = size_ - 1;
+  if (any_members) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = false;
+    expected = joined_;
+  }
+  wait_until([&] { return finished_.load(std::memory_order_acquire) == expected; });
   if (job_failed_.load(std::memory_order_acquire)) {
     std::exception_ptr failure;
     std::swap(failure, failure_);
@@ -93,6 +131,7 @@ void ThreadTeam::call_member(int member, void* job, Call call) {
       failure_ = std::current_exception();
     job_failed_.store(true, std::memory_order_release);
   }
+  wake_sleepers();
 }
 
 void ThreadTeam::serve(int member) {
@@ -106,11 +145,15 @@ void ThreadTeam::serve(int member) {
       if (stopping_)
         return;
       seen = generation_;
+      if (any_members_ && !open_)
+        continue;
+      ++joined_;
       job = job_;
       call = call_;
     }
     call_member(member, job, call);
     finished_.fetch_add(1, std::memory_order_release);
+    wake_sleepers();
   }
 }
 
@@ -126,6 +169,7 @@ void ThreadTeam::sync() {
   if (arrived_.fetch_add(1, std::memory_order_acq_rel) == size_ - 1) {
     arrived_.store(0, std::memory_order_relaxed);
     round_.store(round + 1, std::memory_order_release);
+    wake_sleepers();
     return;
   }
   wait_until([&] {

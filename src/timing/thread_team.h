@@ -1,7 +1,7 @@
 // A few threads kept for the life of an analysis, to share the blocks of one level of a sweep.
 // A job runs on every member at once (the calling thread is member 0); within a job, sync() holds
 // each member until all have reached it. A sweep waits at every level, thousands of times a
-// second, so members spin briefly before giving up the processor.
+// second, so members spin briefly, then give up the processor, and sleep once a wait lasts.
 //
 // A job that throws on any member (an allocation failure above all) ends the job on every member:
 // the others are let out of sync() at once, and run() rethrows the first exception on the calling
@@ -31,10 +31,28 @@ public:
   // Calls job(member) on every member and returns when all calls have returned; rethrows the
   // first exception a call threw.
   template <class Job> void run(Job& job) {
-    run_erased(&job, [](void* context, int member) { (*static_cast<Job*>(context))(member); });
+    run_erased(
+        &job, [](void* context, int member) { (*static_cast<Job*>(context))(member); }, false);
+  }
+  // The same for a job whose calls take their work as they go, so that any of them can finish
+  // it: member 0 calls it, and so does every other member that comes for it before that call
+  // returns; a member the machine holds up meanwhile is not waited for. Such a job must not
+  // sync().
+  template <class Job> void run_with_any(Job& job) {
+    run_erased(
+        &job, [](void* context, int member) { (*static_cast<Job*>(context))(member); }, true);
   }
   // Only from within a job, by every member.
   void sync();
+  // Only from within a job: waits, as sync() does, until done() holds; whoever makes it hold
+  // calls published() after.
+  template <class Condition> void wait(const Condition& done) {
+    if (!done())
+      wait_erased(&done, [](const void* condition) {
+        return (*static_cast<const Condition*>(condition))();
+      });
+  }
+  void published() { wake_sleepers(); }
   // Splits [0, count) into one run of indices per member and calls body(begin, end) on each.
   template <class Body> void for_shares(size_t count, Body&& body) {
     auto job = [&](int member) { body(count * member / size_, count * (member + 1) / size_); };
@@ -45,17 +63,23 @@ private:
   using Call = void (*)(void*, int);
   // Thrown out of sync() to the members still in a job when another member's call has thrown.
   struct JobAbandoned {};
-  void run_erased(void* job, Call call);
+  void run_erased(void* job, Call call, bool any_members);
   void serve(int member);
   void call_member(int member, void* job, Call call);
   void stop_members();
+  template <class Condition> void wait_until(Condition&& done);
+  void wait_erased(const void* condition, bool (*holds)(const void*));
+  void wake_sleepers();
 
   int size_ = 1;
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable start_;
-  uint64_t generation_ = 0; // jobs started, guarded by mutex_
-  bool stopping_ = false;   // guarded by mutex_
+  uint64_t generation_ = 0;  // jobs started, guarded by mutex_
+  bool stopping_ = false;    // guarded by mutex_
+  bool any_members_ = false; // the current job needs only the members that join it; guarded
+  bool open_ = false;        // members may still join the current job; guarded by mutex_
+  int joined_ = 0;           // members other than 0 that joined it; guarded by mutex_
   void* job_ = nullptr;
   Call call_ = nullptr;
   std::atomic<int> finished_{0};
@@ -64,6 +88,10 @@ private:
   std::atomic<bool> job_failed_{false};
   std::mutex failure_mutex_;
   std::exception_ptr failure_; // the first exception of the current job, guarded by failure_mutex_
+  // A member that has waited long sleeps on `wake_`; `sleepers_` counts them.
+  std::mutex sleep_mutex_;
+  std::condition_variable wake_;
+  std::atomic<int> sleepers_{0};
 };
 
 } // namespace ploxen

@@ -65,8 +65,9 @@ public:
 
   // A whole sweep of a large netlist with wide levels shares each level of blocks among a few
   // threads; the values are the same as from one thread. The number follows the netlist's size
-  // and shape unless set here (1: a single thread, in step order).
-  virtual void set_sweep_threads(int threads) = 0;
+  // and shape unless set here (1: a single thread, in step order); then levels of fewer than
+  // `narrow_level` blocks are folded by one thread of the team.
+  virtual void set_sweep_threads(int threads, int narrow_level = 0) = 0;
 
   // What the latest analysis left behind, for inspection.
   virtual float arrival_time(int block) const = 0;

@@ -22,13 +22,12 @@
 #include "support/file_io.h"
 #include "timing/critical_path_walk.h"
 #include "timing/heapsort.h"
+#include "timing/level_order.h"
 #include "timing/thread_team.h"
 #include "timing/timing_analysis.h"
 #include "timing/timing_delays.h"
 
 namespace ploxen {
-
-struct LevelOrder; // level_order.h
 
 // The calls of TimingAnalysis are the public members of the same names below.
 class TimingEngine final : public TimingAnalysis {
@@ -55,10 +54,14 @@ public:
 
   // A whole sweep of a large netlist with wide levels shares each level of blocks among a few
   // threads; the values are the same as from one thread. The number follows the netlist's size
-  // and shape unless set here, for every sweep (1: a single thread, in step order).
-  void set_sweep_threads(int threads) {
+  // and shape unless set here, for every sweep (1: a single thread, in step order); then levels
+  // of fewer than `narrow_level` blocks are folded by one thread of the team.
+  void set_sweep_threads(int threads, int narrow_level = 0) {
     sweep_threads_ = threads;
     sweep_threads_set_ = true;
+    narrow_level_ = narrow_level;
+    forward_level_chunks_.clear();
+    backward_level_chunks_.clear();
     team_.reset();
   }
 
@@ -251,6 +254,7 @@ private:
   };
   int sweep_threads();
   ThreadTeam& sweep_team();
+  int64_t narrow_level() const { return narrow_level_; }
   enum class LevelSweep : uint8_t { undecided, used, unused };
   bool sweeps_by_levels(LevelSweep& decision, bool (TimingEngine::*load)());
   bool levels_pay(const LevelOrder& order);
@@ -262,7 +266,8 @@ private:
   bool load_forward_levels();
   ForwardResult forward_pass_by_levels(const TimingDelays& delays);
   int settle_arrival_by_pulls(int index, const TimingDelays& delays);
-  void write_edge_arrivals(int member, const TimingDelays& delays);
+  void write_edge_arrivals(std::atomic<int>& next_chunk, const TimingDelays& delays);
+  void write_edge_arrivals(int first_chunk, int end_chunk, const TimingDelays& delays);
 
   // Updating the previous analysis where the clustering changed (incremental_analysis.cpp).
   bool can_update(const TimingDelays& delays) const;
@@ -414,11 +419,14 @@ private:
   static constexpr int kPullShift = 1;
   int sweep_threads_ = 0; // 0: follow the netlist's size
   bool sweep_threads_set_ = false;
+  int64_t narrow_level_ = 0; // levels of fewer blocks are folded by one member
   LevelSweep forward_by_levels_ = LevelSweep::undecided;
   LevelSweep backward_by_levels_ = LevelSweep::undecided;
   std::unique_ptr<ThreadTeam> team_;
   std::vector<int> backward_level_begin_; // into the level blocks, one more than there are levels
   std::vector<BackwardLevelBlock> backward_level_blocks_; // by level, by position within one
+  std::vector<LevelChunk> backward_level_chunks_;         // laid out at the first level sweep
+  std::vector<LevelChunk> forward_level_chunks_;
   std::vector<uint32_t> backward_pulls_;
   std::vector<int> forward_level_begin_;
   std::vector<ForwardLevelBlock> forward_level_blocks_;

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -59,6 +60,95 @@ INSTANTIATE_TEST_SUITE_P(
                     {"m.blif", "m.net", "-no_clustering", "-report_json", "/dev/full"},
                     "/dev/full"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A clustering run computes the net metrics while it clusters, yet what it shows must be what
+// the stages in order would show: a failure in one file ends the run before anything of a later
+// stage appears. The chain is long enough for every file concerned to be written out well before
+// it is closed.
+struct StageFailure {
+  const char* name;
+  std::vector<std::string> extra_args;
+  const char* broken_file; // made a link to /dev/full, or a directory when `open_fails`
+  bool open_fails;
+  const char* message;
+  bool metrics_written; // the metric files are complete, as from a successful run
+};
+
+void PrintTo(const StageFailure& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class ClusteringStageFailures : public ::testing::TestWithParam<StageFailure> {};
+
+TEST_P(ClusteringStageFailures, ShowOnlyWhatEarlierStagesWrote) {
+  if (!dev_full_available())
+    GTEST_SKIP() << "no /dev/full";
+  namespace fs = std::filesystem;
+  const StageFailure& c = GetParam();
+  ScratchDir dir;
+  std::string netlist = ".model chain\n.inputs n0\n.outputs n6000\n";
+  for (int i = 1; i <= 6000; ++i)
+    netlist += ".names n" + std::to_string(i - 1) + " n" + std::to_string(i) + "\n1 1\n";
+  write_file("chain.blif", netlist + ".end\n");
+  fs::create_directory("outp");
+  std::vector<std::string> args{"chain.blif", "chain.net"};
+  args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
+  ASSERT_EQ(run_program(args).status, 0);
+  const std::string distances = read_file("outp/chain.out");
+  for (const char* f : {"chain.net", "outp/chain.out", "outp/chain.out1",
+                        "ploxen_critical_path.echo", "ploxen_critical_length.echo"})
+    fs::remove(f);
+
+  if (c.open_fails)
+    fs::create_directory(c.broken_file);
+  else
+    fs::create_symlink("/dev/full", c.broken_file);
+  RunResult result = run_program(args);
+  EXPECT_EQ(result.status, 1);
+  const std::string message = c.message;
+  ASSERT_GE(result.out.size(), message.size());
+  EXPECT_EQ(result.out.substr(result.out.size() - message.size()), message);
+  EXPECT_EQ(result.out.find("Clustering Statistics"), std::string::npos);
+  EXPECT_FALSE(file_exists("chain.net"));
+  if (c.metrics_written) {
+    EXPECT_EQ(read_file("outp/chain.out"), distances);
+  } else {
+    // Printed last before the failure: nothing of the clustering or its reports.
+    EXPECT_NE(result.out.find("Average Density = "), std::string::npos);
+    EXPECT_FALSE(file_exists("ploxen_critical_path.echo"));
+    EXPECT_FALSE(file_exists("ploxen_critical_length.echo"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chain, ClusteringStageFailures,
+    ::testing::Values(
+        StageFailure{"MetricFile",
+                     {},
+                     "outp/chain.out",
+                     false,
+                     "Error:  could not write file outp/chain.out.\n",
+                     false},
+        StageFailure{"MetricFileUntimed",
+                     {"-timing_driven", "off"},
+                     "outp/chain.out",
+                     false,
+                     "Error:  could not write file outp/chain.out.\n",
+                     false},
+        StageFailure{"PathReportOpen",
+                     {},
+                     "ploxen_critical_path.echo",
+                     true,
+                     "Error opening file ploxen_critical_path.echo for w access.\n",
+                     true},
+        // The first critical path, all of the chain, is written out as clustering starts.
+        StageFailure{"PathReportWrite",
+                     {},
+                     "ploxen_critical_path.echo",
+                     false,
+                     "Error:  could not write file ploxen_critical_path.echo.\n",
+                     true}),
+    [](const ::testing::TestParamInfo<StageFailure>& info) { return info.param.name; });
 
 TEST(WriteFailures, StandardOutputThatCannotBeWrittenGivesStatusOne) {
   if (!dev_full_available())

@@ -3,6 +3,7 @@
 // block, the seeds handed out between analyses, the critical-path results, and both report files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <random>
@@ -103,6 +104,7 @@ struct RoundPlan {
   bool damaged = false;
   int analyses = 6;
   int sweep_threads = 1;
+  int narrow_level = 0; // levels of fewer blocks are folded by one member of the team
 };
 
 // One netlist through a series of analyses; returns a description of the first difference.
@@ -119,7 +121,7 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
   TimingReports reports(console);
   const std::unique_ptr<TimingAnalysis> analysis = make_timing_analysis(netlist, is_clock, console);
   TimingAnalysis& timing = *analysis;
-  timing.set_sweep_threads(plan.sweep_threads);
+  timing.set_sweep_threads(plan.sweep_threads, plan.narrow_level);
   LiteralTiming want(netlist, k, is_clock);
   std::vector<int> clusters = unclustered_map(netlist);
   int next_cluster = 0;
@@ -183,6 +185,7 @@ TEST(TimingEquivalence, SmallOddNetlists) {
     RoundPlan plan;
     plan.damaged = round % 4 == 3;
     plan.sweep_threads = 1 + round % 3;
+    plan.narrow_level = (round / 3) % 3 * 4;
     ASSERT_EQ(run_round(rng, plan), "") << "round " << round;
   }
 }
@@ -196,6 +199,8 @@ TEST(TimingEquivalence, LargerNetlistsAndWideLuts) {
     plan.damaged = round % 5 == 4;
     plan.analyses = 8;
     plan.sweep_threads = 1 + round % 4;
+    // None, some or all of the levels swept by one member.
+    plan.narrow_level = std::array{0, 12, 40, 1000}[(round / 4) % 4];
     ASSERT_EQ(run_round(rng, plan), "") << "round " << round;
   }
 }

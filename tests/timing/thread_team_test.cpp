@@ -58,6 +58,33 @@ TEST(ThreadTeam, RunsOneJobAfterAnother) {
   EXPECT_EQ(calls.load(), 50 * team.size());
 }
 
+// A job that hands out its work as it goes is done by whichever members come, and a member late
+// for one job never runs it after run_with_any() has returned: every index of every job is taken
+// exactly once, by a call made while that job was running.
+TEST(ThreadTeam, RunWithAnyHandsEveryPieceOutOnceWhileTheJobRuns) {
+  for (int size : {1, 2, 4}) {
+    ThreadTeam team(size);
+    for (int run = 0; run < 300; ++run) {
+      const int count = run % 7 * 40;
+      std::vector<std::atomic<int>> seen(count);
+      std::atomic<int> next{0};
+      std::atomic<bool> running{true};
+      std::atomic<int> late{0};
+      auto job = [&](int) {
+        for (int i; (i = next.fetch_add(1)) < count;) {
+          late += !running.load();
+          seen[i].fetch_add(1);
+        }
+      };
+      team.run_with_any(job);
+      running = false;
+      for (int i = 0; i < count; ++i)
+        ASSERT_EQ(seen[i].load(), 1) << "team of " << size << ", run " << run << ", index " << i;
+      ASSERT_EQ(late.load(), 0);
+    }
+  }
+}
+
 // A member that fails mid-sweep never reaches the next sync(): the others must be let go, the
 // failure must reach the caller of run() (never end the process on a member), and the team must
 // still work for the next job.
