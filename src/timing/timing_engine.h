@@ -76,7 +76,9 @@ public:
   int num_paths_to_sinks(int block) const {
     return required_[position_of_block_[block]].num_paths_to_sinks;
   }
-  float criticality(int block) const { return criticality_[block]; }
+  float criticality(int block) const {
+    return criticalities_stale_ ? block_criticality(block, cluster_seen_) : criticality_[block];
+  }
   float pin_arrival_time(int net, int pin) const { return pin_arrival_time_[pin_slot(net, pin)]; }
   float pin_slack(int net, int pin) const {
     const int input = input_of_slot_[pin_slot(net, pin)];
@@ -296,7 +298,7 @@ private:
   template <class Step> static int step_begin(const std::vector<Step>& steps, int step) {
     return step == 0 ? 0 : steps[step - 1].edges_end;
   }
-  void compute_criticalities(std::span<const int> cluster_of_block);
+  void compute_criticalities(); // those of the latest analysis, unless they are already
   float block_criticality(int block, std::span<const int> cluster_of_block) const;
   ScalingTerms scaling_of(int block) const;
   double share_of_largest_slack(float slack) const;
@@ -374,6 +376,7 @@ private:
   std::vector<float> smallest_slack_;   // by position: the smallest slack of a block's inputs
   std::vector<float> pin_arrival_time_; // per pin slot
   std::vector<float> criticality_;
+  bool criticalities_stale_ = false; // `criticality_` is not yet that of the latest analysis
   CriticalOrder order_;
   int indexofcrit_ = 0;
 
