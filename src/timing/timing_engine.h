@@ -321,7 +321,7 @@ private:
   std::vector<uint8_t> block_is_in_initial_sink_q_;
   std::vector<int> block_in_count_;
   std::vector<int> block_out_count_;
-  std::vector<int> initial_sinks_; // in block order
+  std::vector<int> initial_sinks_; // in block order; by position once the positions are set
   int initial_num_sources_in_q_ = 0;
   int initial_num_sinks_in_q_ = 0;
 

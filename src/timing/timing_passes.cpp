@@ -103,8 +103,8 @@ TimingEngine::ForwardResult TimingEngine::forward_pass(const TimingDelays& delay
 // An integer accumulation: every step truncates toward zero.
 int TimingEngine::sink_arrival_sum() const {
   int sum = 0;
-  for (int sink : initial_sinks_)
-    sum = truncate_to_int(static_cast<double>(sum) + arrival_time(sink));
+  for (int position : initial_sinks_)
+    sum = truncate_to_int(static_cast<double>(sum) + arrival_[position].arrival_time);
   return sum;
 }
 
