@@ -159,6 +159,30 @@ private:
     float largest = 0.0f;
     int zeros = 0;
   };
+  // The largest `most_paths` of a pass's records, kept per chunk of kChunk positions, so that
+  // after an update only the chunks of the blocks it folded again are looked at again.
+  struct PathCountMaxima {
+    std::vector<int> most;
+    std::vector<uint8_t> stale;
+
+    void mark(int position) { stale[position / kChunk] = 1; }
+    void mark_all() { std::fill(stale.begin(), stale.end(), 1); }
+    template <class State> int largest(const std::vector<State>& states) {
+      int result = 0;
+      for (size_t c = 0; c < most.size(); ++c) {
+        if (stale[c]) {
+          const size_t end = std::min(states.size(), (c + 1) * kChunk);
+          int chunk_most = 0;
+          for (size_t p = c * kChunk; p < end; ++p)
+            chunk_most = std::max(chunk_most, states[p].most_paths);
+          most[c] = chunk_most;
+          stale[c] = 0;
+        }
+        result = std::max(result, most[c]);
+      }
+      return result;
+    }
+  };
   // The work list of one pass of an update: blocks whose values must be folded again, those with
   // a step in the pass taken in step order, the others at the end.
   struct UpdateQueue {
@@ -292,7 +316,7 @@ private:
   void mark_slacks_stale(int position);
   void update_slacks();
   ForwardResult fold_forward_edges(const TimingDelays& delays);
-  int largest_backward_paths() const;
+  int largest_backward_paths();
   void refresh_slack_chunk(size_t chunk);
   // A step's edges are [step_begin, its edges_end) of its pass's edge list.
   template <class Step> static int step_begin(const std::vector<Step>& steps, int step) {
@@ -408,6 +432,8 @@ private:
   std::vector<uint8_t> edge_chunk_stale_;
   std::vector<SlackChunk> slack_chunks_;
   std::vector<uint8_t> slack_chunk_stale_;
+  PathCountMaxima forward_most_paths_;  // over `arrival_`
+  PathCountMaxima backward_most_paths_; // over `required_`
   UpdateQueue forward_queue_;
   UpdateQueue backward_queue_;
   std::vector<uint8_t> slacks_stale_; // by position
