@@ -3,6 +3,7 @@
 // to the next and only the connections of blocks whose cluster changed are looked at again; the
 // passes then read the flags in the order they walk their edges.
 #include <algorithm>
+#include <cstring>
 
 #include "timing/pass_arithmetic.h"
 #include "timing/timing_engine.h"
@@ -82,11 +83,21 @@ void TimingEngine::refresh_connection_locality(std::span<const int> cluster_of_b
     }
     return;
   }
-  for (int b = 0; b < netlist_.num_blocks(); ++b) {
-    if (cluster_of_block[b] != cluster_seen_[b]) {
-      cluster_seen_[b] = cluster_of_block[b];
-      cluster_at_position_[position_of_block_[b]] = cluster_of_block[b];
-      refresh_connections_of(b, cluster_of_block);
+  // Only a few hundred blocks change between analyses: runs of blocks that kept their cluster
+  // are passed over a stretch at a time.
+  constexpr int kStretch = 256;
+  const int num_blocks = netlist_.num_blocks();
+  for (int first = 0; first < num_blocks; first += kStretch) {
+    const int end = std::min(num_blocks, first + kStretch);
+    if (std::memcmp(&cluster_of_block[first], &cluster_seen_[first],
+                    static_cast<size_t>(end - first) * sizeof(int)) == 0)
+      continue;
+    for (int b = first; b < end; ++b) {
+      if (cluster_of_block[b] != cluster_seen_[b]) {
+        cluster_seen_[b] = cluster_of_block[b];
+        cluster_at_position_[position_of_block_[b]] = cluster_of_block[b];
+        refresh_connections_of(b, cluster_of_block);
+      }
     }
   }
 }

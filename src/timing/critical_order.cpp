@@ -27,6 +27,7 @@ void TimingEngine::forget_critical_order() {
 }
 
 bool TimingEngine::settle_critical_order(size_t place) {
+  compute_criticalities();
   if (place < order_.known)
     return true;
   const size_t n = order_.index.size();
@@ -41,6 +42,7 @@ bool TimingEngine::settle_critical_order(size_t place) {
 void TimingEngine::sort_whole_order() {
   if (order_.sorted)
     return;
+  compute_criticalities();
   heapsort(order_.index, criticality_, order_.heap);
   order_.sorted = true;
   order_.known = order_.index.size();

@@ -1,6 +1,6 @@
-// One complete analysis: the passes, then slacks, criticalities and the figures of the
-// critical-length report. The order by criticality is left to be sorted when seed selection first
-// asks for it.
+// One complete analysis: the passes, then slacks and the figures of the critical-length report.
+// The blocks' criticalities, and their order, are left to be worked out when something first asks
+// for them: with most seed rules nothing does, and the attraction reads connections, not blocks.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -44,7 +44,7 @@ AnalysisSummary TimingEngine::calculate_timing_information(const TimingDelays& d
   const SlackResult slacks = summarize_slacks();
   basis_ = {true, slacks.largest, static_cast<double>(forward.max_paths) + backward_paths,
             forward.critical_delay};
-  compute_criticalities(cluster_of_block);
+  criticalities_stale_ = true;
   forget_critical_order();
   indexofcrit_ = 0;
   return {forward.critical_block, forward.critical_delay, slacks.num_smallest,
@@ -96,10 +96,14 @@ float TimingEngine::get_net_pin_backward_criticality(int net, int pin) const {
 // not a number); clustered blocks and pads keep -1. A connection's backward criticality grows
 // with its share of the largest slack, which shrinks as its slack grows, and every step of both
 // rounds monotonically; so the largest is the one through the input of smallest slack.
-void TimingEngine::compute_criticalities(std::span<const int> cluster_of_block) {
-  auto compute = [&](size_t first, size_t end) {
+// The clusters are those of the latest analysis, which the connection flags were refreshed from.
+void TimingEngine::compute_criticalities() {
+  if (!criticalities_stale_)
+    return;
+  criticalities_stale_ = false;
+  auto compute = [this](size_t first, size_t end) {
     for (int b = static_cast<int>(first); b < static_cast<int>(end); ++b)
-      criticality_[b] = block_criticality(b, cluster_of_block);
+      criticality_[b] = block_criticality(b, cluster_seen_);
   };
   if (sweep_threads() > 1)
     sweep_team().for_shares(netlist_.blocks.size(), compute);

@@ -69,6 +69,10 @@ void TimingEngine::load_update_lists() {
   slack_chunks_.assign(chunks_for(input_slack_.size(), kChunk), SlackChunk{});
   slack_chunk_stale_.assign(slack_chunks_.size(), 1);
   const size_t num_positions = block_at_position_.size();
+  for (PathCountMaxima* maxima : {&forward_most_paths_, &backward_most_paths_}) {
+    maxima->most.assign(chunks_for(num_positions, kChunk), 0);
+    maxima->stale.assign(maxima->most.size(), 1);
+  }
   forward_queue_.pending.assign(num_positions, 0);
   backward_queue_.pending.assign(num_positions, 0);
   slacks_stale_.assign(num_positions, 0);
@@ -127,6 +131,7 @@ int TimingEngine::refold_arrival(int position) {
   const int changed = (same_bits(arrival, state.arrival_time) ? 0 : kTimeChanged) |
                       (paths == state.num_paths_from_sources ? 0 : kPathsChanged);
   state = {arrival, paths, most};
+  forward_most_paths_.mark(position);
   if (changed & kTimeChanged) {
     required_[position].arrival_time = arrival;
     queue_backward(position);
@@ -224,8 +229,7 @@ TimingEngine::ForwardResult TimingEngine::fold_forward_edges(const TimingDelays&
     result.critical_block = block_at_position_[critical_position];
   result.delay_sum = delay_sum.value();
   result.connections = num_forward_edges_;
-  for (const ArrivalState& state : arrival_)
-    result.max_paths = std::max(result.max_paths, state.most_paths);
+  result.max_paths = forward_most_paths_.largest(arrival_);
   return result;
 }
 
@@ -262,6 +266,7 @@ bool TimingEngine::refold_required(int position, const TimingDelays& delays, flo
   const bool time_changed = !same_bits(required, state.required_time);
   const bool changed = time_changed || paths != state.num_paths_to_sinks;
   state = {arrival, required, paths, most};
+  backward_most_paths_.mark(position);
   if (time_changed)
     mark_slacks_stale(position);
   return changed;
@@ -309,11 +314,8 @@ void TimingEngine::drop_backward_updates() {
   std::fill(slack_chunk_stale_.begin(), slack_chunk_stale_.end(), 1);
 }
 
-int TimingEngine::largest_backward_paths() const {
-  int most = 0;
-  for (const RequiredState& state : required_)
-    most = std::max(most, state.most_paths);
-  return most;
+int TimingEngine::largest_backward_paths() {
+  return backward_most_paths_.largest(required_);
 }
 
 void TimingEngine::mark_slacks_stale(int position) {

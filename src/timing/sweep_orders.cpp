@@ -151,6 +151,8 @@ void TimingEngine::name_blocks_by_position() {
     step.block = position_of_block_[step.block];
   for (int& driver : backward_drivers_)
     driver = position_of_block_[driver];
+  for (int& sink : initial_sinks_)
+    sink = position_of_block_[sink];
 }
 
 } // namespace ploxen

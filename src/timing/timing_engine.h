@@ -76,7 +76,9 @@ public:
   int num_paths_to_sinks(int block) const {
     return required_[position_of_block_[block]].num_paths_to_sinks;
   }
-  float criticality(int block) const { return criticality_[block]; }
+  float criticality(int block) const {
+    return criticalities_stale_ ? block_criticality(block, cluster_seen_) : criticality_[block];
+  }
   float pin_arrival_time(int net, int pin) const { return pin_arrival_time_[pin_slot(net, pin)]; }
   float pin_slack(int net, int pin) const {
     const int input = input_of_slot_[pin_slot(net, pin)];
@@ -156,6 +158,30 @@ private:
     float smallest = 0.0f; // not a number passed over
     float largest = 0.0f;
     int zeros = 0;
+  };
+  // The largest `most_paths` of a pass's records, kept per chunk of kChunk positions, so that
+  // after an update only the chunks of the blocks it folded again are looked at again.
+  struct PathCountMaxima {
+    std::vector<int> most;
+    std::vector<uint8_t> stale;
+
+    void mark(int position) { stale[position / kChunk] = 1; }
+    void mark_all() { std::fill(stale.begin(), stale.end(), 1); }
+    template <class State> int largest(const std::vector<State>& states) {
+      int result = 0;
+      for (size_t c = 0; c < most.size(); ++c) {
+        if (stale[c]) {
+          const size_t end = std::min(states.size(), (c + 1) * kChunk);
+          int chunk_most = 0;
+          for (size_t p = c * kChunk; p < end; ++p)
+            chunk_most = std::max(chunk_most, states[p].most_paths);
+          most[c] = chunk_most;
+          stale[c] = 0;
+        }
+        result = std::max(result, most[c]);
+      }
+      return result;
+    }
   };
   // The work list of one pass of an update: blocks whose values must be folded again, those with
   // a step in the pass taken in step order, the others at the end.
@@ -290,13 +316,13 @@ private:
   void mark_slacks_stale(int position);
   void update_slacks();
   ForwardResult fold_forward_edges(const TimingDelays& delays);
-  int largest_backward_paths() const;
+  int largest_backward_paths();
   void refresh_slack_chunk(size_t chunk);
   // A step's edges are [step_begin, its edges_end) of its pass's edge list.
   template <class Step> static int step_begin(const std::vector<Step>& steps, int step) {
     return step == 0 ? 0 : steps[step - 1].edges_end;
   }
-  void compute_criticalities(std::span<const int> cluster_of_block);
+  void compute_criticalities(); // those of the latest analysis, unless they are already
   float block_criticality(int block, std::span<const int> cluster_of_block) const;
   ScalingTerms scaling_of(int block) const;
   double share_of_largest_slack(float slack) const;
@@ -319,7 +345,7 @@ private:
   std::vector<uint8_t> block_is_in_initial_sink_q_;
   std::vector<int> block_in_count_;
   std::vector<int> block_out_count_;
-  std::vector<int> initial_sinks_; // in block order
+  std::vector<int> initial_sinks_; // in block order; by position once the positions are set
   int initial_num_sources_in_q_ = 0;
   int initial_num_sinks_in_q_ = 0;
 
@@ -374,6 +400,7 @@ private:
   std::vector<float> smallest_slack_;   // by position: the smallest slack of a block's inputs
   std::vector<float> pin_arrival_time_; // per pin slot
   std::vector<float> criticality_;
+  bool criticalities_stale_ = false; // `criticality_` is not yet that of the latest analysis
   CriticalOrder order_;
   int indexofcrit_ = 0;
 
@@ -405,6 +432,8 @@ private:
   std::vector<uint8_t> edge_chunk_stale_;
   std::vector<SlackChunk> slack_chunks_;
   std::vector<uint8_t> slack_chunk_stale_;
+  PathCountMaxima forward_most_paths_;  // over `arrival_`
+  PathCountMaxima backward_most_paths_; // over `required_`
   UpdateQueue forward_queue_;
   UpdateQueue backward_queue_;
   std::vector<uint8_t> slacks_stale_; // by position

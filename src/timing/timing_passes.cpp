@@ -42,6 +42,7 @@ int truncate_to_int(double value) {
 // later, not even from itself): its candidate arrival depends only on whether the connection is
 // local, and is worked out once per step.
 TimingEngine::ForwardResult TimingEngine::forward_pass(const TimingDelays& delays) {
+  forward_most_paths_.mark_all();
   if (sweep_threads() > 1 &&
       sweeps_by_levels(forward_by_levels_, &TimingEngine::load_forward_levels))
     return forward_pass_by_levels(delays);
@@ -103,8 +104,8 @@ TimingEngine::ForwardResult TimingEngine::forward_pass(const TimingDelays& delay
 // An integer accumulation: every step truncates toward zero.
 int TimingEngine::sink_arrival_sum() const {
   int sum = 0;
-  for (int sink : initial_sinks_)
-    sum = truncate_to_int(static_cast<double>(sum) + arrival_time(sink));
+  for (int position : initial_sinks_)
+    sum = truncate_to_int(static_cast<double>(sum) + arrival_[position].arrival_time);
   return sum;
 }
 
@@ -123,6 +124,7 @@ int TimingEngine::sink_arrival_sum() const {
 // its forward step did, which is far cheaper than fetching it from the pin's slot. The slacks of
 // the other blocks are taken again after the pass.
 int TimingEngine::backward_pass(const TimingDelays& delays, float critical_delay) {
+  backward_most_paths_.mark_all();
   if (required_times_can_update_ && sweep_threads() > 1 &&
       sweeps_by_levels(backward_by_levels_, &TimingEngine::load_backward_levels))
     return backward_pass_by_levels(delays, critical_delay);

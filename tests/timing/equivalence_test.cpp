@@ -167,6 +167,11 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
       m.check("sorted order", a, 0, std::vector<int>(order.begin(), order.end()),
               want.critindexarray);
     }
+    // The blocks' criticalities stay those of the analysis while the clustering moves on, read
+    // before the order is settled or after.
+    for (int b = 0; b < netlist.num_blocks(); ++b)
+      m.check("criticality after seeds", b, a, bits(timing.criticality(b)),
+              bits(want.criticality[b]));
     evolve_clusters(clusters, next_cluster, rng);
   }
   if (m.any)
