@@ -71,6 +71,20 @@ std::string cut_latches(const std::string& blif) {
   return out + ".end\n";
 }
 
+void pack_and_rebuild(const std::vector<std::string>& options,
+                      const std::vector<std::string>& check_options) {
+  std::vector<std::string> args{"prepared.blif", "packed.net", "-function_out", "packed.fun"};
+  args.insert(args.end(), options.begin(), options.end());
+  const RunResult packed = run_program(args);
+  ASSERT_EQ(packed.status, 0) << packed.out;
+  std::string command = std::string(PLOXEN_CHECK_BINARY) +
+                        " prepared.blif packed.net -function_in packed.fun -blif_out rebuilt.blif";
+  for (const std::string& option : check_options)
+    command += " " + option;
+  std::string log;
+  ASSERT_EQ(run_command(command, &log), 0) << log;
+}
+
 void expect_ploxen_accepts(const std::string& blif_path, int lut_size) {
   std::filesystem::create_directories("outp");
   const std::string k = std::to_string(lut_size);

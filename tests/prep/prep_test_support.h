@@ -23,6 +23,11 @@ bool abc_equivalent(const std::string& first, const std::string& second, std::st
 // NAME__next (its data input), so that ABC's combinational cec matches latches by name.
 std::string cut_latches(const std::string& blif);
 
+// Packs prepared.blif with ploxen under `options` (writing packed.fun) and has ploxen-check,
+// with `check_options`, prove packed.net and rebuild it as rebuilt.blif; both must succeed.
+void pack_and_rebuild(const std::vector<std::string>& options,
+                      const std::vector<std::string>& check_options);
+
 // ploxen on the netlist without clustering and with small clusters; both must succeed.
 void expect_ploxen_accepts(const std::string& blif_path, int lut_size);
 

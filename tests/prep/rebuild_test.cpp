@@ -15,16 +15,8 @@ namespace {
 // Packs prepared.blif with these options and checks the rebuilt netlist.
 void expect_rebuilt_equivalent(const std::vector<std::string>& options,
                                const std::vector<std::string>& check_options) {
-  std::vector<std::string> args{"prepared.blif", "packed.net", "-function_out", "packed.fun"};
-  args.insert(args.end(), options.begin(), options.end());
-  const RunResult packed = run_program(args);
-  ASSERT_EQ(packed.status, 0) << packed.out;
-  std::string command = std::string(PLOXEN_CHECK_BINARY) +
-                        " prepared.blif packed.net -function_in packed.fun -blif_out rebuilt.blif";
-  for (const std::string& option : check_options)
-    command += " " + option;
+  ASSERT_NO_FATAL_FAILURE(pack_and_rebuild(options, check_options));
   std::string log;
-  ASSERT_EQ(run_command(command, &log), 0) << log;
   write_file("cut_prepared.blif", cut_latches(read_file("prepared.blif")));
   write_file("cut_rebuilt.blif", cut_latches(read_file("rebuilt.blif")));
   EXPECT_TRUE(abc_equivalent("cut_prepared.blif", "cut_rebuilt.blif", &log)) << log;

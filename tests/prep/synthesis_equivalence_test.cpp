@@ -31,17 +31,12 @@ bool sequentially_equivalent(const std::string& first, const std::string& second
 // rebuild a netlist equivalent to the reference.
 void expect_packed_and_checked(const std::vector<std::string>& options,
                                const std::string& reference) {
-  std::vector<std::string> args{"prepared.blif", "packed.net", "-function_out", "packed.fun"};
-  args.insert(args.end(), options.begin(), options.end());
-  const RunResult packed = run_program(args);
-  ASSERT_EQ(packed.status, 0) << packed.out;
-  std::string command = std::string(PLOXEN_CHECK_BINARY) +
-                        " prepared.blif packed.net -function_in packed.fun -blif_out rebuilt.blif";
+  std::vector<std::string> check_options;
   for (const std::string& option : options)
     if (option != "-no_clustering")
-      command += " " + option;
+      check_options.push_back(option);
+  ASSERT_NO_FATAL_FAILURE(pack_and_rebuild(options, check_options));
   std::string log;
-  ASSERT_EQ(run_command(command, &log), 0) << log;
   EXPECT_TRUE(sequentially_equivalent(reference, "rebuilt.blif", &log)) << log;
 }
 
