@@ -45,20 +45,16 @@ void write_parameters(JsonWriter& json, const CheckParams& params) {
   json.end_object();
 }
 
-// The histogram reaches at least the limit, further when a cluster went over it.
-void write_distribution(JsonWriter& json, const char* key, int measured, long long sum, int min,
-                        int max, std::vector<int> histogram, int limit) {
+// Null without a measured cluster. The histogram reaches at least the limit, further when a
+// cluster went over it.
+void write_measured_distribution(JsonWriter& json, const char* key, int measured, long long sum,
+                                 int min, int max, std::vector<int> histogram, int limit) {
   if (measured == 0) {
     json.null(key);
     return;
   }
   histogram.resize(std::max(histogram.size(), static_cast<size_t>(std::max(limit, 0)) + 1), 0);
-  json.begin_object(key);
-  json.value("average", static_cast<double>(sum) / measured);
-  json.value("min", min);
-  json.value("max", max);
-  json.counts("histogram", histogram);
-  json.end_object();
+  write_distribution(json, key, static_cast<double>(sum) / measured, min, max, histogram);
 }
 
 void write_results(JsonWriter& json, const CheckParams& params, const CheckVerdict& verdict) {
@@ -71,10 +67,12 @@ void write_results(JsonWriter& json, const CheckParams& params, const CheckVerdi
   json.value("logic_blocks", s.logic_blocks);
   json.value("pads", s.pads);
   json.value("nets", s.nets);
-  write_distribution(json, "inputs_per_cluster", s.clusters_measured, s.inputs_sum, s.inputs_min,
-                     s.inputs_max, s.inputs_histogram, params.inputs_per_cluster);
-  write_distribution(json, "clocks_per_cluster", s.clusters_measured, s.clocks_sum, s.clocks_min,
-                     s.clocks_max, s.clocks_histogram, params.clocks_per_cluster);
+  write_measured_distribution(json, "inputs_per_cluster", s.clusters_measured, s.inputs_sum,
+                              s.inputs_min, s.inputs_max, s.inputs_histogram,
+                              params.inputs_per_cluster);
+  write_measured_distribution(json, "clocks_per_cluster", s.clusters_measured, s.clocks_sum,
+                              s.clocks_min, s.clocks_max, s.clocks_histogram,
+                              params.clocks_per_cluster);
   if (params.function_in.empty())
     json.null("luts_compared");
   else

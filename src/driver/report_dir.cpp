@@ -1,7 +1,8 @@
 #include "driver/report_dir.h"
 
 #include <filesystem>
-#include <system_error>
+
+#include "support/file_io.h"
 
 namespace ploxen {
 
@@ -26,10 +27,7 @@ std::string in_report_dir(const OutputPaths& outputs, const std::string& name) {
   if (dir.empty())
     return name;
   const std::string path = (fs::path(dir) / kept_inside(name)).string();
-  const fs::path parent = fs::path(path).parent_path();
-  std::error_code ignored;
-  if (!parent.empty())
-    fs::create_directories(parent, ignored);
+  create_parent_directories(path);
   return path;
 }
 

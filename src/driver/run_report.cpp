@@ -71,17 +71,6 @@ void write_parameters(JsonWriter& json, const Options& options) {
   json.end_object();
 }
 
-template <typename Real>
-void write_distribution(JsonWriter& json, const char* key, Real average, int min, int max,
-                        std::span<const int> histogram) {
-  json.begin_object(key);
-  json.value("average", average);
-  json.value("min", min);
-  json.value("max", max);
-  json.counts("histogram", histogram);
-  json.end_object();
-}
-
 void write_path(JsonWriter& json, const char* key, const std::optional<ReportedPath>& path) {
   if (!path) {
     json.null(key);

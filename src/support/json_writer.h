@@ -50,6 +50,20 @@ private:
   std::vector<Level> levels_;
 };
 
+// A figure counted per cluster, as the reports give it: {"average", "min", "max", "histogram"},
+// the histogram counting the clusters with 0, 1, 2, ... of it. `Real` keeps the precision the
+// average was computed in, so its digits are those of the stored value.
+template <typename Real>
+void write_distribution(JsonWriter& json, std::string_view key, Real average, int min, int max,
+                        std::span<const int> histogram) {
+  json.begin_object(key);
+  json.value("average", average);
+  json.value("min", min);
+  json.value("max", max);
+  json.counts("histogram", histogram);
+  json.end_object();
+}
+
 // The JSON text of a string, quotes and escapes included.
 std::string json_string(std::string_view text);
 // The shortest text that reads back as `number` (null when it is not finite).
