@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: bench/run_bench.sh [-c CONFIGS] [-s | -S | -g] [-t SECONDS] [-w DIR] [-p]
+# Usage: bench/run_bench.sh [-c CONFIGS] [-s | -S | -g] [-X] [-t SECONDS] [-w DIR] [-p]
 #                           [-o OLD [-r N] [-l N] [-C CPUS]] [NETLIST...]
 #
 # Builds a Release ploxen in build-release, then times it on the netlists of ../shared/benchmarks
@@ -19,6 +19,8 @@
 #                  D  -lut_size 6 -cluster_size 8 -inputs_per_cluster 27   on the _k6 netlists
 #                every configuration adds -activity_in/-activity_out when the netlist has a .act
 #   -s           skip the generated netlists          -S  skip only the 1,000,000-LUT one
+#   -X           add b19x130_k4 (130 copies of b19_k4, about 10,100,000 LUTs and a 770 MB file;
+#                a run of config A needs about 9 GB of memory) to the generated netlists
 #   -g           only the generated netlists
 #   -t SECONDS   stop a run after this long, shown as status "timeout" (default 3600)
 #   -w DIR       scratch directory outside the repository (default ${TMPDIR:-/tmp}/ploxen-bench);
@@ -58,12 +60,13 @@ cpus=
 
 usage() { sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; exit "${1:-0}"; }
 
-while getopts "c:sSgt:w:po:r:l:C:h" option; do
+while getopts "c:sSgXt:w:po:r:l:C:h" option; do
   case $option in
     c) configs=$OPTARG ;;
     s) skip_generated=all ;;
     S) skip_generated=big ;;
     g) skip_generated=shared ;;
+    X) generated+=(b19x130_k4) ;;
     t) time_limit=$OPTARG ;;
     w) work=$OPTARG ;;
     p) stages=yes ;;
@@ -127,7 +130,7 @@ netlists() {
   fi
   for name in "${generated[@]}"; do
     [[ $skip_generated == all ]] && continue
-    [[ $skip_generated == big && $name == b19x13_k4 ]] && continue
+    [[ $skip_generated == big && $name == b19x13*_k4 ]] && continue
     matches "$name" || continue
     generate "$name"
     echo "$name $work/netlists/$name.blif"
