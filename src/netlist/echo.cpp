@@ -8,7 +8,10 @@ namespace ploxen {
 
 namespace {
 
-// A tab and a number, as "\t%d" prints it; the echo of a large netlist is millions of these.
+// The echo of a large netlist is millions of numbers and names: they are formatted by hand, to
+// the bytes "%d" and "%s" give, rather than through printf.
+
+// A tab and a number, as "\t%d" prints it.
 void write_tab_number(OutputFile& file, int value) {
   char text[16];
   text[0] = '\t';
@@ -16,11 +19,21 @@ void write_tab_number(OutputFile& file, int value) {
   file.write(std::string_view(text, end - text));
 }
 
-// Short names get a second tab so that the columns line up.
+void write_number(OutputFile& file, int value) {
+  char text[16];
+  char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  file.write(std::string_view(text, end - text));
+}
+
+// "\n%d\t%s\t"; short names get a second tab so that the columns line up.
 void write_name_column(OutputFile& file, int index, const std::string& name) {
-  file.printf("\n%d\t%s\t", index, name.c_str());
-  if (name.size() < 8)
-    file.put('\t');
+  char text[16];
+  text[0] = '\n';
+  char* end = std::to_chars(text + 1, text + sizeof text, index).ptr;
+  *end++ = '\t';
+  file.write(std::string_view(text, end - text));
+  file.write_c_string(name);
+  file.write(name.size() < 8 ? "\t\t" : "\t");
 }
 
 void write_net_entry(OutputFile& file, int net) {
@@ -35,7 +48,7 @@ void write_nets(OutputFile& file, const Netlist& netlist) {
   file.write("\nNet\tName\t\t#Pins\tDriver\tRecvs.\n");
   for (int i = 0; i < netlist.num_nets(); ++i) {
     write_name_column(file, i, netlist.nets[i].name);
-    file.printf("%d", netlist.nets[i].num_pins);
+    write_number(file, netlist.nets[i].num_pins);
     for (int block : netlist.pins(i))
       write_tab_number(file, block);
   }
@@ -53,7 +66,8 @@ void write_blocks(OutputFile& file, const Netlist& netlist, int lut_size) {
   for (int i = 0; i < netlist.num_blocks(); ++i) {
     const Block& block = netlist.blocks[i];
     write_name_column(file, i, block.name);
-    file.printf("%d\t%d", static_cast<int>(block.type), block.pin_count);
+    write_number(file, static_cast<int>(block.type));
+    write_tab_number(file, block.pin_count);
     bool all_nets = block.type == LUT || block.type == LATCH;
     int last = all_nets ? lut_size + 1 : 0;
     for (int j = 0; j <= last; ++j)
