@@ -374,7 +374,7 @@ void BlifParser::prefetch_connection(size_t recorded) const {
   constexpr size_t kPinsAhead = 16;
   if (recorded + kRecordsAhead < recorded_nets_.size()) {
     const int net = recorded_nets_[recorded + kRecordsAhead];
-    __builtin_prefetch(&netlist_.nets[net]);
+    __builtin_prefetch(&netlist_.nets[net].num_pins);
     __builtin_prefetch(&contents_.num_driver[net]);
     __builtin_prefetch(&appearances_[net]);
   }
