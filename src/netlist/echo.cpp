@@ -33,7 +33,7 @@ void append_number(std::string& text, int value) {
 
 // "\n%d\t%s\t"; short names get a second tab so that the columns line up. "%s" of c_str()
 // stops at a NUL byte, so the name is cut there too.
-void append_name_column(std::string& text, int index, const std::string& name) {
+void append_name_column(std::string& text, int index, const CompactName& name) {
   text.push_back('\n');
   append_number(text, index);
   text.push_back('\t');

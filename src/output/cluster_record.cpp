@@ -58,7 +58,7 @@ void write_cluster_record(OutputFile& file, TokenWriter& tokens, const Netlist& 
                           std::span<const int> members, const ClusterPinLayout& layout,
                           const ClusterPins& pins, bool muxes_to_outputs, Console& console) {
   file.write(".clb ");
-  file.write_c_string(netlist.blocks[members[0]].name);
+  file.write_c_string(netlist.blocks[members[0]].name.c_str());
   file.put('\n');
   print_cluster_pin_line(tokens, pins);
   for (size_t k = 0; k < members.size(); ++k) {

@@ -15,7 +15,7 @@ void write_global_nets(OutputFile& file, const Netlist& netlist, const ClockNets
   for (int net = 0; net < netlist.num_nets(); ++net) {
     if (is_clock[net]) {
       file.write(".global ");
-      file.write_c_string(netlist.nets[net].name);
+      file.write_c_string(netlist.nets[net].name.c_str());
       file.write("\n\n");
     }
   }
@@ -24,7 +24,7 @@ void write_global_nets(OutputFile& file, const Netlist& netlist, const ClockNets
 void write_pad_record(OutputFile& file, TokenWriter& tokens, const Netlist& netlist, int block) {
   const Block& b = netlist.blocks[block];
   file.write(b.type == INPAD ? ".input " : ".output ");
-  file.write_c_string(b.name);
+  file.write_c_string(b.name.c_str());
   file.put('\n');
   tokens.start_line("pinlist: ");
   tokens.print_net_name(b.nets[0]);

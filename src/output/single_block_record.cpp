@@ -42,7 +42,7 @@ void write_single_block_record(OutputFile& file, TokenWriter& tokens, const Netl
                                int block) {
   const Block& b = netlist.blocks[block];
   file.write(".clb ");
-  file.write_c_string(b.name);
+  file.write_c_string(b.name.c_str());
   file.write(header_comment(b.type));
   print_pins(tokens, netlist, b);
   print_basic_subblock(tokens, netlist, b);

@@ -76,8 +76,8 @@ public:
     if (buffer_.size() >= kFlushSize)
       flush_buffer();
   }
-  // The string as "%s" of its c_str() prints it: up to a NUL byte, if it holds one.
-  void write_c_string(const std::string& text) { write(std::string_view(text.c_str())); }
+  // The text up to its NUL, as "%s" prints it.
+  void write_c_string(const char* text) { write(std::string_view(text)); }
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Writes out the buffer and closes the file; reports a failure of either.
   void close();

@@ -92,7 +92,7 @@ TEST(Echo, NameWidthsRemovedInputAndSixInputs) {
 std::string literal_listings(const Netlist& netlist) {
   std::string text;
   char row[512];
-  auto name_column = [&](int index, const std::string& name) {
+  auto name_column = [&](int index, const CompactName& name) {
     std::snprintf(row, sizeof row, "\n%d\t%s\t", index, name.c_str());
     text += row;
     if (name.size() < 8)
