@@ -15,7 +15,7 @@ constexpr std::string_view kZero = "0.000000"; // "%f" of an unconnected pin's d
 void write_net_group(const Netlist& netlist, const NetValueTexts& values, int net,
                      std::string_view probability_label, std::string_view density_label,
                      OutputFile& file) {
-  const std::string& name = netlist.nets[net].name;
+  const std::string_view name = netlist.nets[net].name;
   for (auto [label, value] : {std::pair{probability_label, values.probability(net)},
                               std::pair{density_label, values.density(net)}}) {
     file.write(label);

@@ -74,7 +74,7 @@ PackedDesign read_and_pack(const std::string& what, int lut_size, bool global_cl
     std::vector<std::string> unused_inputs;
     for (const Block& block : netlist.blocks)
       if (block.type == EMPTY) // before packing, only the reader's unused input pads
-        unused_inputs.push_back(block.name);
+        unused_inputs.emplace_back(block.name);
     pack_luts_and_ffs(netlist);
     compress_netlist(netlist);
     ClockNets is_clock = mark_clock_nets(netlist, global_clocks, quiet);

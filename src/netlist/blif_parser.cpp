@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "netlist/deferred_name_adds.h"
 #include "netlist/truth_table.h"
 #include "support/line_reader.h"
 
@@ -51,6 +52,7 @@ private:
   static constexpr size_t kBytesPerNet = 64;
 
   void run_pass(Pass pass);
+  void count_appearances();
   void run_sub_pass();
   bool read_line(std::string_view first);
   void count_directive(LineKind kind);
@@ -66,8 +68,9 @@ private:
   void load_lut(int block, int signal_count);
   void load_latch(int block);
 
-  void count_name(std::string_view name);
+  void count_name(std::string_view name) { counted_names_.add(name); }
   int recorded_net(std::string_view name);
+  void prefetch_connection(size_t recorded) const;
   int connect(int net_index, int block, bool is_driver);
 
   std::string_view text_;
@@ -91,9 +94,10 @@ private:
   // The net of every name the counting pass met, in order: the loading pass meets the same names
   // in the same order, and takes their nets from here rather than looking each name up again.
   std::vector<int> recorded_nets_;
+  DeferredNameAdds counted_names_{contents_.names, recorded_nets_};
   size_t next_recorded_ = 0;
-  // Tokens of the directive being read, copied since a continuation line replaces the line.
-  std::array<std::string, kMaxNamesTokens> tokens_;
+  // Tokens of the directive being read: views into the text, which outlives the parse.
+  std::array<std::string_view, kMaxNamesTokens> tokens_;
 };
 
 void BlifParser::run_pass(Pass pass) {
@@ -105,6 +109,15 @@ void BlifParser::run_pass(Pass pass) {
   for (sub_pass_ = 1; sub_pass_ <= 3; ++sub_pass_)
     run_sub_pass();
   finish_open_cover();
+  if (pass == Pass::counting)
+    count_appearances();
+}
+
+void BlifParser::count_appearances() {
+  counted_names_.finish();
+  appearances_.assign(static_cast<size_t>(contents_.names.size()), 0);
+  for (int net : recorded_nets_)
+    ++appearances_[net];
 }
 
 void BlifParser::run_sub_pass() {
@@ -226,15 +239,13 @@ void BlifParser::read_names() {
                      "line %d.\n",
                      block, MAXLUT, reader_->line_number()));
     }
-    tokens_[count++].assign(token);
+    tokens_[count++] = token;
   }
   if (count == 0) {
     fail(console_.out,
          strprintf("Error:  .names line with no signals, line %d.\n", reader_->line_number()));
   }
   if (pass_ == Pass::counting) {
-    for (int i = 0; i < count; ++i)
-      contents_.names.prefetch(tokens_[i]);
     ++lut_total_;
     for (int i = 0; i < count; ++i)
       count_name(tokens_[i]);
@@ -267,7 +278,7 @@ void BlifParser::read_latch() {
   for (std::string_view token = reader_->next_token(); !token.empty();
        token = reader_->next_token()) {
     if (count < 5)
-      tokens_[count].assign(token);
+      tokens_[count] = token;
     ++count;
   }
   if (count != 5) {
@@ -276,8 +287,6 @@ void BlifParser::read_latch() {
                    reader_->line_number()));
   }
   if (pass_ == Pass::counting) {
-    for (int i : {0, 1, 3})
-      contents_.names.prefetch(tokens_[i]);
     count_name(tokens_[0]);
     count_name(tokens_[1]);
     count_name(tokens_[3]);
@@ -345,16 +354,6 @@ void BlifParser::finish_open_cover() {
   cover_phase_ = CoverPhase::no_rows;
 }
 
-void BlifParser::count_name(std::string_view name) {
-  int net = contents_.names.add(name);
-  recorded_nets_.push_back(net);
-  if (net == static_cast<int>(appearances_.size())) {
-    appearances_.push_back(1);
-  } else {
-    ++appearances_[net];
-  }
-}
-
 // Enters the block's pin in the net's pin list: a driver at the front (a later driver replaces an
 // earlier one), sinks from position 1 on in the order met.
 int BlifParser::recorded_net(std::string_view name) {
@@ -363,7 +362,26 @@ int BlifParser::recorded_net(std::string_view name) {
          "Error in add_net:  the second (load) pass could not" +
              strprintf("find net %s in the symbol table.\n", std::string(name).c_str()));
   }
+  prefetch_connection(next_recorded_);
   return recorded_nets_[next_recorded_++];
+}
+
+// The loading pass knows which nets it will connect next, in order: what a connection reads
+// (the net's record and counts, then the place in its pin list) is fetched ahead, in two steps,
+// as each of these is a cache miss in a large netlist.
+void BlifParser::prefetch_connection(size_t recorded) const {
+  constexpr size_t kRecordsAhead = 32;
+  constexpr size_t kPinsAhead = 16;
+  if (recorded + kRecordsAhead < recorded_nets_.size()) {
+    const int net = recorded_nets_[recorded + kRecordsAhead];
+    __builtin_prefetch(&netlist_.nets[net].num_pins);
+    __builtin_prefetch(&contents_.num_driver[net]);
+    __builtin_prefetch(&appearances_[net]);
+  }
+  if (recorded + kPinsAhead < recorded_nets_.size()) {
+    const Net& net = netlist_.nets[recorded_nets_[recorded + kPinsAhead]];
+    __builtin_prefetch(netlist_.pin_storage.data() + net.first_pin + net.num_pins);
+  }
 }
 
 int BlifParser::connect(int net_index, int block, bool is_driver) {

@@ -1,44 +1,88 @@
 #include "netlist/echo.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "support/file_io.h"
+#include "support/ordered_chunks.h"
+#include "support/processors.h"
 
 namespace ploxen {
 
 namespace {
 
-// A tab and a number, as "\t%d" prints it; the echo of a large netlist is millions of these.
-void write_tab_number(OutputFile& file, int value) {
-  char text[16];
-  text[0] = '\t';
-  char* end = std::to_chars(text + 1, text + sizeof text, value).ptr;
-  file.write(std::string_view(text, end - text));
+// The echo of a large netlist is millions of numbers and names: they are formatted by hand, to
+// the bytes "%d" and "%s" give, rather than through printf, and the rows of the two listings on
+// several threads at once.
+constexpr size_t kRowsPerChunk = 8192;
+constexpr int kMostHelpers = 4;
+
+// A tab and a number, as "\t%d" prints it.
+void append_tab_number(std::string& text, int value) {
+  char digits[16];
+  digits[0] = '\t';
+  char* end = std::to_chars(digits + 1, digits + sizeof digits, value).ptr;
+  text.append(digits, end);
 }
 
-// Short names get a second tab so that the columns line up.
-void write_name_column(OutputFile& file, int index, const std::string& name) {
-  file.printf("\n%d\t%s\t", index, name.c_str());
-  if (name.size() < 8)
-    file.put('\t');
+void append_number(std::string& text, int value) {
+  char digits[16];
+  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.append(digits, end);
 }
 
-void write_net_entry(OutputFile& file, int net) {
+// "\n%d\t%s\t"; short names get a second tab so that the columns line up. "%s" of c_str()
+// stops at a NUL byte, so the name is cut there too.
+void append_name_column(std::string& text, int index, const CompactName& name) {
+  text.push_back('\n');
+  append_number(text, index);
+  text.push_back('\t');
+  text.append(name.c_str());
+  text.append(name.size() < 8 ? "\t\t" : "\t");
+}
+
+void append_net_entry(std::string& text, int net) {
   if (net == OPEN) {
-    file.write("\tOPEN");
+    text.append("\tOPEN");
   } else {
-    write_tab_number(file, net);
+    append_tab_number(text, net);
   }
+}
+
+void append_net_rows(const Netlist& netlist, size_t begin, size_t end, std::string& text) {
+  for (int i = static_cast<int>(begin); i < static_cast<int>(end); ++i) {
+    append_name_column(text, i, netlist.nets[i].name);
+    append_number(text, netlist.nets[i].num_pins);
+    for (int block : netlist.pins(i))
+      append_tab_number(text, block);
+  }
+}
+
+void append_block_rows(const Netlist& netlist, int lut_size, size_t begin, size_t end,
+                       std::string& text) {
+  for (int i = static_cast<int>(begin); i < static_cast<int>(end); ++i) {
+    const Block& block = netlist.blocks[i];
+    append_name_column(text, i, block.name);
+    append_number(text, static_cast<int>(block.type));
+    append_tab_number(text, block.pin_count);
+    bool all_nets = block.type == LUT || block.type == LATCH;
+    int last = all_nets ? lut_size + 1 : 0;
+    for (int j = 0; j <= last; ++j)
+      append_net_entry(text, block.nets[j]);
+  }
+}
+
+void write_rows(OutputFile& file, size_t count, const FormatRows& format) {
+  const int helpers = std::min(available_processors(), kMostHelpers);
+  format_rows_in_order(count, kRowsPerChunk, helpers > 1 ? helpers : 0, format,
+                       [&](std::string_view text) { file.write(text); });
 }
 
 void write_nets(OutputFile& file, const Netlist& netlist) {
   file.write("\nNet\tName\t\t#Pins\tDriver\tRecvs.\n");
-  for (int i = 0; i < netlist.num_nets(); ++i) {
-    write_name_column(file, i, netlist.nets[i].name);
-    file.printf("%d", netlist.nets[i].num_pins);
-    for (int block : netlist.pins(i))
-      write_tab_number(file, block);
-  }
+  write_rows(file, netlist.nets.size(), [&](size_t begin, size_t end, std::string& text) {
+    append_net_rows(netlist, begin, end, text);
+  });
 }
 
 void write_blocks(OutputFile& file, const Netlist& netlist, int lut_size) {
@@ -50,15 +94,9 @@ void write_blocks(OutputFile& file, const Netlist& netlist, int lut_size) {
   for (int i = 0; i < lut_size; ++i)
     file.put('\t');
   file.write("Clock\n\n");
-  for (int i = 0; i < netlist.num_blocks(); ++i) {
-    const Block& block = netlist.blocks[i];
-    write_name_column(file, i, block.name);
-    file.printf("%d\t%d", static_cast<int>(block.type), block.pin_count);
-    bool all_nets = block.type == LUT || block.type == LATCH;
-    int last = all_nets ? lut_size + 1 : 0;
-    for (int j = 0; j <= last; ++j)
-      write_net_entry(file, block.nets[j]);
-  }
+  write_rows(file, netlist.blocks.size(), [&](size_t begin, size_t end, std::string& text) {
+    append_block_rows(netlist, lut_size, begin, end, text);
+  });
 }
 
 } // namespace

@@ -7,8 +7,8 @@ void NameTable::reserve(size_t names) {
   starts_.reserve(names + 1);
 }
 
-int NameTable::add(std::string_view name) {
-  const int net = index_.add(name, NameOf{this});
+int NameTable::add(std::string_view name, uint32_t hash) {
+  const int net = index_.add(name, hash, NameOf{this});
   if (net == size()) {
     text_.append(name);
     starts_.push_back(text_.size());

@@ -18,9 +18,24 @@ public:
   // The net number given to this name, or -1 when no net has it.
   int find(std::string_view name) const { return index_.find(name, NameOf{this}); }
   // The net number of the name; a new name gets the next number.
-  int add(std::string_view name);
+  int add(std::string_view name) { return add(name, hash_name(name)); }
+  // The same with the name's hash_name worked out already.
+  int add(std::string_view name, uint32_t hash);
   // A hint that the name is about to be looked up (see NameIndex::prefetch).
-  void prefetch(std::string_view name) const { index_.prefetch(name); }
+  void prefetch(std::string_view name) const { index_.prefetch(hash_name(name)); }
+  void prefetch(uint32_t hash) const { index_.prefetch(hash); }
+  // Later steps of the same hint, once the slot has been fetched: the start of the name found in
+  // the name's first slot, then (once that has been fetched) its text.
+  void prefetch_start(uint32_t hash) const {
+    const int net = index_.first_candidate(hash);
+    if (net >= 0)
+      __builtin_prefetch(&starts_[net]);
+  }
+  void prefetch_text(uint32_t hash) const {
+    const int net = index_.first_candidate(hash);
+    if (net >= 0)
+      __builtin_prefetch(text_.data() + starts_[net]);
+  }
   // Makes room for this many names, so that the table need not grow while they are added.
   void reserve(size_t names);
   int size() const { return static_cast<int>(starts_.size()) - 1; }

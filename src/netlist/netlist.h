@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/compact_name.h"
+
 namespace ploxen {
 
 constexpr int MAXLUT = 7;
@@ -34,7 +36,7 @@ inline bool is_pad(BlockType type) {
 }
 
 struct Block {
-  std::string name;
+  CompactName name;
   BlockType type = EMPTY;
   int pin_count = 0;
   // nets[0] output, nets[1..K] LUT inputs, nets[K+1] clock; OPEN where unconnected. The netlist
@@ -49,7 +51,7 @@ struct Block {
 };
 
 struct Net {
-  std::string name;
+  CompactName name;
   int num_pins = 0;
   int clusters_spanned = 0;
   // Offset of this net's pin list in Netlist::pin_storage: pins[0] is the driver, then the sinks.

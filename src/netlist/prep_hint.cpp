@@ -182,7 +182,7 @@ std::optional<std::string> find_dead_logic(const BlifContents& contents) {
     const int driver = netlist.driver(i);
     if (driver != OPEN &&
         (netlist.blocks[driver].type == LUT || netlist.blocks[driver].type == LATCH))
-      return "net " + netlist.nets[i].name + " drives nothing";
+      return "net " + std::string(netlist.nets[i].name) + " drives nothing";
   }
   return std::nullopt;
 }

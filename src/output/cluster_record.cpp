@@ -57,7 +57,9 @@ void print_subblock(TokenWriter& tokens, const Netlist& netlist, int block, int 
 void write_cluster_record(OutputFile& file, TokenWriter& tokens, const Netlist& netlist,
                           std::span<const int> members, const ClusterPinLayout& layout,
                           const ClusterPins& pins, bool muxes_to_outputs, Console& console) {
-  file.printf(".clb %s\n", netlist.blocks[members[0]].name.c_str());
+  file.write(".clb ");
+  file.write_c_string(netlist.blocks[members[0]].name.c_str());
+  file.put('\n');
   print_cluster_pin_line(tokens, pins);
   for (size_t k = 0; k < members.size(); ++k) {
     print_subblock(tokens, netlist, members[k], static_cast<int>(k), layout, pins, muxes_to_outputs,

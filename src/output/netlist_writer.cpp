@@ -13,14 +13,19 @@ namespace {
 
 void write_global_nets(OutputFile& file, const Netlist& netlist, const ClockNets& is_clock) {
   for (int net = 0; net < netlist.num_nets(); ++net) {
-    if (is_clock[net])
-      file.printf(".global %s\n\n", netlist.nets[net].name.c_str());
+    if (is_clock[net]) {
+      file.write(".global ");
+      file.write_c_string(netlist.nets[net].name.c_str());
+      file.write("\n\n");
+    }
   }
 }
 
 void write_pad_record(OutputFile& file, TokenWriter& tokens, const Netlist& netlist, int block) {
   const Block& b = netlist.blocks[block];
-  file.printf(b.type == INPAD ? ".input %s\n" : ".output %s\n", b.name.c_str());
+  file.write(b.type == INPAD ? ".input " : ".output ");
+  file.write_c_string(b.name.c_str());
+  file.put('\n');
   tokens.start_line("pinlist: ");
   tokens.print_net_name(b.nets[0]);
   tokens.end_line("\n\n");

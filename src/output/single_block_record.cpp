@@ -4,14 +4,15 @@ namespace ploxen {
 
 namespace {
 
-const char* header_format(BlockType type) {
+// What follows the name on the ".clb" line.
+std::string_view header_comment(BlockType type) {
   switch (type) {
   case LUT:
-    return ".clb %s  # Only LUT used.\n";
+    return "  # Only LUT used.\n";
   case LATCH:
-    return ".clb %s  # Only LATCH used.\n";
+    return "  # Only LATCH used.\n";
   default:
-    return ".clb %s  # Both LUT and LATCH used.\n";
+    return "  # Both LUT and LATCH used.\n";
   }
 }
 
@@ -40,7 +41,9 @@ void print_basic_subblock(TokenWriter& tokens, const Netlist& netlist, const Blo
 void write_single_block_record(OutputFile& file, TokenWriter& tokens, const Netlist& netlist,
                                int block) {
   const Block& b = netlist.blocks[block];
-  file.printf(header_format(b.type), b.name.c_str());
+  file.write(".clb ");
+  file.write_c_string(b.name.c_str());
+  file.write(header_comment(b.type));
   print_pins(tokens, netlist, b);
   print_basic_subblock(tokens, netlist, b);
 }

@@ -261,6 +261,12 @@ void OutputFile::flush_buffer() {
   buffer_.clear();
 }
 
+void OutputFile::write_through(std::string_view text) {
+  flush_buffer();
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+    write_failed();
+}
+
 void OutputFile::close() {
   if (file_ == nullptr)
     return;

@@ -63,6 +63,10 @@ public:
   OutputFile& operator=(const OutputFile&) = delete;
 
   void write(std::string_view text) {
+    if (text.size() >= kFlushSize) {
+      write_through(text);
+      return;
+    }
     buffer_.append(text);
     if (buffer_.size() >= kFlushSize)
       flush_buffer();
@@ -72,6 +76,8 @@ public:
     if (buffer_.size() >= kFlushSize)
       flush_buffer();
   }
+  // The text up to its NUL, as "%s" prints it.
+  void write_c_string(const char* text) { write(std::string_view(text)); }
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Writes out the buffer and closes the file; reports a failure of either.
   void close();
@@ -80,6 +86,8 @@ public:
 private:
   static constexpr size_t kFlushSize = 1 << 16;
   void flush_buffer();
+  // A long text goes out as it is, after what is buffered, rather than through the buffer.
+  void write_through(std::string_view text);
   [[noreturn]] void write_failed();
 
   std::string path_;

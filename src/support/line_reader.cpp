@@ -14,13 +14,13 @@ bool is_delimiter(char c) {
 } // namespace
 
 LineReader::LineReader(std::string_view text, Console& console) : text_(text), console_(console) {
-  line_.reserve(kBufferSize);
+  joined_.reserve(kBufferSize);
 }
 
 bool LineReader::next_line() {
   continued_ = false;
   ++line_number_;
-  line_.clear();
+  line_ = {};
   token_position_ = 0;
   if (position_ >= text_.size())
     return false;
@@ -33,14 +33,16 @@ bool LineReader::next_line() {
     line_does_not_fit();
   }
   size_t length = newline - start + 1;
+  line_start_ = position_;
   position_ += length;
 
   const char* comment = static_cast<const char*>(std::memchr(start, '#', length));
-  line_.assign(start, comment != nullptr ? comment - start : length);
-  size_t kept = line_.size();
+  const size_t kept = comment != nullptr ? comment - start : length;
+  line_ = std::string_view(start, kept);
   if (kept >= 2 && line_[kept - 1] == '\n' && line_[kept - 2] == '\\') {
-    line_[kept - 2] = '\n';
-    line_.pop_back();
+    joined_.assign(start, kept - 2);
+    joined_.push_back('\n');
+    line_ = joined_;
     continued_ = true;
   }
   return true;
@@ -65,7 +67,8 @@ std::string_view LineReader::next_token_in_line() {
     ++i;
   // Like strtok, the delimiter that ends a token is used up with it.
   token_position_ = i < size ? i + 1 : size;
-  return std::string_view(line_).substr(start, i - start);
+  // The line and the text agree everywhere but at a continuation's newline, which ends a token.
+  return text_.substr(line_start_ + start, i - start);
 }
 
 std::string_view LineReader::first_token() {

@@ -24,8 +24,9 @@ public:
   // the one that finds the end of the file included. Ends the run on a line that does not fit.
   bool next_line();
 
-  // Tokens are separated by blanks, tabs and newlines. The returned views stay valid until the
-  // next line is read; an empty view means there is no further token.
+  // Tokens are separated by blanks, tabs and newlines. The returned views point into the text
+  // itself (a token never spans a line), so they stay valid as long as the text does; an empty
+  // view means there is no further token.
   //
   // first_token starts over at the beginning of the current line. Both it and next_token carry
   // on into the following lines while the line just exhausted was continued.
@@ -42,6 +43,7 @@ public:
   // True when the current line ended with a backslash continuation.
   bool continued() const { return continued_; }
   // The current line without its comment; a continuation backslash has become the newline.
+  // Valid until the next line is read.
   std::string_view line() const { return line_; }
 
   static constexpr size_t kBufferSize = 300;
@@ -54,7 +56,11 @@ private:
   size_t position_ = 0;
   int line_number_ = 0;
   bool continued_ = false;
-  std::string line_;
+  // A view of the text, or of `joined_` for a continued line, whose backslash has been replaced.
+  // Lines are not copied otherwise: a netlist is millions of them.
+  std::string_view line_;
+  std::string joined_;
+  size_t line_start_ = 0; // where line_ starts in the text
   size_t token_position_ = 0;
 };
 

@@ -4,11 +4,6 @@
 
 namespace ploxen {
 
-void NameIndex::prefetch(std::string_view name) const {
-  if (!slots_.empty())
-    __builtin_prefetch(&slots_[hash_name(name) & (slots_.size() - 1)]);
-}
-
 void NameIndex::reserve(size_t names) {
   size_t num_slots = slots_.empty() ? MIN_SLOTS : slots_.size();
   while (num_slots < 2 * names)

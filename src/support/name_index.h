@@ -49,9 +49,12 @@ public:
   // The id of the name; a new name gets the next id, size() before the call, and the caller
   // must make name_of give it from then on.
   template <class NameOf> int32_t add(std::string_view name, const NameOf& name_of) {
+    return add(name, hash_name(name), name_of);
+  }
+  // The same with hash == hash_name(name) worked out already.
+  template <class NameOf> int32_t add(std::string_view name, uint32_t hash, const NameOf& name_of) {
     if ((count_ + 1) * 2 > slots_.size())
       grow_to(slots_.empty() ? MIN_SLOTS : slots_.size() * 2);
-    const uint32_t hash = hash_name(name);
     Slot& slot = slots_[slot_of(name, hash, name_of)];
     if (slot.id == NONE) {
       slot.hash = hash;
@@ -62,7 +65,20 @@ public:
 
   // A hint that the name is about to be looked up: lets the lookups of one line overlap their
   // memory accesses, which is what a lookup in a table of a million names waits on.
-  void prefetch(std::string_view name) const;
+  void prefetch(std::string_view name) const { prefetch(hash_name(name)); }
+  // The same by the name's hash_name.
+  void prefetch(uint32_t hash) const {
+    if (!slots_.empty())
+      __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+  }
+  // The id in the first slot a name of this hash is looked for in, if its hash is this one, or
+  // NONE: the id a lookup most likely compares its name with.
+  int32_t first_candidate(uint32_t hash) const {
+    if (slots_.empty())
+      return NONE;
+    const Slot& slot = slots_[hash & (slots_.size() - 1)];
+    return slot.hash == hash ? slot.id : NONE;
+  }
   // Makes room for this many names, so that the index need not grow while they are added.
   void reserve(size_t names);
   size_t size() const { return count_; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "netlist_test_util.h"
 #include "support/test_support.h"
 
@@ -85,6 +87,78 @@ TEST(Echo, NameWidthsRemovedInputAndSixInputs) {
                       "\n");
 }
 
+// The listings as printf formats them, row by row: the oracle of the hand-made formatting and
+// of the rows formatted in chunks on several threads.
+std::string literal_listings(const Netlist& netlist) {
+  std::string text;
+  char row[512];
+  auto name_column = [&](int index, const CompactName& name) {
+    std::snprintf(row, sizeof row, "\n%d\t%s\t", index, name.c_str());
+    text += row;
+    if (name.size() < 8)
+      text += '\t';
+  };
+  for (int i = 0; i < netlist.num_nets(); ++i) {
+    name_column(i, netlist.nets[i].name);
+    std::snprintf(row, sizeof row, "%d", netlist.nets[i].num_pins);
+    text += row;
+    for (int block : netlist.pins(i)) {
+      std::snprintf(row, sizeof row, "\t%d", block);
+      text += row;
+    }
+  }
+  text += kLegend;
+  for (const Block& block : netlist.blocks) {
+    name_column(static_cast<int>(&block - netlist.blocks.data()), block.name);
+    std::snprintf(row, sizeof row, "%d\t%d", static_cast<int>(block.type), block.pin_count);
+    text += row;
+    const int last = block.type == LUT || block.type == LATCH ? netlist.lut_size + 1 : 0;
+    for (int j = 0; j <= last; ++j) {
+      if (block.nets[j] == OPEN) {
+        text += "\tOPEN";
+      } else {
+        std::snprintf(row, sizeof row, "\t%d", block.nets[j]);
+        text += row;
+      }
+    }
+  }
+  return text;
+}
+
+// Enough nets and blocks for the listings to be formatted in many chunks, with names on both
+// sides of the column width, latches, and a net of many sinks.
+std::string large_blif() {
+  std::string blif = ".model big\n.inputs clk in0 in_long_name\n.outputs o\n";
+  const int luts = 30000;
+  for (int i = 0; i < luts; ++i) {
+    const std::string out = i % 3 == 0 ? "w" + std::to_string(i) : "wire_" + std::to_string(i);
+    const std::string a = i == 0             ? "in0"
+                          : (i - 1) % 3 == 0 ? "w" + std::to_string(i - 1)
+                                             : "wire_" + std::to_string(i - 1);
+    const std::string b = i > 0 && (i - 1) % 7 == 0 ? "q" + std::to_string(i - 1) : "in_long_name";
+    blif += ".names " + a + " " + b + " " + out + "\n11 1\n";
+    if (i % 7 == 0)
+      blif += ".latch " + out + " q" + std::to_string(i) + " re clk 0\n";
+  }
+  blif += ".names wire_" + std::to_string(luts - 1) + " o\n1 1\n.end\n";
+  return blif;
+}
+
+TEST(Echo, LargeListingsAsPrintfFormatsThem) {
+  const std::string blif = large_blif();
+  ReadOutcome r = read_blif(blif, 4);
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string out;
+  const std::string file = echo(blif, 4, out);
+  const std::string header = "\nNet\tName\t\t#Pins\tDriver\tRecvs.\n";
+  const size_t listings = file.find(header);
+  ASSERT_NE(listings, std::string::npos);
+  std::string expected = literal_listings(r.netlist);
+  const std::string block_header = "\nBlock\tName\t\tType\t#Nets\tOutput\tInputs\t\t\t\tClock\n\n";
+  expected.insert(expected.find(kLegend) + kLegend.size(), block_header);
+  EXPECT_EQ(file.substr(listings + header.size()), expected + "\n");
+}
+
 TEST(Echo, UnwritableFileEndsTheRun) {
   ReadOutcome r = read_blif(".model m\n.inputs a\n.outputs z\n.names a z\n1 1\n.end\n");
   ScratchDir dir;
@@ -93,6 +167,15 @@ TEST(Echo, UnwritableFileEndsTheRun) {
   EXPECT_THROW(echo_input(r.netlist, "t.blif", "no/such/dir/input.echo", console), RunError);
   EXPECT_NE(out.str().find("Error opening file no/such/dir/input.echo for w access.\n"),
             std::string::npos);
+  // A write that fails part of the way through the listings, which are formatted in chunks.
+  if (file_exists("/dev/full")) {
+    ReadOutcome big = read_blif(large_blif());
+    std::ostringstream big_out, big_err;
+    Console big_console{big_out, big_err};
+    EXPECT_THROW(echo_input(big.netlist, "t.blif", "/dev/full", big_console), RunError);
+    EXPECT_TRUE(big_out.str().ends_with("Error:  could not write file /dev/full.\n"))
+        << big_out.str();
+  }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 namespace ploxen {
 namespace {
@@ -11,7 +12,9 @@ const std::string kTooLong = "All lines must be at most 298 characters long.\n"
                              "The problem could also be caused by a missing newline.\n";
 
 // Reads a whole text as a netlist reader does: each line's tokens, following continuations,
-// written as "tok tok|" per logical line; the run-ending message, if any, is appended.
+// written as "tok tok|" per logical line; the run-ending message, if any, is appended. The
+// tokens are put together only once the whole text has been read: they must stay valid as long
+// as the text, whatever lines came after them.
 struct Scan {
   std::string tokens;
   std::string out;
@@ -24,16 +27,20 @@ Scan scan(std::string_view text) {
   Console console{out, err};
   LineReader reader(text, console);
   Scan result;
+  std::vector<std::string_view> pieces;
   try {
     while (reader.next_line()) {
       for (auto token = reader.first_token(); !token.empty(); token = reader.next_token()) {
-        result.tokens += std::string(token) + " ";
+        pieces.push_back(token);
+        pieces.push_back(" ");
       }
-      result.tokens += "|";
+      pieces.push_back("|");
     }
   } catch (const RunError& error) {
     result.status = error.status();
   }
+  for (std::string_view piece : pieces)
+    result.tokens += piece;
   result.out = out.str();
   result.final_line_number = reader.line_number();
   return result;

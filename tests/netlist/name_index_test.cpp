@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "netlist/deferred_name_adds.h"
 #include "netlist/name_table.h"
 #include "prep/name_table.h"
 
@@ -101,6 +102,35 @@ TEST(NameIndex, BothTablesKeepTheirOwnFaces) {
   EXPECT_EQ(viewed.find("renamed"), prep::NO_NET);
   EXPECT_EQ(viewed.intern("a"), 1);
   EXPECT_EQ(viewed.size(), names.size());
+}
+
+// Adds held back for their lookups to be fetched meanwhile give every name the number a direct
+// add gives it, in the same order, wherever the names run out: before the first add is due,
+// within the pipeline or long after it is full; a repeated name may still be waiting when it
+// comes again.
+TEST(NameIndex, DeferredAddsNumberAsDirectAdds) {
+  std::vector<std::string> names = many_names();
+  for (size_t i = 0; i < 2000; ++i)
+    names.push_back(names[i * 31 % names.size()]);
+  for (const char* repeated : {"a", "a", "ab", "a"})
+    names.push_back(repeated);
+  for (size_t count : {size_t{0}, size_t{1}, size_t{7}, size_t{25}, size_t{40}, names.size()}) {
+    SCOPED_TRACE("names " + std::to_string(count));
+    NameTable direct;
+    std::vector<int> expected;
+    for (size_t i = 0; i < count; ++i)
+      expected.push_back(direct.add(names[i]));
+    NameTable table;
+    std::vector<int> nets;
+    DeferredNameAdds adds(table, nets);
+    for (size_t i = 0; i < count; ++i)
+      adds.add(names[i]);
+    adds.finish();
+    EXPECT_EQ(nets, expected);
+    ASSERT_EQ(table.size(), direct.size());
+    for (int net = 0; net < table.size(); ++net)
+      EXPECT_EQ(table.name(net), direct.name(net));
+  }
 }
 
 } // namespace

@@ -42,7 +42,7 @@ TEST(ClusterRecords, MarksNetsOnClusterPinsAsIntercluster) {
   std::string marked;
   for (int n = 0; n < s.netlist.num_nets(); ++n) {
     if (run.intercluster[n])
-      marked += s.netlist.nets[n].name + " ";
+      marked += std::string(s.netlist.nets[n].name) + " ";
   }
   // t and z stay inside their clusters; p never reaches a cluster.
   EXPECT_EQ(marked, "a b c clk y g q ");

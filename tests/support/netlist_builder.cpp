@@ -34,7 +34,7 @@ void list_pins(Netlist& netlist, int lut_size) {
       continue;
     }
     if (driver[block.nets[0]] != OPEN)
-      throw std::logic_error("net driven twice: " + netlist.nets[block.nets[0]].name);
+      throw std::logic_error("net driven twice: " + std::string(netlist.nets[block.nets[0]].name));
     driver[block.nets[0]] = b;
     if (block.type == INPAD)
       continue;
@@ -45,7 +45,7 @@ void list_pins(Netlist& netlist, int lut_size) {
   }
   for (int n = 0; n < netlist.num_nets(); ++n) {
     if (driver[n] == OPEN)
-      throw std::logic_error("undriven net " + netlist.nets[n].name);
+      throw std::logic_error("undriven net " + std::string(netlist.nets[n].name));
     Net& net = netlist.nets[n];
     net.first_pin = static_cast<int64_t>(netlist.pin_storage.size());
     netlist.pin_storage.push_back(driver[n]);

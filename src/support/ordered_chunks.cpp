@@ -1,0 +1,126 @@
+#include "support/ordered_chunks.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace ploxen {
+
+namespace {
+
+// Chunks are formatted into a ring of slots; a helper takes the next chunk only once its slot
+// has been emptied by the caller, which takes the chunks in order.
+class ChunkRing {
+public:
+  ChunkRing(size_t num_chunks, size_t num_slots) : num_chunks_(num_chunks), slots_(num_slots) {}
+
+  // The next chunk to format, or num_chunks when there is none (or the caller has stopped);
+  // waits until the chunk's slot is free.
+  size_t claim() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(
+        lock, [&] { return stopped_ || next_ >= num_chunks_ || next_ < taken_ + slots_.size(); });
+    if (stopped_ || next_ >= num_chunks_)
+      return num_chunks_;
+    return next_++;
+  }
+  std::string& text_of(size_t chunk) { return slots_[chunk % slots_.size()].text; }
+  void formatted(size_t chunk) {
+    {
+      std::lock_guard lock(mutex_);
+      slots_[chunk % slots_.size()].ready = true;
+    }
+    changed_.notify_all();
+  }
+  // Waits for the chunk, which must be the next one to take.
+  std::string& wait_for(size_t chunk) {
+    std::unique_lock lock(mutex_);
+    Slot& slot = slots_[chunk % slots_.size()];
+    changed_.wait(lock, [&] { return slot.ready; });
+    return slot.text;
+  }
+  void taken(size_t chunk) {
+    {
+      std::lock_guard lock(mutex_);
+      Slot& slot = slots_[chunk % slots_.size()];
+      slot.ready = false;
+      slot.text.clear();
+      ++taken_;
+    }
+    changed_.notify_all();
+  }
+  void stop() {
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    changed_.notify_all();
+  }
+
+private:
+  struct Slot {
+    std::string text;
+    bool ready = false;
+  };
+  const size_t num_chunks_;
+  std::vector<Slot> slots_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t next_ = 0;  // chunks claimed so far
+  size_t taken_ = 0; // chunks taken by the caller so far
+  bool stopped_ = false;
+};
+
+// Helpers that are stopped and joined however the caller leaves, a throwing `take` included.
+class Helpers {
+public:
+  explicit Helpers(ChunkRing& ring) : ring_(ring) {}
+  ~Helpers() {
+    ring_.stop();
+    for (std::thread& thread : threads_)
+      thread.join();
+  }
+  void start(int count, const std::function<void()>& work) {
+    for (int i = 0; i < count; ++i)
+      threads_.emplace_back(work);
+  }
+
+private:
+  ChunkRing& ring_;
+  std::vector<std::thread> threads_;
+};
+
+} // namespace
+
+void format_rows_in_order(size_t count, size_t rows_per_chunk, int threads,
+                          const FormatRows& format, const TakeText& take) {
+  const size_t num_chunks = (count + rows_per_chunk - 1) / rows_per_chunk;
+  auto rows_of = [&](size_t chunk, std::string& text) {
+    const size_t begin = chunk * rows_per_chunk;
+    format(begin, std::min(count, begin + rows_per_chunk), text);
+  };
+  if (threads <= 0 || num_chunks <= 1) {
+    std::string text;
+    for (size_t chunk = 0; chunk < num_chunks; ++chunk) {
+      text.clear();
+      rows_of(chunk, text);
+      take(text);
+    }
+    return;
+  }
+  ChunkRing ring(num_chunks, 2 * static_cast<size_t>(threads));
+  Helpers helpers(ring);
+  helpers.start(threads, [&] {
+    for (size_t chunk = ring.claim(); chunk < num_chunks; chunk = ring.claim()) {
+      rows_of(chunk, ring.text_of(chunk));
+      ring.formatted(chunk);
+    }
+  });
+  for (size_t chunk = 0; chunk < num_chunks; ++chunk) {
+    take(ring.wait_for(chunk));
+    ring.taken(chunk);
+  }
+}
+
+} // namespace ploxen
