@@ -1,13 +1,18 @@
 // The team the level sweeps run on: every index handed out once, and sync() holding every member
-// until all have written what the next round reads.
+// until all have written what the next round reads; and the level sweep on it, which goes on past
+// a member the machine holds up.
 #include "timing/thread_team.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "timing/level_order.h"
 
 namespace ploxen::test {
 namespace {
@@ -109,6 +114,71 @@ TEST(ThreadTeam, FailureOfOneMemberReachesTheCallerAndFreesTheOthers) {
       };
       team.run(next);
       EXPECT_EQ(calls.load(), team.size());
+    }
+  }
+}
+
+// A bounded wait gives up once its patience is spent, and returns as soon as its condition holds.
+TEST(ThreadTeam, WaitAtMostEndsAtItsConditionOrItsPatience) {
+  ThreadTeam team(2);
+  std::atomic<bool> set{false};
+  std::atomic<int> gave_up{-1}, saw_it{-1};
+  auto job = [&](int member) {
+    if (member == 1) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      set = true;
+      team.published();
+      return;
+    }
+    gave_up = !team.wait_at_most([&] { return false; }, std::chrono::milliseconds(2));
+    saw_it = team.wait_at_most([&] { return set.load(); }, std::chrono::seconds(30));
+  };
+  team.run(job);
+  EXPECT_EQ(gave_up.load(), 1);
+  EXPECT_EQ(saw_it.load(), 1);
+}
+
+// One member is held up halfway through a piece of a wide level (as when the machine gives its
+// processor away); the others take that piece over and sweep every later level meanwhile. Every
+// entry is folded, and none before every entry of the levels before its own.
+TEST(LevelSweep, GoesOnPastAMemberHeldUpInAPiece) {
+  const std::vector<int> level_begin = {0, 600, 1200, 1800, 1805, 1810, 1815};
+  const int entries = level_begin.back();
+  std::vector<int> level_of(entries);
+  for (size_t l = 0; l + 1 < level_begin.size(); ++l)
+    for (int i = level_begin[l]; i < level_begin[l + 1]; ++i)
+      level_of[i] = static_cast<int>(l);
+  const std::vector<LevelChunk> chunks = chunk_levels(level_begin, 10);
+  constexpr int kHeldUpEntry = 700; // in the first piece of level 1
+  for (int size : {2, 4}) {
+    ThreadTeam team(size);
+    std::vector<std::atomic<int>> folds(entries);
+    std::atomic<bool> holding_up{false}, held_once{false};
+    std::atomic<int> early{0}, folded_while_held{0};
+    LevelSweepProgress progress(chunks.size());
+    auto settle = [&](int i, int) {
+      if (i == kHeldUpEntry && !held_once.exchange(true)) {
+        holding_up = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        holding_up = false;
+      }
+      const int level = level_of[i];
+      if (level > 0) {
+        for (int j = level_begin[level - 1]; j < level_begin[level]; ++j)
+          early += folds[j].load() == 0;
+      }
+      if (folds[i].fetch_add(1) == 0 && level > 1)
+        folded_while_held += holding_up.load();
+    };
+    auto job = [&](int) { sweep_by_levels(team, chunks, progress, settle); };
+    team.run_with_any(job);
+    SCOPED_TRACE("team of " + std::to_string(team.size()));
+    for (int i = 0; i < entries; ++i) {
+      ASSERT_GE(folds[i].load(), 1) << "entry " << i;
+    }
+    EXPECT_EQ(early.load(), 0);
+    if (team.size() > 1) {
+      EXPECT_EQ(folded_while_held.load(), entries - level_begin[2]);
     }
   }
 }
