@@ -253,7 +253,9 @@ private:
 
   // One analysis (connection_locality.cpp, timing_passes.cpp, criticality.cpp).
   void refresh_connection_locality(std::span<const int> cluster_of_block);
-  void refresh_connections_of(int block, std::span<const int> cluster_of_block);
+  void refresh_connections_of_changed_blocks(std::span<const int> cluster_of_block);
+  void list_flips_at(int block, std::span<const int> cluster_of_block,
+                     std::vector<uint64_t>& flips) const;
   void set_forward_local(int edge, uint8_t local);
   void set_backward_local(int edge, uint8_t local);
   ForwardResult forward_pass(const TimingDelays& delays);
@@ -387,6 +389,14 @@ private:
   std::vector<uint8_t> forward_local_;
   std::vector<uint8_t> backward_code_;
   std::vector<int> cluster_seen_;
+  // The blocks whose cluster changed since the previous analysis, and per share of them the
+  // connections whose flag is to change: edge << kFlipShift, kFlipBackward for a backward edge,
+  // and the new flag.
+  static constexpr uint64_t kFlipLocal = 1;
+  static constexpr uint64_t kFlipBackward = 2;
+  static constexpr int kFlipShift = 2;
+  std::vector<int> changed_blocks_;
+  std::vector<std::vector<uint64_t>> flips_of_share_;
   std::vector<int> cluster_at_position_;    // the same by position
   std::vector<int> forward_step_of_block_;  // -1 for a block without a forward step
   std::vector<int> backward_step_of_block_; // -1 for a block without a backward step
