@@ -159,8 +159,8 @@ template <class T> void store_shared(T& place, T value) {
 }
 
 inline std::chrono::nanoseconds patience_with(const LevelChunk& chunk) {
-  constexpr std::chrono::nanoseconds kLeast = std::chrono::microseconds(250);
-  constexpr std::chrono::nanoseconds kPerEntry = std::chrono::nanoseconds(500);
+  constexpr std::chrono::nanoseconds kLeast = std::chrono::microseconds(100);
+  constexpr std::chrono::nanoseconds kPerEntry = std::chrono::nanoseconds(250);
   return kLeast + kPerEntry * (chunk.end - chunk.begin);
 }
 
@@ -187,8 +187,26 @@ void fold_chunk(ThreadTeam& team, const std::vector<LevelChunk>& chunks,
   }
 }
 
-// Waits until the first `entries` entries are folded, taking over a piece that makes no progress.
-// The oldest unfolded piece is always ready to fold: every piece before it is.
+// Takes over the first piece from `oldest` on that is ready, unfolded and not yet taken over:
+// several members may be held up at once.
+template <class Settle>
+void take_over_a_piece(ThreadTeam& team, const std::vector<LevelChunk>& chunks,
+                       LevelSweepProgress& progress, int oldest, Settle& settle) {
+  const int num_chunks = static_cast<int>(chunks.size());
+  const int folded = progress.folded.load(std::memory_order_acquire);
+  for (int c = oldest; c < num_chunks && chunks[c].ready_at <= folded; ++c) {
+    if (progress.done[c].load(std::memory_order_acquire))
+      continue;
+    if (progress.taken_over[c].exchange(1, std::memory_order_relaxed) == 0) {
+      fold_chunk(team, chunks, progress, c, settle);
+      return;
+    }
+  }
+}
+
+// Waits until the first `entries` entries are folded, taking over a piece where none is folded
+// for a while. The oldest unfolded piece is ready to fold as soon as every piece before it is
+// counted.
 template <class Settle>
 void wait_for_folded(ThreadTeam& team, const std::vector<LevelChunk>& chunks,
                      LevelSweepProgress& progress, int entries, Settle& settle) {
@@ -197,11 +215,9 @@ void wait_for_folded(ThreadTeam& team, const std::vector<LevelChunk>& chunks,
     const int oldest = oldest_open_chunk(progress);
     if (oldest < 0)
       continue;
-    if (team.wait_at_most([&] { return progress.folded.load(std::memory_order_acquire) != seen; },
-                          patience_with(chunks[oldest])))
-      continue;
-    if (progress.taken_over[oldest].exchange(1, std::memory_order_relaxed) == 0)
-      fold_chunk(team, chunks, progress, oldest, settle);
+    if (!team.wait_at_most([&] { return progress.folded.load(std::memory_order_acquire) != seen; },
+                           patience_with(chunks[oldest])))
+      take_over_a_piece(team, chunks, progress, oldest, settle);
   }
 }
 

@@ -23,6 +23,7 @@
 #include "timing/critical_path_walk.h"
 #include "timing/heapsort.h"
 #include "timing/level_order.h"
+#include "timing/sweep_choice.h"
 #include "timing/thread_team.h"
 #include "timing/timing_analysis.h"
 #include "timing/timing_delays.h"
@@ -259,8 +260,11 @@ private:
   void set_forward_local(int edge, uint8_t local);
   void set_backward_local(int edge, uint8_t local);
   ForwardResult forward_pass(const TimingDelays& delays);
+  ForwardResult forward_pass_in_step_order(const TimingDelays& delays);
   int sink_arrival_sum() const;
   int backward_pass(const TimingDelays& delays, float critical_delay);
+  int backward_pass_in_step_order(const TimingDelays& delays, float critical_delay);
+  template <class Sweep> void timed_sweep(SweepChoice& choice, Sweep&& sweep);
   float take_slacks(int first_input, int end_input, float required_time);
   void take_unsettled_slacks();
   SlackResult summarize_slacks();
@@ -461,6 +465,8 @@ private:
   int64_t narrow_level_ = 0; // levels of fewer blocks are folded by one member
   LevelSweep forward_by_levels_ = LevelSweep::undecided;
   LevelSweep backward_by_levels_ = LevelSweep::undecided;
+  SweepChoice forward_choice_;
+  SweepChoice backward_choice_;
   std::unique_ptr<ThreadTeam> team_;
   std::vector<int> backward_level_begin_; // into the level blocks, one more than there are levels
   std::vector<BackwardLevelBlock> backward_level_blocks_; // by level, by position within one
