@@ -113,7 +113,8 @@ int TimingEngine::settle_arrival_by_pulls(int index, const TimingDelays& delays)
   return most;
 }
 
-// The members take the edge chunks a few at a time, write their candidates and sum each up.
+// The members take the edge chunks a few at a time, write their candidates and sum each up. A
+// member held up in a piece that another took over may still be writing its records meanwhile.
 void TimingEngine::write_edge_arrivals(std::atomic<int>& next_chunk, const TimingDelays& delays) {
   constexpr int kChunksAtATime = 64;
   const int chunks = static_cast<int>(edge_chunks_.size());
@@ -132,7 +133,7 @@ void TimingEngine::write_edge_arrivals(int first_chunk, int end_chunk, const Tim
       const int s = forward_edge_step_[e];
       const ForwardStep& step = forward_steps_[s];
       const float arrival = candidate_arrival(net_delay, bd, step.launches, forward_local_[e],
-                                              arrival_[step.block].arrival_time);
+                                              load_shared(arrival_[step.block].arrival_time));
       forward_edge_arrival_[e] = arrival;
       pin_arrival_time_[step.first_slot + (e - step_begin(forward_steps_, s))] = arrival;
       latest = arrival > latest ? arrival : latest;
