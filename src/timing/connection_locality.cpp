@@ -3,6 +3,7 @@
 // to the next and only the connections of blocks whose cluster changed are looked at again; the
 // passes then read the flags in the order they walk their edges.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "timing/pass_arithmetic.h"
@@ -106,27 +107,36 @@ void TimingEngine::refresh_connection_locality(std::span<const int> cluster_of_b
 
 // A connection's flag only ever becomes what the final clusters make it, so the connections at the
 // changed blocks are first looked at side by side (most of the time goes in fetching their far
-// ends), each share listing the flags that differ, in order; the lists are then applied in the
-// order of the blocks, a connection met twice being set once, as one pass in that order sets them.
+// ends), each share of the blocks listing the flags that differ, in order; the lists are then
+// applied in the order of the blocks, a connection met twice being set once, as one pass in that
+// order sets them. The shares go to whichever thread comes for them, so a thread the machine
+// holds up, or one slow to wake, leaves its part to the others.
 void TimingEngine::refresh_connections_of_changed_blocks(std::span<const int> cluster_of_block) {
   constexpr size_t kBlocksWorthATeam = 2048;
+  constexpr size_t kBlocksPerShare = 512;
+  constexpr size_t kMostShares = 256;
   const size_t count = changed_blocks_.size();
   // A count of threads set from outside applies here too.
   const bool shared = sweep_threads() > 1 && (sweep_threads_set_ || count >= kBlocksWorthATeam);
-  const int members = shared ? sweep_team().size() : 1;
-  flips_of_share_.resize(static_cast<size_t>(std::max<int>(members, flips_of_share_.size())));
-  auto list_flips = [&](int share) {
-    std::vector<uint64_t>& flips = flips_of_share_[share];
-    flips.clear();
-    const size_t end = count * (share + 1) / members;
-    for (size_t i = count * share / members; i < end; ++i)
-      list_flips_at(changed_blocks_[i], cluster_of_block, flips);
+  const int shares =
+      shared ? static_cast<int>(std::clamp(count / kBlocksPerShare, size_t{2}, kMostShares)) : 1;
+  if (flips_of_share_.size() < static_cast<size_t>(shares))
+    flips_of_share_.resize(shares);
+  std::atomic<int> next_share{0};
+  auto list_flips = [&](int) {
+    for (int share; (share = next_share.fetch_add(1, std::memory_order_relaxed)) < shares;) {
+      std::vector<uint64_t>& flips = flips_of_share_[share];
+      flips.clear();
+      const size_t end = count * (share + 1) / shares;
+      for (size_t i = count * share / shares; i < end; ++i)
+        list_flips_at(changed_blocks_[i], cluster_of_block, flips);
+    }
   };
-  if (members > 1)
-    sweep_team().run(list_flips);
+  if (shares > 1)
+    sweep_team().run_with_any(list_flips);
   else
     list_flips(0);
-  for (int share = 0; share < members; ++share) {
+  for (int share = 0; share < shares; ++share) {
     for (const uint64_t flip : flips_of_share_[share]) {
       const int edge = static_cast<int>(flip >> kFlipShift);
       const uint8_t local = flip & kFlipLocal;
