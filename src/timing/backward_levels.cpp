@@ -95,7 +95,7 @@ int TimingEngine::backward_pass_by_levels(const TimingDelays& delays, float crit
   most_paths_of_member_.assign(team.size(), 0);
   if (backward_level_chunks_.empty())
     backward_level_chunks_ = chunk_levels(backward_level_begin_, narrow_level());
-  LevelSweepProgress progress;
+  LevelSweepProgress progress(backward_level_chunks_.size());
   auto job = [&](int member) {
     int most = 0;
     sweep_by_levels(team, backward_level_chunks_, progress, [&](int i, int end) {
@@ -132,7 +132,8 @@ void TimingEngine::prefetch_slack_drivers(const BackwardLevelBlock& block) const
 // The arithmetic of the step-order sweep: the driver's fold is that of refold_required, and its
 // slacks are those its own step takes (the driver's arrival read from the forward record, which
 // the backward one copies). A sink's record is never read here by another block, so the folds of
-// one level touch disjoint records. Returns the largest path count the block held.
+// one level touch disjoint records (unless a member takes over a piece, see level_order.h). Returns
+// the largest path count the block held.
 int TimingEngine::settle_required_by_pulls(int index, const TimingDelays& delays,
                                            float critical_delay) {
   const BackwardLevelBlock& block = backward_level_blocks_[index];
@@ -153,8 +154,8 @@ int TimingEngine::settle_required_by_pulls(int index, const TimingDelays& delays
     int offered_paths = 1;
     if (!(pull & kPullConstantBit)) {
       const RequiredState& to = required_[far_end];
-      offered_required = to.required_time;
-      offered_paths = to.num_paths_to_sinks;
+      offered_required = load_shared(to.required_time);
+      offered_paths = load_shared(to.num_paths_to_sinks);
     }
     const int local = is_local(cluster, cluster_at_position_[far_end]);
     const float asked = required_through(net_delay, bd, local, offered_required);
@@ -164,7 +165,11 @@ int TimingEngine::settle_required_by_pulls(int index, const TimingDelays& delays
     if (!block.is_sink)
       required = std::min(required, asked);
   }
-  required_[block.position] = {arrival, required, paths, most};
+  RequiredState& state = required_[block.position];
+  store_shared(state.arrival_time, arrival);
+  store_shared(state.required_time, required);
+  store_shared(state.num_paths_to_sinks, paths);
+  store_shared(state.most_paths, most);
   if (block.first_edge == block.edges_end)
     return most;
 
@@ -172,12 +177,13 @@ int TimingEngine::settle_required_by_pulls(int index, const TimingDelays& delays
   for (int edge = block.first_edge, input = block.first_input; edge < block.edges_end;
        ++edge, ++input) {
     const int edge_code = backward_code_[edge];
-    input_slack_[input] =
+    const float slack =
         connection_slack(net_delay, bd, edge_code & kLocalBit, edge_code & kLaunchBit,
                          arrival_[backward_drivers_[edge]].arrival_time, required);
-    smallest_slack = std::min(smallest_slack, input_slack_[input]);
+    store_shared(input_slack_[input], slack);
+    smallest_slack = std::min(smallest_slack, slack);
   }
-  smallest_slack_[block.position] = smallest_slack;
+  store_shared(smallest_slack_[block.position], smallest_slack);
   return most;
 }
 

@@ -3,6 +3,7 @@
 // to the next and only the connections of blocks whose cluster changed are looked at again; the
 // passes then read the flags in the order they walk their edges.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "timing/pass_arithmetic.h"
@@ -83,10 +84,11 @@ void TimingEngine::refresh_connection_locality(std::span<const int> cluster_of_b
     }
     return;
   }
-  // Only a few hundred blocks change between analyses: runs of blocks that kept their cluster
-  // are passed over a stretch at a time.
+  // Only the blocks clustered since the previous analysis change: runs of blocks that kept their
+  // cluster are passed over a stretch at a time.
   constexpr int kStretch = 256;
   const int num_blocks = netlist_.num_blocks();
+  changed_blocks_.clear();
   for (int first = 0; first < num_blocks; first += kStretch) {
     const int end = std::min(num_blocks, first + kStretch);
     if (std::memcmp(&cluster_of_block[first], &cluster_seen_[first],
@@ -96,34 +98,85 @@ void TimingEngine::refresh_connection_locality(std::span<const int> cluster_of_b
       if (cluster_of_block[b] != cluster_seen_[b]) {
         cluster_seen_[b] = cluster_of_block[b];
         cluster_at_position_[position_of_block_[b]] = cluster_of_block[b];
-        refresh_connections_of(b, cluster_of_block);
+        changed_blocks_.push_back(b);
       }
+    }
+  }
+  refresh_connections_of_changed_blocks(cluster_of_block);
+}
+
+// A connection's flag only ever becomes what the final clusters make it, so the connections at the
+// changed blocks are first looked at side by side (most of the time goes in fetching their far
+// ends), each share of the blocks listing the flags that differ, in order; the lists are then
+// applied in the order of the blocks, a connection met twice being set once, as one pass in that
+// order sets them. The shares go to whichever thread comes for them, so a thread the machine
+// holds up, or one slow to wake, leaves its part to the others.
+void TimingEngine::refresh_connections_of_changed_blocks(std::span<const int> cluster_of_block) {
+  constexpr size_t kBlocksWorthATeam = 2048;
+  constexpr size_t kBlocksPerShare = 512;
+  constexpr size_t kMostShares = 256;
+  const size_t count = changed_blocks_.size();
+  // A count of threads set from outside applies here too.
+  const bool shared = sweep_threads() > 1 && (sweep_threads_set_ || count >= kBlocksWorthATeam);
+  const int shares =
+      shared ? static_cast<int>(std::clamp(count / kBlocksPerShare, size_t{2}, kMostShares)) : 1;
+  if (flips_of_share_.size() < static_cast<size_t>(shares))
+    flips_of_share_.resize(shares);
+  std::atomic<int> next_share{0};
+  auto list_flips = [&](int) {
+    for (int share; (share = next_share.fetch_add(1, std::memory_order_relaxed)) < shares;) {
+      std::vector<uint64_t>& flips = flips_of_share_[share];
+      flips.clear();
+      const size_t end = count * (share + 1) / shares;
+      for (size_t i = count * share / shares; i < end; ++i)
+        list_flips_at(changed_blocks_[i], cluster_of_block, flips);
+    }
+  };
+  if (shares > 1)
+    sweep_team().run_with_any(list_flips);
+  else
+    list_flips(0);
+  for (int share = 0; share < shares; ++share) {
+    for (const uint64_t flip : flips_of_share_[share]) {
+      const int edge = static_cast<int>(flip >> kFlipShift);
+      const uint8_t local = flip & kFlipLocal;
+      if (flip & kFlipBackward)
+        set_backward_local(edge, local);
+      else
+        set_forward_local(edge, local);
     }
   }
 }
 
-// Every connection at the block, as driver and as sink, in both passes.
-void TimingEngine::refresh_connections_of(int b, std::span<const int> cluster_of_block) {
+// Every connection at the block, as driver and as sink, in both passes, whose flag differs from
+// what the clusters make it.
+void TimingEngine::list_flips_at(int b, std::span<const int> cluster_of_block,
+                                 std::vector<uint64_t>& flips) const {
   const int cluster = cluster_of_block[b];
+  auto forward = [&](int e, int local) {
+    if (forward_local_[e] != local)
+      flips.push_back(static_cast<uint64_t>(e) << kFlipShift | static_cast<uint64_t>(local));
+  };
+  auto backward = [&](int e, int local) {
+    if ((backward_code_[e] & kLocalBit) != local)
+      flips.push_back(static_cast<uint64_t>(e) << kFlipShift | kFlipBackward |
+                      static_cast<uint64_t>(local));
+  };
   if (const int s = forward_step_of_block_[b]; s >= 0) {
-    for (int e = step_begin(forward_steps_, s); e < forward_steps_[s].edges_end; ++e) {
-      const int v = block_at_position_[forward_sinks_[e]];
-      set_forward_local(e, is_local(cluster, cluster_of_block[v]));
-    }
+    for (int e = step_begin(forward_steps_, s); e < forward_steps_[s].edges_end; ++e)
+      forward(e, is_local(cluster, cluster_of_block[block_at_position_[forward_sinks_[e]]]));
   }
   for (int i = forward_in_begin_[b]; i < forward_in_begin_[b + 1]; ++i) {
     const int e = forward_in_[i];
-    set_forward_local(e, is_local(cluster_of_block[forward_edge_driver(e)], cluster));
+    forward(e, is_local(cluster_of_block[forward_edge_driver(e)], cluster));
   }
   if (const int s = backward_step_of_block_[b]; s >= 0) {
-    for (int e = step_begin(backward_steps_, s); e < backward_steps_[s].edges_end; ++e) {
-      const int u = block_at_position_[backward_drivers_[e]];
-      set_backward_local(e, is_local(cluster_of_block[u], cluster));
-    }
+    for (int e = step_begin(backward_steps_, s); e < backward_steps_[s].edges_end; ++e)
+      backward(e, is_local(cluster_of_block[block_at_position_[backward_drivers_[e]]], cluster));
   }
   for (int i = backward_out_begin_[b]; i < backward_out_begin_[b + 1]; ++i) {
     const int e = backward_out_[i];
-    set_backward_local(e, is_local(cluster, cluster_of_block[backward_edge_sink(e)]));
+    backward(e, is_local(cluster, cluster_of_block[backward_edge_sink(e)]));
   }
 }
 

@@ -53,20 +53,21 @@ TimingEngine::ForwardResult TimingEngine::forward_pass_by_levels(const TimingDel
   ThreadTeam& team = sweep_team();
   if (forward_level_chunks_.empty())
     forward_level_chunks_ = chunk_levels(forward_level_begin_, narrow_level());
-  LevelSweepProgress progress;
+  LevelSweepProgress progress(forward_level_chunks_.size());
   std::atomic<int> next_edge_chunks{0};
   auto job = [&](int) {
-    sweep_by_levels(team, forward_level_chunks_, progress, [&](int i, int end) {
+    auto settle = [&](int i, int end) {
       if (i + kBlocksAhead < end) {
         const int ahead = forward_level_blocks_[i + kBlocksAhead].position;
         __builtin_prefetch(&arrival_[ahead]);
         __builtin_prefetch(&cluster_at_position_[ahead]);
       }
       settle_arrival_by_pulls(i, delays);
-    });
+    };
+    sweep_by_levels(team, forward_level_chunks_, progress, settle);
     // The edges read every block's arrival: they wait for the last piece.
     const int all = static_cast<int>(forward_level_blocks_.size());
-    team.wait([&] { return progress.folded.load(std::memory_order_acquire) >= all; });
+    wait_for_folded(team, forward_level_chunks_, progress, all, settle);
     write_edge_arrivals(next_edge_chunks, delays);
   };
   team.run_with_any(job);
@@ -75,7 +76,7 @@ TimingEngine::ForwardResult TimingEngine::forward_pass_by_levels(const TimingDel
 
 // The arithmetic of refold_arrival, with each candidate worked out from the driver's record as
 // the driver's step works it out. A launching driver's record is never read here, so the folds of
-// one level touch disjoint records.
+// one level touch disjoint records (unless a member takes over a piece, see level_order.h).
 int TimingEngine::settle_arrival_by_pulls(int index, const TimingDelays& delays) {
   const ForwardLevelBlock& block = forward_level_blocks_[index];
   const double bd = delays.block_delay;
@@ -95,8 +96,8 @@ int TimingEngine::settle_arrival_by_pulls(int index, const TimingDelays& delays)
     int offered = 1;
     if (!launches) {
       const ArrivalState& from = arrival_[driver];
-      driver_arrival = from.arrival_time;
-      offered = from.num_paths_from_sources;
+      driver_arrival = load_shared(from.arrival_time);
+      offered = load_shared(from.num_paths_from_sources);
     }
     const int local = is_local(cluster_at_position_[driver], cluster);
     const float candidate = candidate_arrival(net_delay, bd, launches, local, driver_arrival);
@@ -105,11 +106,15 @@ int TimingEngine::settle_arrival_by_pulls(int index, const TimingDelays& delays)
     most = std::max(most, paths);
     arrival = std::max(arrival, candidate);
   }
-  arrival_[block.position] = {arrival, paths, most};
+  ArrivalState& state = arrival_[block.position];
+  store_shared(state.arrival_time, arrival);
+  store_shared(state.num_paths_from_sources, paths);
+  store_shared(state.most_paths, most);
   return most;
 }
 
-// The members take the edge chunks a few at a time, write their candidates and sum each up.
+// The members take the edge chunks a few at a time, write their candidates and sum each up. A
+// member held up in a piece that another took over may still be writing its records meanwhile.
 void TimingEngine::write_edge_arrivals(std::atomic<int>& next_chunk, const TimingDelays& delays) {
   constexpr int kChunksAtATime = 64;
   const int chunks = static_cast<int>(edge_chunks_.size());
@@ -128,7 +133,7 @@ void TimingEngine::write_edge_arrivals(int first_chunk, int end_chunk, const Tim
       const int s = forward_edge_step_[e];
       const ForwardStep& step = forward_steps_[s];
       const float arrival = candidate_arrival(net_delay, bd, step.launches, forward_local_[e],
-                                              arrival_[step.block].arrival_time);
+                                              load_shared(arrival_[step.block].arrival_time));
       forward_edge_arrival_[e] = arrival;
       pin_arrival_time_[step.first_slot + (e - step_begin(forward_steps_, s))] = arrival;
       latest = arrival > latest ? arrival : latest;

@@ -13,6 +13,7 @@
 // block, the delay sum, the count of smallest slacks) are gathered again over chunks of entries,
 // each with a summary that tells when the whole chunk cannot change the result.
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -361,12 +362,19 @@ TimingEngine::SlackResult TimingEngine::summarize_slacks() {
   constexpr ptrdiff_t kChunksWorthATeam = 4096;
   if (sweep_threads() > 1 &&
       std::count(slack_chunk_stale_.begin(), slack_chunk_stale_.end(), 1) >= kChunksWorthATeam) {
-    sweep_team().for_shares(slack_chunks_.size(), [this](size_t begin, size_t end) {
-      for (size_t c = begin; c < end; ++c) {
-        if (slack_chunk_stale_[c])
-          refresh_slack_chunk(c);
+    // In runs of chunks to whichever thread comes for them, so that none waits for one held up.
+    constexpr size_t kChunksAtATime = 1024;
+    std::atomic<size_t> next{0};
+    auto refresh = [&](int) {
+      for (size_t first; (first = next.fetch_add(kChunksAtATime)) < slack_chunks_.size();) {
+        const size_t end = std::min(first + kChunksAtATime, slack_chunks_.size());
+        for (size_t c = first; c < end; ++c) {
+          if (slack_chunk_stale_[c])
+            refresh_slack_chunk(c);
+        }
       }
-    });
+    };
+    sweep_team().run_with_any(refresh);
   }
   SlackResult result;
   for (size_t c = 0; c < slack_chunks_.size(); ++c) {

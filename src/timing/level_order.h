@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -132,13 +133,93 @@ inline std::vector<LevelChunk> chunk_levels(const std::vector<int>& level_begin,
   return chunks;
 }
 
-// The progress of one sweep: the next piece to take, and how many entries are folded. Pieces are
-// taken in order, and one waits only for the levels before its own, so the count of folded
-// entries reaches the start of a level only once every earlier level is done.
+// The progress of one sweep: the next piece to take, how many entries are folded, and per piece
+// whether it is folded and whether a member has taken it over. Pieces are taken in order, and one
+// waits only for the levels before its own, so the count of folded entries reaches the start of a
+// level only once every earlier level is done.
 struct LevelSweepProgress {
+  explicit LevelSweepProgress(size_t num_chunks) : done(num_chunks), taken_over(num_chunks) {}
   std::atomic<int> next_chunk{0};
   std::atomic<int> folded{0};
+  std::atomic<int> oldest_open{0}; // every piece before it is folded
+  std::vector<std::atomic<uint8_t>> done;
+  std::vector<std::atomic<uint8_t>> taken_over;
 };
+
+// A member the machine holds up (its processor given to another program) would hold up every
+// level after its piece. A member that has waited this long without any piece being folded takes
+// the oldest unfolded piece over and folds it itself: each block's fold is the same whoever does
+// it, so the two write the same values, and the records a sweep writes are written and read
+// through these.
+template <class T> T load_shared(const T& value) {
+  return std::atomic_ref<T>(const_cast<T&>(value)).load(std::memory_order_relaxed);
+}
+template <class T> void store_shared(T& place, T value) {
+  std::atomic_ref<T>(place).store(value, std::memory_order_relaxed);
+}
+
+inline std::chrono::nanoseconds patience_with(const LevelChunk& chunk) {
+  constexpr std::chrono::nanoseconds kLeast = std::chrono::microseconds(100);
+  constexpr std::chrono::nanoseconds kPerEntry = std::chrono::nanoseconds(250);
+  return kLeast + kPerEntry * (chunk.end - chunk.begin);
+}
+
+// The oldest piece not yet folded, or -1 once all are.
+inline int oldest_open_chunk(LevelSweepProgress& progress) {
+  const int num_chunks = static_cast<int>(progress.done.size());
+  int c = progress.oldest_open.load(std::memory_order_relaxed);
+  while (c < num_chunks && progress.done[c].load(std::memory_order_acquire))
+    ++c;
+  progress.oldest_open.store(c, std::memory_order_relaxed);
+  return c < num_chunks ? c : -1;
+}
+
+// Folds piece c and, unless another member has already, counts its entries as folded.
+template <class Settle>
+void fold_chunk(ThreadTeam& team, const std::vector<LevelChunk>& chunks,
+                LevelSweepProgress& progress, int c, Settle& settle) {
+  const LevelChunk& chunk = chunks[c];
+  for (int i = chunk.begin; i < chunk.end; ++i)
+    settle(i, chunk.end);
+  if (progress.done[c].exchange(1, std::memory_order_acq_rel) == 0) {
+    progress.folded.fetch_add(chunk.end - chunk.begin, std::memory_order_release);
+    team.published();
+  }
+}
+
+// Takes over the first piece from `oldest` on that is ready, unfolded and not yet taken over:
+// several members may be held up at once.
+template <class Settle>
+void take_over_a_piece(ThreadTeam& team, const std::vector<LevelChunk>& chunks,
+                       LevelSweepProgress& progress, int oldest, Settle& settle) {
+  const int num_chunks = static_cast<int>(chunks.size());
+  const int folded = progress.folded.load(std::memory_order_acquire);
+  for (int c = oldest; c < num_chunks && chunks[c].ready_at <= folded; ++c) {
+    if (progress.done[c].load(std::memory_order_acquire))
+      continue;
+    if (progress.taken_over[c].exchange(1, std::memory_order_relaxed) == 0) {
+      fold_chunk(team, chunks, progress, c, settle);
+      return;
+    }
+  }
+}
+
+// Waits until the first `entries` entries are folded, taking over a piece where none is folded
+// for a while. The oldest unfolded piece is ready to fold as soon as every piece before it is
+// counted.
+template <class Settle>
+void wait_for_folded(ThreadTeam& team, const std::vector<LevelChunk>& chunks,
+                     LevelSweepProgress& progress, int entries, Settle& settle) {
+  while (progress.folded.load(std::memory_order_acquire) < entries) {
+    const int seen = progress.folded.load(std::memory_order_relaxed);
+    const int oldest = oldest_open_chunk(progress);
+    if (oldest < 0)
+      continue;
+    if (!team.wait_at_most([&] { return progress.folded.load(std::memory_order_acquire) != seen; },
+                           patience_with(chunks[oldest])))
+      take_over_a_piece(team, chunks, progress, oldest, settle);
+  }
+}
 
 // One member's part of a level sweep: pieces as they come, each once the levels before it are
 // done. `settle(i, end)` folds entry i of a piece that ends at `end`; each block's fold is the
@@ -148,12 +229,9 @@ void sweep_by_levels(ThreadTeam& team, const std::vector<LevelChunk>& chunks,
                      LevelSweepProgress& progress, Settle&& settle) {
   const int num_chunks = static_cast<int>(chunks.size());
   for (int c; (c = progress.next_chunk.fetch_add(1, std::memory_order_relaxed)) < num_chunks;) {
-    const LevelChunk& chunk = chunks[c];
-    team.wait([&] { return progress.folded.load(std::memory_order_acquire) >= chunk.ready_at; });
-    for (int i = chunk.begin; i < chunk.end; ++i)
-      settle(i, chunk.end);
-    progress.folded.fetch_add(chunk.end - chunk.begin, std::memory_order_release);
-    team.published();
+    wait_for_folded(team, chunks, progress, chunks[c].ready_at, settle);
+    if (!progress.done[c].load(std::memory_order_acquire))
+      fold_chunk(team, chunks, progress, c, settle);
   }
 }
 

@@ -18,32 +18,50 @@ void pause() {
 // Spins a while, since the others are usually a few microseconds behind; then lets other threads
 // run between a few looks, as a member that is behind may be waiting for a processor; then sleeps
 // until woken, so that a long wait (on a busy machine above all) takes no processor from the
-// members still working or from anything else running.
-template <class Condition> void ThreadTeam::wait_until(Condition&& done) {
+// members still working or from anything else running. A wait with a deadline looks at the clock
+// now and then while it spins, and sleeps no longer than the deadline.
+template <class Condition>
+bool ThreadTeam::wait_until(Condition&& done, Clock::time_point deadline) {
   constexpr int kSpins = 2048;
+  constexpr int kSpinsBetweenLooksAtTheClock = 64;
   constexpr int kYields = 8;
+  const bool bounded = deadline != Clock::time_point::max();
   for (int spin = 0; spin < kSpins; ++spin) {
     if (done())
-      return;
+      return true;
+    if (bounded && spin % kSpinsBetweenLooksAtTheClock == 0 && Clock::now() >= deadline)
+      return false;
     pause();
   }
   for (int look = 0; look < kYields; ++look) {
     if (done())
-      return;
+      return true;
+    if (bounded && Clock::now() >= deadline)
+      return false;
     std::this_thread::yield();
   }
   std::unique_lock<std::mutex> lock(sleep_mutex_);
   sleepers_.fetch_add(1, std::memory_order_seq_cst);
   // Either this look sees what the waker published, or the waker sees this sleeper.
   std::atomic_thread_fence(std::memory_order_seq_cst);
-  wake_.wait(lock, done);
+  bool held = true;
+  if (bounded)
+    held = wake_.wait_until(lock, deadline, done);
+  else
+    wake_.wait(lock, done);
   sleepers_.fetch_sub(1, std::memory_order_relaxed);
+  return held;
 }
 
-void ThreadTeam::wait_erased(const void* condition, bool (*holds)(const void*)) {
-  wait_until([&] { return holds(condition) || job_failed_.load(std::memory_order_acquire); });
-  if (!holds(condition))
+bool ThreadTeam::wait_erased(const void* condition, bool (*holds)(const void*),
+                             Clock::time_point deadline) {
+  wait_until([&] { return holds(condition) || job_failed_.load(std::memory_order_acquire); },
+             deadline);
+  if (holds(condition))
+    return true;
+  if (job_failed_.load(std::memory_order_acquire))
     throw JobAbandoned{};
+  return false;
 }
 
 // Called after publishing anything a member may wait for.

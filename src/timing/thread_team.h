@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
@@ -52,6 +53,15 @@ public:
         return (*static_cast<const Condition*>(condition))();
       });
   }
+  // The same, but for at most `patience`; returns whether done() holds.
+  template <class Condition>
+  bool wait_at_most(const Condition& done, std::chrono::nanoseconds patience) {
+    return done() ||
+           wait_erased(
+               &done,
+               [](const void* condition) { return (*static_cast<const Condition*>(condition))(); },
+               Clock::now() + patience);
+  }
   void published() { wake_sleepers(); }
   // Splits [0, count) into one run of indices per member and calls body(begin, end) on each.
   template <class Body> void for_shares(size_t count, Body&& body) {
@@ -61,14 +71,17 @@ public:
 
 private:
   using Call = void (*)(void*, int);
+  using Clock = std::chrono::steady_clock;
   // Thrown out of sync() to the members still in a job when another member's call has thrown.
   struct JobAbandoned {};
   void run_erased(void* job, Call call, bool any_members);
   void serve(int member);
   void call_member(int member, void* job, Call call);
   void stop_members();
-  template <class Condition> void wait_until(Condition&& done);
-  void wait_erased(const void* condition, bool (*holds)(const void*));
+  template <class Condition>
+  bool wait_until(Condition&& done, Clock::time_point deadline = Clock::time_point::max());
+  bool wait_erased(const void* condition, bool (*holds)(const void*),
+                   Clock::time_point deadline = Clock::time_point::max());
   void wake_sleepers();
 
   int size_ = 1;

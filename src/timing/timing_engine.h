@@ -23,6 +23,7 @@
 #include "timing/critical_path_walk.h"
 #include "timing/heapsort.h"
 #include "timing/level_order.h"
+#include "timing/sweep_choice.h"
 #include "timing/thread_team.h"
 #include "timing/timing_analysis.h"
 #include "timing/timing_delays.h"
@@ -253,12 +254,17 @@ private:
 
   // One analysis (connection_locality.cpp, timing_passes.cpp, criticality.cpp).
   void refresh_connection_locality(std::span<const int> cluster_of_block);
-  void refresh_connections_of(int block, std::span<const int> cluster_of_block);
+  void refresh_connections_of_changed_blocks(std::span<const int> cluster_of_block);
+  void list_flips_at(int block, std::span<const int> cluster_of_block,
+                     std::vector<uint64_t>& flips) const;
   void set_forward_local(int edge, uint8_t local);
   void set_backward_local(int edge, uint8_t local);
   ForwardResult forward_pass(const TimingDelays& delays);
+  ForwardResult forward_pass_in_step_order(const TimingDelays& delays);
   int sink_arrival_sum() const;
   int backward_pass(const TimingDelays& delays, float critical_delay);
+  int backward_pass_in_step_order(const TimingDelays& delays, float critical_delay);
+  template <class Sweep> void timed_sweep(SweepChoice& choice, Sweep&& sweep);
   float take_slacks(int first_input, int end_input, float required_time);
   void take_unsettled_slacks();
   SlackResult summarize_slacks();
@@ -387,6 +393,14 @@ private:
   std::vector<uint8_t> forward_local_;
   std::vector<uint8_t> backward_code_;
   std::vector<int> cluster_seen_;
+  // The blocks whose cluster changed since the previous analysis, and per share of them the
+  // connections whose flag is to change: edge << kFlipShift, kFlipBackward for a backward edge,
+  // and the new flag.
+  static constexpr uint64_t kFlipLocal = 1;
+  static constexpr uint64_t kFlipBackward = 2;
+  static constexpr int kFlipShift = 2;
+  std::vector<int> changed_blocks_;
+  std::vector<std::vector<uint64_t>> flips_of_share_;
   std::vector<int> cluster_at_position_;    // the same by position
   std::vector<int> forward_step_of_block_;  // -1 for a block without a forward step
   std::vector<int> backward_step_of_block_; // -1 for a block without a backward step
@@ -451,6 +465,8 @@ private:
   int64_t narrow_level_ = 0; // levels of fewer blocks are folded by one member
   LevelSweep forward_by_levels_ = LevelSweep::undecided;
   LevelSweep backward_by_levels_ = LevelSweep::undecided;
+  SweepChoice forward_choice_;
+  SweepChoice backward_choice_;
   std::unique_ptr<ThreadTeam> team_;
   std::vector<int> backward_level_begin_; // into the level blocks, one more than there are levels
   std::vector<BackwardLevelBlock> backward_level_blocks_; // by level, by position within one

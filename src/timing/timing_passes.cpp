@@ -10,6 +10,7 @@
 // and above has been seen to keep the unrounded double of a pair of such values, built in one
 // go, in place of the widened floats.
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -43,9 +44,18 @@ int truncate_to_int(double value) {
 // local, and is worked out once per step.
 TimingEngine::ForwardResult TimingEngine::forward_pass(const TimingDelays& delays) {
   forward_most_paths_.mark_all();
-  if (sweep_threads() > 1 &&
-      sweeps_by_levels(forward_by_levels_, &TimingEngine::load_forward_levels))
-    return forward_pass_by_levels(delays);
+  const bool levels = sweep_threads() > 1 &&
+                      sweeps_by_levels(forward_by_levels_, &TimingEngine::load_forward_levels);
+  if (!levels)
+    return forward_pass_in_step_order(delays);
+  ForwardResult result;
+  timed_sweep(forward_choice_, [&](bool by_team) {
+    result = by_team ? forward_pass_by_levels(delays) : forward_pass_in_step_order(delays);
+  });
+  return result;
+}
+
+TimingEngine::ForwardResult TimingEngine::forward_pass_in_step_order(const TimingDelays& delays) {
   for (ArrivalState& state : arrival_)
     state = {0.0f, 1, 0};
   const double bd = delays.block_delay;
@@ -101,6 +111,19 @@ TimingEngine::ForwardResult TimingEngine::forward_pass(const TimingDelays& delay
   return result;
 }
 
+// With a count of threads set from outside every sweep runs on the team.
+template <class Sweep> void TimingEngine::timed_sweep(SweepChoice& choice, Sweep&& sweep) {
+  if (sweep_threads_set_) {
+    sweep(true);
+    return;
+  }
+  const bool by_team = choice.by_team();
+  const auto start = std::chrono::steady_clock::now();
+  sweep(by_team);
+  choice.timed(by_team,
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
 // An integer accumulation: every step truncates toward zero.
 int TimingEngine::sink_arrival_sum() const {
   int sum = 0;
@@ -125,9 +148,19 @@ int TimingEngine::sink_arrival_sum() const {
 // the other blocks are taken again after the pass.
 int TimingEngine::backward_pass(const TimingDelays& delays, float critical_delay) {
   backward_most_paths_.mark_all();
-  if (required_times_can_update_ && sweep_threads() > 1 &&
-      sweeps_by_levels(backward_by_levels_, &TimingEngine::load_backward_levels))
-    return backward_pass_by_levels(delays, critical_delay);
+  const bool levels = required_times_can_update_ && sweep_threads() > 1 &&
+                      sweeps_by_levels(backward_by_levels_, &TimingEngine::load_backward_levels);
+  if (!levels)
+    return backward_pass_in_step_order(delays, critical_delay);
+  int max_paths = 0;
+  timed_sweep(backward_choice_, [&](bool by_team) {
+    max_paths = by_team ? backward_pass_by_levels(delays, critical_delay)
+                        : backward_pass_in_step_order(delays, critical_delay);
+  });
+  return max_paths;
+}
+
+int TimingEngine::backward_pass_in_step_order(const TimingDelays& delays, float critical_delay) {
   for (size_t p = 0; p < required_.size(); ++p)
     required_[p] = {arrival_[p].arrival_time, critical_delay, 1, 0};
   const double bd = delays.block_delay;
