@@ -1,6 +1,7 @@
 #include "metrics/metric_graph.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace ploxen {
 
@@ -13,6 +14,22 @@ MetricGraph::MetricGraph(const Netlist& netlist)
       blocks_(netlist.num_blocks()) {
   collect_net_blocks(netlist);
   collect_block_nets(netlist.lut_size);
+}
+
+int64_t MetricGraph::most_pins_of_nets(int count) const {
+  std::vector<int64_t> pins;
+  for (const NetEntry& entry : nets_) {
+    if (entry.size > 0)
+      pins.push_back(entry.num_pins);
+  }
+  if (count < static_cast<int>(pins.size())) {
+    std::nth_element(pins.begin(), pins.begin() + count, pins.end(), std::greater<>());
+    pins.resize(count);
+  }
+  int64_t total = 0;
+  for (int64_t p : pins)
+    total += p;
+  return total;
 }
 
 // Distinct blocks of every measured net, each at its first pin.

@@ -2,6 +2,7 @@
 // which measured nets each block lies on, both in compact offset-indexed arrays.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -29,10 +30,14 @@ public:
     return {blocks_in_index_order_.data() + nets_[net].start, static_cast<size_t>(nets_[net].size)};
   }
   double crossing_cost(int net) const { return 0.5 * nets_[net].num_pins; }
+  int num_pins(int net) const { return nets_[net].num_pins; }
+  // The pins of the `count` measured nets with the most pins, together.
+  int64_t most_pins_of_nets(int count) const;
   void prefetch_net(int net) const {
     __builtin_prefetch(&nets_[net]);
     __builtin_prefetch(&blocks_in_index_order_[nets_[net].start]);
   }
+  void prefetch_pins(int net) const { __builtin_prefetch(&nets_[net].num_pins); }
   bool touches_pad(int net) const { return net_touches_pad_[net] != 0; }
 
   // A block's list holds every measured net it lies on, in net order, but only the first K+1

@@ -32,7 +32,7 @@ void expect_same_lines(const std::string& actual, const std::string& expected) {
 }
 
 MetricFiles product_metrics(const Netlist& netlist, int lut_size, int step_limit = kDetourStepLimit,
-                            int workers = 0) {
+                            int workers = 0, DetourQueue queue = DetourQueue::automatic) {
   EXPECT_EQ(netlist.lut_size, lut_size); // the literal form is given K, the product reads it
   ScratchDir dir;
   std::ostringstream out, err;
@@ -40,7 +40,7 @@ MetricFiles product_metrics(const Netlist& netlist, int lut_size, int step_limit
   {
     OutputFile fp("m.out", console);
     OutputFile fp1("m.out1", console);
-    write_net_metrics(netlist, step_limit, fp, fp1, workers);
+    write_net_metrics(netlist, step_limit, fp, fp1, workers, {}, queue);
     fp.close();
     fp1.close();
   }
@@ -238,9 +238,12 @@ TEST(NetMetrics, SearchMatchesTheLiteralPerPairSearchOnRandomNetlists) {
     int limit = limits[round % std::size(limits)];
     SCOPED_TRACE("round " + std::to_string(round) + ", limit " + std::to_string(limit));
     MetricFiles expected = literal_net_metrics(r.netlist, r.lut_size, limit);
-    MetricFiles actual = product_metrics(r.netlist, r.lut_size, limit, 1 + round % 3);
-    ASSERT_EQ(actual.distances, expected.distances);
-    ASSERT_EQ(actual.limit_hits, expected.limit_hits);
+    for (DetourQueue queue : {DetourQueue::automatic, DetourQueue::heap}) {
+      SCOPED_TRACE(queue == DetourQueue::heap ? "one heap" : "buckets by distance");
+      MetricFiles actual = product_metrics(r.netlist, r.lut_size, limit, 1 + round % 3, queue);
+      ASSERT_EQ(actual.distances, expected.distances);
+      ASSERT_EQ(actual.limit_hits, expected.limit_hits);
+    }
     if (!expected.limit_hits.empty())
       ++hit_files;
   }
