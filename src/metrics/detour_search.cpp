@@ -59,7 +59,7 @@ float DetourSearch::key_distance(uint64_t key) {
 
 // Position of the net's first block at or after `from` that is not settled, or the list's end.
 int DetourSearch::first_unsettled(int net, int from) const {
-  auto blocks = graph_.sorted_blocks_of(net);
+  auto blocks = graph_.sorted_blocks_of_slot(net);
   int end = static_cast<int>(blocks.size());
   while (from < end && settled(blocks[from]))
     ++from;
@@ -68,23 +68,24 @@ int DetourSearch::first_unsettled(int net, int from) const {
 
 void DetourSearch::offer_nets_of(int block, float distance_of_block) {
   double from = distance_of_block;
-  const std::span<const int> nets = graph_.linking_nets_of(block);
+  const std::span<const NetLink> links = graph_.links_of(block);
   // Each net's mark, record and first blocks lie anywhere in memory: ask for all of them at once.
-  for (int net : nets) {
-    __builtin_prefetch(&net_used_[net]);
-    graph_.prefetch_net(net);
+  for (const NetLink& link : links) {
+    __builtin_prefetch(&net_used_[link.slot]);
+    graph_.prefetch_slot(link.slot);
   }
-  for (int net : nets) {
+  for (const NetLink& link : links) {
+    const int net = link.slot;
     if (net_used_[net] != 0)
       continue;
     net_used_[net] = 1;
     used_nets_.push_back(net);
     // Evaluated in double, kept as the float a stored distance would be.
-    float distance = static_cast<float>(from + graph_.crossing_cost(net));
+    float distance = static_cast<float>(from + 0.5 * link.num_pins);
     if (!(distance < kUnreached))
       continue;
     int cursor = first_unsettled(net, 0);
-    auto blocks = graph_.sorted_blocks_of(net);
+    auto blocks = graph_.sorted_blocks_of_slot(net);
     if (cursor == static_cast<int>(blocks.size()))
       continue;
     push({offer_key(distance, blocks[cursor]), net, cursor});
@@ -124,7 +125,7 @@ void DetourSearch::sift_down(size_t position) {
 // Moves the front offer on to its net's next unsettled block, or drops it.
 void DetourSearch::advance_front() {
   Offer& front = queue_.front();
-  auto blocks = graph_.sorted_blocks_of(front.net);
+  auto blocks = graph_.sorted_blocks_of_slot(front.net);
   int cursor = first_unsettled(front.net, front.cursor + 1);
   if (cursor < static_cast<int>(blocks.size())) {
     front.cursor = cursor;
@@ -167,8 +168,9 @@ int DetourSearch::start_search(int source, int hidden_net, const std::vector<int
     mark_block(d, kWanted);
     wanted_.push_back({d, static_cast<int>(slot)});
   }
-  net_used_[hidden_net] = 1;
-  used_nets_.push_back(hidden_net);
+  const int hidden_slot = graph_.slot_of(hidden_net);
+  net_used_[hidden_slot] = 1;
+  used_nets_.push_back(hidden_slot);
   // A block listed twice is reported in its last place.
   std::sort(wanted_.begin(), wanted_.end());
   mark_block(source, kSettled);
@@ -197,17 +199,15 @@ void DetourSearch::search_with_heap(int source, int remaining) {
 }
 
 void DetourSearch::offer_in_half_steps(int block, uint32_t key) {
-  const std::span<const int> nets = graph_.linking_nets_of(block);
-  for (int net : nets) {
-    __builtin_prefetch(&net_used_[net]);
-    graph_.prefetch_pins(net);
-  }
-  for (int net : nets) {
-    if (net_used_[net] != 0)
+  const std::span<const NetLink> links = graph_.links_of(block);
+  for (const NetLink& link : links)
+    __builtin_prefetch(&net_used_[link.slot]);
+  for (const NetLink& link : links) {
+    if (net_used_[link.slot] != 0)
       continue;
-    net_used_[net] = 1;
-    used_nets_.push_back(net);
-    pending_.add(key + static_cast<uint32_t>(graph_.num_pins(net)), net);
+    net_used_[link.slot] = 1;
+    used_nets_.push_back(link.slot);
+    pending_.add(key + static_cast<uint32_t>(link.num_pins), link.slot);
   }
 }
 
@@ -216,7 +216,7 @@ void DetourSearch::offer_in_half_steps(int block, uint32_t key) {
 void DetourSearch::collect_bucket(float distance) {
   bucket_blocks_.clear();
   for (int net : bucket_nets_) {
-    auto blocks = graph_.sorted_blocks_of(net);
+    auto blocks = graph_.sorted_blocks_of_slot(net);
     if (blocks.size() > kCollectLimit) {
       int cursor = first_unsettled(net, 0);
       if (cursor < static_cast<int>(blocks.size()))
@@ -259,7 +259,7 @@ void DetourSearch::search_in_half_steps(int source, int remaining) {
   while (pending_.take_next(key, bucket_nets_)) {
     const float distance = 0.5f * static_cast<float>(key);
     for (int net : bucket_nets_)
-      graph_.prefetch_net(net);
+      graph_.prefetch_slot(net);
     collect_bucket(distance);
     size_t position = 0;
     for (int block; (block = next_in_bucket(position)) >= 0;) {

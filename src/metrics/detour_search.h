@@ -49,7 +49,7 @@ private:
     // Distance bits above block index: distances are never negative, so comparing the packed
     // key orders offers by distance and then by block, as the search must.
     uint64_t key;
-    int net;
+    int net;    // its slot in the graph
     int cursor; // position of the key's block in the net's index-ordered block list
   };
   static constexpr uint8_t kSettled = 1;
@@ -89,11 +89,11 @@ private:
   std::vector<int> marked_blocks_;          // the blocks with a mark
   std::vector<std::pair<int, int>> wanted_; // (destination, its place in reached_), sorted
   std::vector<DetourReach> reached_;        // per destination of the current search
-  std::vector<uint8_t> net_used_;           // per net: used (or hidden) in this search
-  std::vector<int> used_nets_;              // the nets marked used
+  std::vector<uint8_t> net_used_;           // per net slot: used (or hidden) in this search
+  std::vector<int> used_nets_;              // the net slots marked used
   std::vector<Offer> queue_;                // a binary min-heap on key
   HalfStepQueue pending_;                   // nets by the distance they offer, in half steps
-  std::vector<int> bucket_nets_;            // the nets offering the distance being settled
+  std::vector<int> bucket_nets_;            // the net slots offering the distance being settled
   std::vector<int> bucket_blocks_;          // their unsettled blocks, sorted
 };
 
