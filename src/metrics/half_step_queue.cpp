@@ -40,7 +40,8 @@ bool HalfStepQueue::take_next(uint32_t& key, std::vector<int>& nets) {
   uint64_t next = UINT64_MAX;
   if (occupied_ != 0)
     next = current_ + std::countr_zero(std::rotr(occupied_, static_cast<int>(current_ % kRing)));
-  // A far offer made while the ring stood lower may come before everything in the ring now.
+  // Every move of the ring pulls in the far offers it reaches, so these lie beyond all of the
+  // ring and come next only when it is empty.
   if (!far_.empty())
     next = std::min(next, far_.front() >> 32);
   if (next == UINT64_MAX)
