@@ -231,6 +231,9 @@ void DetourSearch::collect_bucket(float distance) {
   std::sort(bucket_blocks_.begin(), bucket_blocks_.end());
   bucket_blocks_.erase(std::unique(bucket_blocks_.begin(), bucket_blocks_.end()),
                        bucket_blocks_.end());
+  // Most of them settle next and offer their nets.
+  for (int block : bucket_blocks_)
+    graph_.prefetch_links(block);
 }
 
 // The bucket's next unsettled block by index, from the collected blocks (at `position`) and

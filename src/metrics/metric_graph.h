@@ -47,6 +47,7 @@ public:
     __builtin_prefetch(&slot_start_[slot]);
     __builtin_prefetch(&slot_blocks_[slot_start_[slot]]);
   }
+  void prefetch_links(int block) const { __builtin_prefetch(&links_[links_start_[block]]); }
   // The nets that link the block in a search: the first K+1 measured nets it lies on, in net
   // order. (A block can lie on more: its inputs, output and a clock not named as one.)
   std::span<const NetLink> links_of(int block) const {
