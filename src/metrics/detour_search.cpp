@@ -13,6 +13,8 @@ namespace {
 // The search's "not reached" distance; nothing at or above it is ever settled.
 constexpr double kUnreached = 4294967296.0;
 
+} // namespace
+
 // A search's distances are sums of the crossing costs along paths of at most `step_limit` nets,
 // each net crossed once; they are exact multiples of one half in a float as long as twice the
 // largest such sum stays below 2^24.
@@ -20,11 +22,8 @@ bool half_steps_exact(const MetricGraph& graph, int step_limit) {
   return graph.most_pins_of_nets(step_limit) < (int64_t{1} << 24);
 }
 
-} // namespace
-
-DetourSearch::DetourSearch(const MetricGraph& graph, int step_limit, DetourQueue queue)
-    : graph_(graph), step_limit_(step_limit),
-      half_steps_(queue == DetourQueue::automatic && half_steps_exact(graph, step_limit)),
+DetourSearch::DetourSearch(const MetricGraph& graph, int step_limit, bool in_half_steps)
+    : graph_(graph), step_limit_(step_limit), half_steps_(in_half_steps),
       block_marks_(graph.num_blocks(), 0), net_used_(graph.num_nets(), 0) {}
 
 void DetourSearch::mark_block(int block, uint8_t mark) {

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "metrics/detour_metrics.h"
 #include "metrics/half_step_queue.h"
 #include "metrics/metric_graph.h"
 
@@ -16,6 +15,10 @@ struct DetourReach {
   float distance = 0.0f; // 0 when the destination was not settled within the bound
   int step = 0;          // the step that settled it, 0 when it was not
 };
+
+// Whether every distance a search with this step limit can build is an exact multiple of one
+// half in a float, so that it may take distances in half steps.
+bool half_steps_exact(const MetricGraph& graph, int step_limit);
 
 // One search per measured net: from the net's source, with the net itself unusable, blocks are
 // settled one per step in order of (distance, block index), up to `step_limit` steps. Crossing a
@@ -35,8 +38,8 @@ struct DetourReach {
 // clears the ones it set, from lists of them.
 class DetourSearch {
 public:
-  DetourSearch(const MetricGraph& graph, int step_limit,
-               DetourQueue queue = DetourQueue::automatic);
+  // `in_half_steps` only where half_steps_exact holds.
+  DetourSearch(const MetricGraph& graph, int step_limit, bool in_half_steps);
 
   // Searches from `source` without `hidden_net` until every destination is settled, nothing is
   // left to reach, or the step limit is hit. The result holds one entry per destination, in

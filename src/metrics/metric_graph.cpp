@@ -10,25 +10,24 @@ bool is_measured_net(const Net& net) {
 }
 
 MetricGraph::MetricGraph(const Netlist& netlist)
-    : nets_(netlist.num_nets()), net_touches_pad_(netlist.num_nets(), 0) {
+    : pin_order_start_(netlist.num_nets() + 1, 0), net_touches_pad_(netlist.num_nets(), 0) {
   collect_net_blocks(netlist);
   links_start_.assign(netlist.num_blocks() + 1, 0);
-  collect_links(netlist.lut_size);
+  collect_links(netlist);
   collect_slots();
 }
 
 int64_t MetricGraph::most_pins_of_nets(int count) const {
-  std::vector<int64_t> pins;
-  for (const NetEntry& entry : nets_) {
-    if (entry.size > 0)
-      pins.push_back(entry.num_pins);
-  }
+  // Nets that link no block keep 0 and add nothing.
+  std::vector<int> pins(num_nets(), 0);
+  for (const NetLink& link : links_)
+    pins[link.slot] = link.num_pins;
   if (count < static_cast<int>(pins.size())) {
     std::nth_element(pins.begin(), pins.begin() + count, pins.end(), std::greater<>());
     pins.resize(count);
   }
   int64_t total = 0;
-  for (int64_t p : pins)
+  for (int p : pins)
     total += p;
   return total;
 }
@@ -37,9 +36,6 @@ int64_t MetricGraph::most_pins_of_nets(int count) const {
 void MetricGraph::collect_net_blocks(const Netlist& netlist) {
   std::vector<int> last_net_seen(netlist.num_blocks(), -1);
   for (int n = 0; n < netlist.num_nets(); ++n) {
-    NetEntry& entry = nets_[n];
-    entry.start = static_cast<int>(blocks_in_pin_order_.size());
-    entry.num_pins = netlist.nets[n].num_pins;
     bool measured = is_measured_net(netlist.nets[n]);
     for (int b : netlist.pins(n)) {
       if (b < 0)
@@ -51,13 +47,14 @@ void MetricGraph::collect_net_blocks(const Netlist& netlist) {
       last_net_seen[b] = n;
       blocks_in_pin_order_.push_back(b);
     }
-    entry.size = static_cast<int>(blocks_in_pin_order_.size()) - entry.start;
+    pin_order_start_[n + 1] = static_cast<int>(blocks_in_pin_order_.size());
   }
 }
 
 // Walking the nets in order and appending each to its blocks leaves every block's list in net
 // order; only its first K+1 entries are kept. The slots are filled in later.
-void MetricGraph::collect_links(int lut_size) {
+void MetricGraph::collect_links(const Netlist& netlist) {
+  const int lut_size = netlist.lut_size;
   const int num_blocks = static_cast<int>(links_start_.size()) - 1;
   std::vector<int> count(num_blocks, 0);
   for (int b : blocks_in_pin_order_)
@@ -69,7 +66,7 @@ void MetricGraph::collect_links(int lut_size) {
   for (int n = 0; n < num_nets(); ++n) {
     for (int b : blocks_of(n)) {
       if (fill[b] < links_start_[b + 1])
-        links_[fill[b]++] = {n, nets_[n].num_pins};
+        links_[fill[b]++] = {n, netlist.nets[n].num_pins};
     }
   }
 }

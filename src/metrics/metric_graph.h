@@ -25,14 +25,16 @@ public:
   explicit MetricGraph(const Netlist& netlist);
 
   int num_blocks() const { return static_cast<int>(links_start_.size()) - 1; }
-  int num_nets() const { return static_cast<int>(nets_.size()); }
+  int num_nets() const { return static_cast<int>(pin_order_start_.size()) - 1; }
 
   // A measured net's distinct blocks in pin order (driver first); empty for other nets.
   std::span<const int> blocks_of(int net) const {
-    return {blocks_in_pin_order_.data() + nets_[net].start, static_cast<size_t>(nets_[net].size)};
+    const int start = pin_order_start_[net];
+    return {blocks_in_pin_order_.data() + start,
+            static_cast<size_t>(pin_order_start_[net + 1] - start)};
   }
   bool touches_pad(int net) const { return net_touches_pad_[net] != 0; }
-  // The pins of the `count` measured nets with the most pins, together.
+  // The pins of the `count` nets with the most pins that link blocks, together.
   int64_t most_pins_of_nets(int count) const;
 
   // The searches address nets by slot: the nets numbered in the order in which the blocks, by
@@ -56,17 +58,11 @@ public:
   }
 
 private:
-  struct NetEntry {
-    int start = 0; // offset into blocks_in_pin_order_
-    int size = 0;
-    int num_pins = 0; // repeated pins included: crossing the net costs half of them
-  };
-
   void collect_net_blocks(const Netlist& netlist);
-  void collect_links(int lut_size);
+  void collect_links(const Netlist& netlist);
   void collect_slots();
 
-  std::vector<NetEntry> nets_;
+  std::vector<int> pin_order_start_;  // per net, and one past the last
   std::vector<char> net_touches_pad_; // some pin of the net is on an input or output pad
   std::vector<int> blocks_in_pin_order_;
   std::vector<int> links_start_; // per block, and one past the last

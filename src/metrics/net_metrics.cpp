@@ -130,12 +130,13 @@ std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGrap
   int num_nets = netlist.num_nets();
   std::vector<NetDetour> detours(num_nets);
   std::atomic<int> next_chunk{0};
+  const bool in_half_steps = queue == DetourQueue::automatic && half_steps_exact(graph, step_limit);
   WorkerFailure failure;
   auto work = [&](int worker) {
     try {
       if (on_worker_start)
         on_worker_start(worker);
-      DetourSearch search(graph, step_limit, queue);
+      DetourSearch search(graph, step_limit, in_half_steps);
       std::vector<int> destinations;
       auto go_on = [&] {
         return !failure.happened() &&
