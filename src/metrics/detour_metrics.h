@@ -19,6 +19,10 @@ struct NetDetour {
   float limit_distance = 0.0f;
 };
 
+// How a search orders its offers; the results are the same. Automatic takes buckets by
+// distance wherever they are exact, which tests compare with the one heap.
+enum class DetourQueue { automatic, heap };
+
 // Called first on every worker (0 is the calling thread), before it sets up its search; the
 // tests use it to make one worker fail as an allocation there would.
 using WorkerStartHook = std::function<void(int worker)>;
@@ -27,6 +31,7 @@ using WorkerStartHook = std::function<void(int worker)>;
 // out among `workers` threads (0: as many as the netlist's size and the machine suggest); the
 // files do not depend on it. An exception on any worker is rethrown here once all have stopped.
 void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, OutputFile& fp1,
-                       int workers = 0, const WorkerStartHook& on_worker_start = {});
+                       int workers = 0, const WorkerStartHook& on_worker_start = {},
+                       DetourQueue queue = DetourQueue::automatic);
 
 } // namespace ploxen

@@ -15,9 +15,16 @@ constexpr double kUnreached = 4294967296.0;
 
 } // namespace
 
-DetourSearch::DetourSearch(const MetricGraph& graph, int step_limit)
-    : graph_(graph), step_limit_(step_limit), block_marks_(graph.num_blocks(), 0),
-      net_used_(graph.num_nets(), 0) {}
+// A search's distances are sums of the crossing costs along paths of at most `step_limit` nets,
+// each net crossed once; they are exact multiples of one half in a float as long as twice the
+// largest such sum stays below 2^24.
+bool half_steps_exact(const MetricGraph& graph, int step_limit) {
+  return graph.most_pins_of_nets(step_limit) < (int64_t{1} << 24);
+}
+
+DetourSearch::DetourSearch(const MetricGraph& graph, int step_limit, bool in_half_steps)
+    : graph_(graph), step_limit_(step_limit), half_steps_(in_half_steps),
+      block_marks_(graph.num_blocks(), 0), net_used_(graph.num_nets(), 0) {}
 
 void DetourSearch::mark_block(int block, uint8_t mark) {
   if (block_marks_[block] == 0)
@@ -51,7 +58,7 @@ float DetourSearch::key_distance(uint64_t key) {
 
 // Position of the net's first block at or after `from` that is not settled, or the list's end.
 int DetourSearch::first_unsettled(int net, int from) const {
-  auto blocks = graph_.sorted_blocks_of(net);
+  auto blocks = graph_.sorted_blocks_of_slot(net);
   int end = static_cast<int>(blocks.size());
   while (from < end && settled(blocks[from]))
     ++from;
@@ -60,23 +67,24 @@ int DetourSearch::first_unsettled(int net, int from) const {
 
 void DetourSearch::offer_nets_of(int block, float distance_of_block) {
   double from = distance_of_block;
-  const std::span<const int> nets = graph_.linking_nets_of(block);
+  const std::span<const NetLink> links = graph_.links_of(block);
   // Each net's mark, record and first blocks lie anywhere in memory: ask for all of them at once.
-  for (int net : nets) {
-    __builtin_prefetch(&net_used_[net]);
-    graph_.prefetch_net(net);
+  for (const NetLink& link : links) {
+    __builtin_prefetch(&net_used_[link.slot]);
+    graph_.prefetch_slot(link.slot);
   }
-  for (int net : nets) {
+  for (const NetLink& link : links) {
+    const int net = link.slot;
     if (net_used_[net] != 0)
       continue;
     net_used_[net] = 1;
     used_nets_.push_back(net);
     // Evaluated in double, kept as the float a stored distance would be.
-    float distance = static_cast<float>(from + graph_.crossing_cost(net));
+    float distance = static_cast<float>(from + 0.5 * link.num_pins);
     if (!(distance < kUnreached))
       continue;
     int cursor = first_unsettled(net, 0);
-    auto blocks = graph_.sorted_blocks_of(net);
+    auto blocks = graph_.sorted_blocks_of_slot(net);
     if (cursor == static_cast<int>(blocks.size()))
       continue;
     push({offer_key(distance, blocks[cursor]), net, cursor});
@@ -113,38 +121,40 @@ void DetourSearch::sift_down(size_t position) {
   queue_[position] = moving;
 }
 
+// Moves the front offer on to its net's next unsettled block, or drops it.
+void DetourSearch::advance_front() {
+  Offer& front = queue_.front();
+  auto blocks = graph_.sorted_blocks_of_slot(front.net);
+  int cursor = first_unsettled(front.net, front.cursor + 1);
+  if (cursor < static_cast<int>(blocks.size())) {
+    front.cursor = cursor;
+    front.key = (front.key & ~uint64_t{0xffffffffu}) | static_cast<uint32_t>(blocks[cursor]);
+  } else {
+    front = queue_.back();
+    queue_.pop_back();
+  }
+  if (!queue_.empty())
+    sift_down(0);
+}
+
 // The unsettled block of smallest (distance, index), taken off its offer; false when the
 // search has nothing left to reach.
 bool DetourSearch::take_nearest(int& block, float& distance) {
   while (!queue_.empty()) {
-    Offer& top = queue_.front();
-    auto blocks = graph_.sorted_blocks_of(top.net);
-    int end = static_cast<int>(blocks.size());
-    int candidate = key_block(top.key);
-    bool fresh = !settled(candidate);
+    const uint64_t key = queue_.front().key;
+    const bool fresh = !settled(key_block(key));
+    advance_front();
     if (fresh) {
-      block = candidate;
-      distance = key_distance(top.key);
-    }
-    // Move the offer on to its next unsettled block, or drop it.
-    int cursor = first_unsettled(top.net, top.cursor + (fresh ? 1 : 0));
-    if (cursor < end) {
-      top.cursor = cursor;
-      top.key = (top.key & ~uint64_t{0xffffffffu}) | static_cast<uint32_t>(blocks[cursor]);
-    } else {
-      top = queue_.back();
-      queue_.pop_back();
-    }
-    if (!queue_.empty())
-      sift_down(0);
-    if (fresh)
+      block = key_block(key);
+      distance = key_distance(key);
       return true;
+    }
   }
   return false;
 }
 
-const std::vector<DetourReach>& DetourSearch::run(int source, int hidden_net,
-                                                  const std::vector<int>& destinations) {
+// Marks the destinations and hides the net; gives the number of distinct destinations.
+int DetourSearch::start_search(int source, int hidden_net, const std::vector<int>& destinations) {
   clear_marks();
   queue_.clear();
   wanted_.clear();
@@ -157,23 +167,120 @@ const std::vector<DetourReach>& DetourSearch::run(int source, int hidden_net,
     mark_block(d, kWanted);
     wanted_.push_back({d, static_cast<int>(slot)});
   }
-  net_used_[hidden_net] = 1;
-  used_nets_.push_back(hidden_net);
+  const int hidden_slot = graph_.slot_of(hidden_net);
+  net_used_[hidden_slot] = 1;
+  used_nets_.push_back(hidden_slot);
   // A block listed twice is reported in its last place.
   std::sort(wanted_.begin(), wanted_.end());
   mark_block(source, kSettled);
+  return remaining;
+}
+
+// Settles `block` in `step`; true when the search is over.
+bool DetourSearch::settle(int block, float distance, int step, int& remaining) {
+  const bool wanted = (block_marks_[block] & kWanted) != 0;
+  mark_block(block, kSettled);
+  if (wanted) {
+    reached_[slot_of(block)] = {distance, step};
+    --remaining;
+  }
+  return remaining == 0 || step == step_limit_;
+}
+
+void DetourSearch::search_with_heap(int source, int remaining) {
   int current = source;
   float distance = 0.0f;
-  for (int step = 1; remaining > 0 && step <= step_limit_; ++step) {
+  for (int step = 1;; ++step) {
     offer_nets_of(current, distance);
-    if (!take_nearest(current, distance))
-      break;
-    const bool wanted = (block_marks_[current] & kWanted) != 0;
-    mark_block(current, kSettled);
-    if (wanted) {
-      reached_[slot_of(current)] = {distance, step};
-      --remaining;
+    if (!take_nearest(current, distance) || settle(current, distance, step, remaining))
+      return;
+  }
+}
+
+void DetourSearch::offer_in_half_steps(int block, uint32_t key) {
+  const std::span<const NetLink> links = graph_.links_of(block);
+  for (const NetLink& link : links)
+    __builtin_prefetch(&net_used_[link.slot]);
+  for (const NetLink& link : links) {
+    if (net_used_[link.slot] != 0)
+      continue;
+    net_used_[link.slot] = 1;
+    used_nets_.push_back(link.slot);
+    pending_.add(key + static_cast<uint32_t>(link.num_pins), link.slot);
+  }
+}
+
+// Collects the unsettled blocks of the small offering nets, sorted and each once, and puts the
+// large ones on the heap at their first unsettled block.
+void DetourSearch::collect_bucket(float distance) {
+  bucket_blocks_.clear();
+  for (int net : bucket_nets_) {
+    auto blocks = graph_.sorted_blocks_of_slot(net);
+    if (blocks.size() > kCollectLimit) {
+      int cursor = first_unsettled(net, 0);
+      if (cursor < static_cast<int>(blocks.size()))
+        push({offer_key(distance, blocks[cursor]), net, cursor});
+      continue;
     }
+    for (int block : blocks) {
+      if (!settled(block))
+        bucket_blocks_.push_back(block);
+    }
+  }
+  std::sort(bucket_blocks_.begin(), bucket_blocks_.end());
+  bucket_blocks_.erase(std::unique(bucket_blocks_.begin(), bucket_blocks_.end()),
+                       bucket_blocks_.end());
+  // Most of them settle next and offer their nets.
+  for (int block : bucket_blocks_)
+    graph_.prefetch_links(block);
+}
+
+// The bucket's next unsettled block by index, from the collected blocks (at `position`) and
+// the large nets' offers; -1 when the bucket is done.
+int DetourSearch::next_in_bucket(size_t& position) {
+  while (position < bucket_blocks_.size() && settled(bucket_blocks_[position]))
+    ++position;
+  while (!queue_.empty() && settled(key_block(queue_.front().key)))
+    advance_front();
+  const bool collected = position < bucket_blocks_.size();
+  if (!queue_.empty()) {
+    const int block = key_block(queue_.front().key);
+    if (!collected || block < bucket_blocks_[position]) {
+      advance_front();
+      return block;
+    }
+  }
+  return collected ? bucket_blocks_[position++] : -1;
+}
+
+void DetourSearch::search_in_half_steps(int source, int remaining) {
+  pending_.clear();
+  offer_in_half_steps(source, 0);
+  int step = 0;
+  uint32_t key;
+  while (pending_.take_next(key, bucket_nets_)) {
+    const float distance = 0.5f * static_cast<float>(key);
+    for (int net : bucket_nets_)
+      graph_.prefetch_slot(net);
+    collect_bucket(distance);
+    size_t position = 0;
+    for (int block; (block = next_in_bucket(position)) >= 0;) {
+      if (settle(block, distance, ++step, remaining))
+        return;
+      offer_in_half_steps(block, key);
+    }
+  }
+}
+
+const std::vector<DetourReach>& DetourSearch::run(int source, int hidden_net,
+                                                  const std::vector<int>& destinations) {
+  const int remaining = start_search(source, hidden_net, destinations);
+  if (remaining == 0)
+    return reached_;
+  if (half_steps_) {
+    search_in_half_steps(source, remaining);
+  } else {
+    search_with_heap(source, remaining);
   }
   return reached_;
 }

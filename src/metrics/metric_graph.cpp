@@ -1,6 +1,7 @@
 #include "metrics/metric_graph.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace ploxen {
 
@@ -9,19 +10,32 @@ bool is_measured_net(const Net& net) {
 }
 
 MetricGraph::MetricGraph(const Netlist& netlist)
-    : nets_(netlist.num_nets()), net_touches_pad_(netlist.num_nets(), 0),
-      blocks_(netlist.num_blocks()) {
+    : pin_order_start_(netlist.num_nets() + 1, 0), net_touches_pad_(netlist.num_nets(), 0) {
   collect_net_blocks(netlist);
-  collect_block_nets(netlist.lut_size);
+  links_start_.assign(netlist.num_blocks() + 1, 0);
+  collect_links(netlist);
+  collect_slots();
+}
+
+int64_t MetricGraph::most_pins_of_nets(int count) const {
+  // Nets that link no block keep 0 and add nothing.
+  std::vector<int> pins(num_nets(), 0);
+  for (const NetLink& link : links_)
+    pins[link.slot] = link.num_pins;
+  if (count < static_cast<int>(pins.size())) {
+    std::nth_element(pins.begin(), pins.begin() + count, pins.end(), std::greater<>());
+    pins.resize(count);
+  }
+  int64_t total = 0;
+  for (int p : pins)
+    total += p;
+  return total;
 }
 
 // Distinct blocks of every measured net, each at its first pin.
 void MetricGraph::collect_net_blocks(const Netlist& netlist) {
   std::vector<int> last_net_seen(netlist.num_blocks(), -1);
   for (int n = 0; n < netlist.num_nets(); ++n) {
-    NetEntry& entry = nets_[n];
-    entry.start = static_cast<int>(blocks_in_pin_order_.size());
-    entry.num_pins = netlist.nets[n].num_pins;
     bool measured = is_measured_net(netlist.nets[n]);
     for (int b : netlist.pins(n)) {
       if (b < 0)
@@ -33,34 +47,55 @@ void MetricGraph::collect_net_blocks(const Netlist& netlist) {
       last_net_seen[b] = n;
       blocks_in_pin_order_.push_back(b);
     }
-    entry.size = static_cast<int>(blocks_in_pin_order_.size()) - entry.start;
-  }
-  blocks_in_index_order_ = blocks_in_pin_order_;
-  for (const NetEntry& entry : nets_) {
-    auto first = blocks_in_index_order_.begin() + entry.start;
-    std::sort(first, first + entry.size);
+    pin_order_start_[n + 1] = static_cast<int>(blocks_in_pin_order_.size());
   }
 }
 
 // Walking the nets in order and appending each to its blocks leaves every block's list in net
-// order.
-void MetricGraph::collect_block_nets(int lut_size) {
-  std::vector<int> count(blocks_.size(), 0);
+// order; only its first K+1 entries are kept. The slots are filled in later.
+void MetricGraph::collect_links(const Netlist& netlist) {
+  const int lut_size = netlist.lut_size;
+  const int num_blocks = static_cast<int>(links_start_.size()) - 1;
+  std::vector<int> count(num_blocks, 0);
   for (int b : blocks_in_pin_order_)
     ++count[b];
-  int offset = 0;
-  for (size_t b = 0; b < blocks_.size(); ++b) {
-    blocks_[b].start = offset;
-    blocks_[b].linking = std::min(count[b], lut_size + 1);
-    offset += count[b];
-  }
-  nets_of_block_.assign(blocks_in_pin_order_.size(), 0);
-  std::vector<int> fill(blocks_.size());
-  for (size_t b = 0; b < blocks_.size(); ++b)
-    fill[b] = blocks_[b].start;
+  for (int b = 0; b < num_blocks; ++b)
+    links_start_[b + 1] = links_start_[b] + std::min(count[b], lut_size + 1);
+  links_.assign(links_start_[num_blocks], NetLink{});
+  std::vector<int> fill(links_start_.begin(), links_start_.end() - 1);
   for (int n = 0; n < num_nets(); ++n) {
-    for (int b : blocks_of(n))
-      nets_of_block_[fill[b]++] = n;
+    for (int b : blocks_of(n)) {
+      if (fill[b] < links_start_[b + 1])
+        links_[fill[b]++] = {n, netlist.nets[n].num_pins};
+    }
+  }
+}
+
+void MetricGraph::collect_slots() {
+  slot_of_net_.assign(num_nets(), -1);
+  std::vector<int> net_in_slot;
+  net_in_slot.reserve(num_nets());
+  for (NetLink& link : links_) {
+    if (slot_of_net_[link.slot] < 0) {
+      slot_of_net_[link.slot] = static_cast<int>(net_in_slot.size());
+      net_in_slot.push_back(link.slot);
+    }
+    link.slot = slot_of_net_[link.slot];
+  }
+  // Nets that link no block still get a slot, for a search that hides one.
+  for (int n = 0; n < num_nets(); ++n) {
+    if (slot_of_net_[n] < 0) {
+      slot_of_net_[n] = static_cast<int>(net_in_slot.size());
+      net_in_slot.push_back(n);
+    }
+  }
+  slot_start_.assign(num_nets() + 1, 0);
+  slot_blocks_.reserve(blocks_in_pin_order_.size());
+  for (int slot = 0; slot < num_nets(); ++slot) {
+    const std::span<const int> blocks = blocks_of(net_in_slot[slot]);
+    slot_blocks_.insert(slot_blocks_.end(), blocks.begin(), blocks.end());
+    std::sort(slot_blocks_.end() - static_cast<long>(blocks.size()), slot_blocks_.end());
+    slot_start_[slot + 1] = static_cast<int>(slot_blocks_.size());
   }
 }
 

@@ -2,6 +2,7 @@
 // which measured nets each block lies on, both in compact offset-indexed arrays.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -13,55 +14,62 @@ namespace ploxen {
 // conventional clock names.
 bool is_measured_net(const Net& net);
 
+// One of the nets that link a block to others in a search, with what crossing it costs.
+struct NetLink {
+  int slot; // the net's place in the searches' arrays (see slot_of)
+  int num_pins;
+};
+
 class MetricGraph {
 public:
   explicit MetricGraph(const Netlist& netlist);
 
-  int num_blocks() const { return static_cast<int>(blocks_.size()); }
-  int num_nets() const { return static_cast<int>(nets_.size()); }
+  int num_blocks() const { return static_cast<int>(links_start_.size()) - 1; }
+  int num_nets() const { return static_cast<int>(pin_order_start_.size()) - 1; }
 
   // A measured net's distinct blocks in pin order (driver first); empty for other nets.
   std::span<const int> blocks_of(int net) const {
-    return {blocks_in_pin_order_.data() + nets_[net].start, static_cast<size_t>(nets_[net].size)};
-  }
-  // The same blocks by increasing index.
-  std::span<const int> sorted_blocks_of(int net) const {
-    return {blocks_in_index_order_.data() + nets_[net].start, static_cast<size_t>(nets_[net].size)};
-  }
-  double crossing_cost(int net) const { return 0.5 * nets_[net].num_pins; }
-  void prefetch_net(int net) const {
-    __builtin_prefetch(&nets_[net]);
-    __builtin_prefetch(&blocks_in_index_order_[nets_[net].start]);
+    const int start = pin_order_start_[net];
+    return {blocks_in_pin_order_.data() + start,
+            static_cast<size_t>(pin_order_start_[net + 1] - start)};
   }
   bool touches_pad(int net) const { return net_touches_pad_[net] != 0; }
+  // The pins of the `count` nets with the most pins that link blocks, together.
+  int64_t most_pins_of_nets(int count) const;
 
-  // A block's list holds every measured net it lies on, in net order, but only the first K+1
-  // of them link it to other blocks in a search.
-  std::span<const int> linking_nets_of(int block) const {
-    return {nets_of_block_.data() + blocks_[block].start,
-            static_cast<size_t>(blocks_[block].linking)};
+  // The searches address nets by slot: the nets numbered in the order in which the blocks, by
+  // index, first link through them, so that nets met together lie together in memory.
+  int slot_of(int net) const { return slot_of_net_[net]; }
+  // The blocks of the net in `slot`, by increasing index.
+  std::span<const int> sorted_blocks_of_slot(int slot) const {
+    const int start = slot_start_[slot];
+    return {slot_blocks_.data() + start, static_cast<size_t>(slot_start_[slot + 1] - start)};
+  }
+  void prefetch_slot(int slot) const {
+    __builtin_prefetch(&slot_start_[slot]);
+    __builtin_prefetch(&slot_blocks_[slot_start_[slot]]);
+  }
+  void prefetch_links(int block) const { __builtin_prefetch(&links_[links_start_[block]]); }
+  // The nets that link the block in a search: the first K+1 measured nets it lies on, in net
+  // order. (A block can lie on more: its inputs, output and a clock not named as one.)
+  std::span<const NetLink> links_of(int block) const {
+    const int start = links_start_[block];
+    return {links_.data() + start, static_cast<size_t>(links_start_[block + 1] - start)};
   }
 
 private:
-  struct NetEntry {
-    int start = 0; // offset into both block arrays
-    int size = 0;
-    int num_pins = 0; // repeated pins included: crossing the net costs half of them
-  };
-  struct BlockEntry {
-    int start = 0;   // offset into nets_of_block_
-    int linking = 0; // how many of its nets, from the start, link it
-  };
-
   void collect_net_blocks(const Netlist& netlist);
-  void collect_block_nets(int lut_size);
+  void collect_links(const Netlist& netlist);
+  void collect_slots();
 
-  std::vector<NetEntry> nets_;
+  std::vector<int> pin_order_start_;  // per net, and one past the last
   std::vector<char> net_touches_pad_; // some pin of the net is on an input or output pad
   std::vector<int> blocks_in_pin_order_;
-  std::vector<int> blocks_in_index_order_;
-  std::vector<BlockEntry> blocks_;
-  std::vector<int> nets_of_block_;
+  std::vector<int> links_start_; // per block, and one past the last
+  std::vector<NetLink> links_;
+  std::vector<int> slot_of_net_;
+  std::vector<int> slot_start_; // per slot, and one past the last
+  std::vector<int> slot_blocks_;
 };
 
 } // namespace ploxen

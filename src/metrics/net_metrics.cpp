@@ -124,17 +124,19 @@ private:
 std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGraph& graph,
                                         int step_limit, int workers,
                                         const WorkerStartHook& on_worker_start,
+                                        DetourQueue queue = DetourQueue::automatic,
                                         const std::atomic<bool>* cancelled = nullptr) {
   constexpr int kChunk = 256;
   int num_nets = netlist.num_nets();
   std::vector<NetDetour> detours(num_nets);
   std::atomic<int> next_chunk{0};
+  const bool in_half_steps = queue == DetourQueue::automatic && half_steps_exact(graph, step_limit);
   WorkerFailure failure;
   auto work = [&](int worker) {
     try {
       if (on_worker_start)
         on_worker_start(worker);
-      DetourSearch search(graph, step_limit);
+      DetourSearch search(graph, step_limit, in_half_steps);
       std::vector<int> destinations;
       auto go_on = [&] {
         return !failure.happened() &&
@@ -182,13 +184,13 @@ void write_all_nets(const Netlist& netlist, int step_limit, const std::vector<Ne
 } // namespace
 
 void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, OutputFile& fp1,
-                       int workers, const WorkerStartHook& on_worker_start) {
+                       int workers, const WorkerStartHook& on_worker_start, DetourQueue queue) {
   std::vector<NetDetour> detours;
   {
     MetricGraph graph(netlist);
     if (workers <= 0)
       workers = automatic_workers(netlist.num_nets());
-    detours = measure_all_nets(netlist, graph, step_limit, workers, on_worker_start);
+    detours = measure_all_nets(netlist, graph, step_limit, workers, on_worker_start, queue);
   }
   write_all_nets(netlist, step_limit, detours, fp, fp1);
 }
@@ -208,8 +210,9 @@ struct NetMetricsWork {
     try {
       started = true;
       const MetricGraph graph(netlist);
-      detours = measure_all_nets(netlist, graph, kDetourStepLimit,
-                                 automatic_workers(netlist.num_nets()), {}, &cancelled);
+      detours =
+          measure_all_nets(netlist, graph, kDetourStepLimit, automatic_workers(netlist.num_nets()),
+                           {}, DetourQueue::automatic, &cancelled);
     } catch (...) {
       failure = std::current_exception();
     }

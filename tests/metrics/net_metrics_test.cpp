@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <new>
+#include <numeric>
 #include <sstream>
 
 #include "metrics/detour_metrics.h"
@@ -32,7 +33,7 @@ void expect_same_lines(const std::string& actual, const std::string& expected) {
 }
 
 MetricFiles product_metrics(const Netlist& netlist, int lut_size, int step_limit = kDetourStepLimit,
-                            int workers = 0) {
+                            int workers = 0, DetourQueue queue = DetourQueue::automatic) {
   EXPECT_EQ(netlist.lut_size, lut_size); // the literal form is given K, the product reads it
   ScratchDir dir;
   std::ostringstream out, err;
@@ -40,7 +41,7 @@ MetricFiles product_metrics(const Netlist& netlist, int lut_size, int step_limit
   {
     OutputFile fp("m.out", console);
     OutputFile fp1("m.out1", console);
-    write_net_metrics(netlist, step_limit, fp, fp1, workers);
+    write_net_metrics(netlist, step_limit, fp, fp1, workers, {}, queue);
     fp.close();
     fp1.close();
   }
@@ -238,13 +239,62 @@ TEST(NetMetrics, SearchMatchesTheLiteralPerPairSearchOnRandomNetlists) {
     int limit = limits[round % std::size(limits)];
     SCOPED_TRACE("round " + std::to_string(round) + ", limit " + std::to_string(limit));
     MetricFiles expected = literal_net_metrics(r.netlist, r.lut_size, limit);
-    MetricFiles actual = product_metrics(r.netlist, r.lut_size, limit, 1 + round % 3);
-    ASSERT_EQ(actual.distances, expected.distances);
-    ASSERT_EQ(actual.limit_hits, expected.limit_hits);
+    for (DetourQueue queue : {DetourQueue::automatic, DetourQueue::heap}) {
+      SCOPED_TRACE(queue == DetourQueue::heap ? "one heap" : "buckets by distance");
+      MetricFiles actual = product_metrics(r.netlist, r.lut_size, limit, 1 + round % 3, queue);
+      ASSERT_EQ(actual.distances, expected.distances);
+      ASSERT_EQ(actual.limit_hits, expected.limit_hits);
+    }
     if (!expected.limit_hits.empty())
       ++hit_files;
   }
   EXPECT_GT(hit_files, 50); // the limit was really exercised
+}
+
+// A ring of LUTs, each fed by the one before, and two hubs driven from outside the ring that
+// feed `far_pins` - 1 and `near_pins` - 1 random ring LUTs. A search around the ring meets the
+// hubs at many distances; crossing the larger one costs more than the search's near buckets
+// span, so its offer waits apart until the search comes near it, while the other's does not.
+Netlist ring_with_hubs(std::mt19937& rng, int size, int far_pins, int near_pins) {
+  NetlistBuilder b(4);
+  auto name = [size](int i) { return "r" + std::to_string((i + size) % size); };
+  for (int i = 0; i < size; ++i)
+    b.net(name(i));
+  b.input("i0");
+  b.lut("far", {"i0"});
+  b.lut("near", {"i0"});
+  std::vector<std::vector<std::string>> inputs(size);
+  for (int i = 0; i < size; ++i)
+    inputs[i].push_back(name(i - 1));
+  for (const auto& [hub, pins] : {std::pair{"far", far_pins}, std::pair{"near", near_pins}}) {
+    std::vector<int> members(size);
+    std::iota(members.begin(), members.end(), 0);
+    std::shuffle(members.begin(), members.end(), rng);
+    for (int m = 0; m < pins - 1; ++m)
+      inputs[members[m]].push_back(hub);
+  }
+  for (int i = 0; i < size; ++i)
+    b.lut(name(i), inputs[i]);
+  return b.build();
+}
+
+TEST(NetMetrics, SearchMatchesTheLiteralSearchAcrossCostlyHubs) {
+  std::mt19937 rng(77);
+  struct Case {
+    int far_pins, near_pins, limit;
+  } cases[] = {
+      {71, 60, kDetourStepLimit}, {71, 60, 150}, {140, 40, kDetourStepLimit}, {66, 30, 40}};
+  for (const Case& c : cases) {
+    Netlist netlist = ring_with_hubs(rng, 300, c.far_pins, c.near_pins);
+    SCOPED_TRACE(std::to_string(c.far_pins) + " and " + std::to_string(c.near_pins) +
+                 " pins, limit " + std::to_string(c.limit));
+    MetricFiles expected = literal_net_metrics(netlist, 4, c.limit);
+    for (DetourQueue queue : {DetourQueue::automatic, DetourQueue::heap}) {
+      MetricFiles actual = product_metrics(netlist, 4, c.limit, 1, queue);
+      expect_same_lines(actual.distances, expected.distances);
+      expect_same_lines(actual.limit_hits, expected.limit_hits);
+    }
+  }
 }
 
 // Block d drives nd into s, s drives the net big into x1..x1000 and d. Without nd, d reaches s
