@@ -90,13 +90,7 @@ void ClusterState::init_block_arrays() {
   int num_blocks = netlist.num_blocks();
   cluster_of_block_.assign(num_blocks, PAD_CLUSTER);
   num_ext_inputs_.assign(num_blocks, 0);
-  gain_.assign(num_blocks, 0.0f);
-  sharinggain_.assign(num_blocks, NOT_MARKED);
-  hillgain_.assign(num_blocks, NOT_MARKED);
-  connectiongain_.assign(num_blocks, 0);
-  lengthgain_.assign(num_blocks, 0.0f);
-  powergain_.assign(num_blocks, 0.0f);
-  mark_order_.assign(num_blocks, 0);
+  attraction_.assign(num_blocks, {});
   for (int b = 0; b < num_blocks; ++b) {
     if (!is_logic_block(netlist.blocks[b].type))
       continue;
@@ -198,12 +192,14 @@ void ClusterState::close_cluster() {
 
 void ClusterState::reset() {
   for (int b : marked_blocks_) {
-    gain_[b] = 0.0f;
-    sharinggain_[b] = NOT_MARKED;
-    hillgain_[b] = NOT_MARKED;
-    connectiongain_[b] = 0;
-    lengthgain_[b] = 0.0f;
-    powergain_[b] = 0.0f;
+    // `mark_order` is read only while marked; a new marking sets it.
+    Attraction& a = attraction_[b];
+    a.gain = 0.0f;
+    a.sharinggain = NOT_MARKED;
+    a.hillgain = NOT_MARKED;
+    a.connectiongain = 0;
+    a.lengthgain = 0.0f;
+    a.powergain = 0.0f;
   }
   marked_blocks_.clear();
   for (int n : marked_nets_) {
@@ -218,7 +214,7 @@ void ClusterState::reset() {
   // Leftovers stay only while they still hold values no reset has cleared.
   std::erase_if(leftover_blocks_, [&](int b) {
     return is_marked(b) || cluster_of_block_[b] != UNCLUSTERED ||
-           (connectiongain_[b] == 0 && lengthgain_[b] == 0.0f);
+           (attraction_[b].connectiongain == 0 && attraction_[b].lengthgain == 0.0f);
   });
   std::fill(cluster_members_.begin(), cluster_members_.end(), OPEN);
   num_cluster_members_ = 0;

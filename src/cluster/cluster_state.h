@@ -93,15 +93,15 @@ public:
   int cluster_of_block(int block) const { return cluster_of_block_[block]; }
   bool is_unclustered(int block) const { return cluster_of_block_[block] == UNCLUSTERED; }
   int num_ext_inputs(int block) const { return num_ext_inputs_[block]; } // logic blocks only
-  float gain(int block) const { return gain_[block]; }
-  int sharinggain(int block) const { return sharinggain_[block]; }
-  int hillgain(int block) const { return hillgain_[block]; }
-  int connectiongain(int block) const { return connectiongain_[block]; }
-  float lengthgain(int block) const { return lengthgain_[block]; }
-  float powergain(int block) const { return powergain_[block]; }
-  bool is_marked(int block) const { return sharinggain_[block] != NOT_MARKED; }
+  float gain(int block) const { return attraction_[block].gain; }
+  int sharinggain(int block) const { return attraction_[block].sharinggain; }
+  int hillgain(int block) const { return attraction_[block].hillgain; }
+  int connectiongain(int block) const { return attraction_[block].connectiongain; }
+  float lengthgain(int block) const { return attraction_[block].lengthgain; }
+  float powergain(int block) const { return attraction_[block].powergain; }
+  bool is_marked(int block) const { return attraction_[block].sharinggain != NOT_MARKED; }
   // Where the literal list of marked blocks would hold the block (see attraction_order).
-  long long mark_order(int block) const { return mark_order_[block]; }
+  long long mark_order(int block) const { return attraction_[block].mark_order; }
   // The block's pin index on the net, counting the net's pins from the first one that
   // attraction visits; -1 if the block is not on it.
   int attracted_pin(int block, int net) const;
@@ -188,13 +188,18 @@ private:
   // Per block.
   std::vector<int> cluster_of_block_;
   std::vector<int> num_ext_inputs_;
-  std::vector<float> gain_;
-  std::vector<int> sharinggain_;
-  std::vector<int> hillgain_;
-  std::vector<int> connectiongain_;
-  std::vector<float> lengthgain_;
-  std::vector<float> powergain_;
-  std::vector<long long> mark_order_;
+  // The attraction values of a block side by side, on one cache line: an addition reads or
+  // writes most of them for every block it reaches.
+  struct alignas(32) Attraction {
+    long long mark_order = 0;
+    float gain = 0.0f;
+    int sharinggain = NOT_MARKED;
+    int hillgain = NOT_MARKED;
+    int connectiongain = 0;
+    float lengthgain = 0.0f;
+    float powergain = 0.0f;
+  };
+  std::vector<Attraction> attraction_;
   // Per block and pin position: the pin index of the block on that pin's net, counting the net's
   // pins from the first one that attraction visits.
   std::vector<int> attracted_pin_;
