@@ -90,12 +90,17 @@ public:
   // Per block.
   // A cluster index, UNCLUSTERED or PAD_CLUSTER.
   std::span<const int> cluster_of_block() const { return cluster_of_block_; }
-  int cluster_of_block(int block) const { return cluster_of_block_[block]; }
-  bool is_unclustered(int block) const { return cluster_of_block_[block] == UNCLUSTERED; }
-  int num_ext_inputs(int block) const { return num_ext_inputs_[block]; } // logic blocks only
+  int cluster_of_block(int block) const { return attraction_[block].cluster; }
+  bool is_unclustered(int block) const { return attraction_[block].cluster == UNCLUSTERED; }
+  int num_ext_inputs(int block) const { return attraction_[block].num_ext_inputs; } // logic only
   float gain(int block) const { return attraction_[block].gain; }
   int sharinggain(int block) const { return attraction_[block].sharinggain; }
-  int hillgain(int block) const { return attraction_[block].hillgain; }
+  // A marked block starts at 1 - its external inputs and gains one with `sharinggain` for each
+  // further net, so the two differ by its external inputs.
+  int hillgain(int block) const {
+    const Attraction& a = attraction_[block];
+    return a.sharinggain == NOT_MARKED ? NOT_MARKED : a.sharinggain - a.num_ext_inputs;
+  }
   int connectiongain(int block) const { return attraction_[block].connectiongain; }
   float lengthgain(int block) const { return attraction_[block].lengthgain; }
   float powergain(int block) const { return attraction_[block].powergain; }
@@ -187,18 +192,24 @@ private:
 
   // Per block.
   std::vector<int> cluster_of_block_;
-  std::vector<int> num_ext_inputs_;
-  // The attraction values of a block side by side, on one cache line: an addition reads or
-  // writes most of them for every block it reaches.
+  // What attraction reads and writes of a block, side by side on one cache line: an addition
+  // tests and updates it for every block it reaches. `cluster` repeats `cluster_of_block_`
+  // (which the timing analysis reads as a whole) for the tests made block by block.
   struct alignas(32) Attraction {
     long long mark_order = 0;
     float gain = 0.0f;
-    int sharinggain = NOT_MARKED;
-    int hillgain = NOT_MARKED;
-    int connectiongain = 0;
     float lengthgain = 0.0f;
     float powergain = 0.0f;
+    int connectiongain = 0;
+    int cluster = PAD_CLUSTER;
+    int16_t sharinggain = NOT_MARKED; // at most the block's pins when marked
+    int8_t num_ext_inputs = 0;        // at most a LUT's inputs
   };
+  static_assert(sizeof(Attraction) == 32);
+  void set_cluster(int block, int cluster) {
+    cluster_of_block_[block] = cluster;
+    attraction_[block].cluster = cluster;
+  }
   std::vector<Attraction> attraction_;
   // Per block and pin position: the pin index of the block on that pin's net, counting the net's
   // pins from the first one that attraction visits.

@@ -52,7 +52,6 @@ void ClusterState::mark(int block, int net, double weight, int entry, int pin_in
   Attraction& a = attraction_[block];
   a.powergain = static_cast<float>(weight);
   a.sharinggain = 1;
-  a.hillgain = 1 - num_ext_inputs_[block];
   a.mark_order = attraction_order(entry, pin_index);
   events_->block_marked(*this, block, net);
 }
@@ -61,7 +60,6 @@ void ClusterState::attract(int block, int net, double weight) {
   Attraction& a = attraction_[block];
   a.powergain = static_cast<float>(a.powergain + weight);
   ++a.sharinggain;
-  ++a.hillgain;
   events_->block_attracted_again(*this, block, net);
 }
 
@@ -77,7 +75,6 @@ void ClusterState::materialize_lazy_sink(int block) {
   Attraction& a = attraction_[block];
   a.powergain = static_cast<float>(lazy_.weight);
   a.sharinggain = 1;
-  a.hillgain = 1 - num_ext_inputs_[block];
   a.mark_order = attraction_order(lazy_.entry, pin_index);
   // The value the last recomputation gave it, which a search may still compare.
   a.gain = lazy_.gain;
