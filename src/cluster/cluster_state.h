@@ -136,6 +136,14 @@ public:
     return static_cast<int>(marked_blocks_.size()) + num_lazy_marked_;
   }
 
+  // Starts loading what attraction will read of the net or the block, so that the loads of
+  // several overlap.
+  void prefetch_net(int net) const {
+    __builtin_prefetch(&num_pins_of_net_in_cluster_[net]);
+    __builtin_prefetch(&netlist_->nets[net]);
+  }
+  void prefetch_block(int block) const { __builtin_prefetch(&attraction_[block]); }
+
   // --- Attraction.
   // The net enters the cluster through a pin that carries attraction: counts the cluster in its
   // `clusters_spanned` and returns the net's entry in the cluster's sequence of entries.
