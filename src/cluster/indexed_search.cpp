@@ -22,7 +22,6 @@ void IndexedCandidateSearch::start(const ClusterState& state) {
   lut_size_ = state.lut_size();
   int num_blocks = state.num_blocks();
   net_sinks_.clear();
-  net_sinks_.resize(netlist_.num_nets());
   unattracted_built_ = false;
   cluster_epoch_ = 1; // 0 would match the cursors never set
   current_cluster_ = OPEN;

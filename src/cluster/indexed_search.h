@@ -16,6 +16,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 #include <cstdint>
 #include <vector>
@@ -119,8 +120,9 @@ private:
   bool hill_ranked_ = false;
   bool hill_full_scan_ = false;
 
-  std::vector<std::unique_ptr<NetSinks>> net_sinks_; // per net
-  ClockedGroups unattracted_;                        // every logic block, by index
+  // Per net entered lazily at some time: few of the nets, so kept apart from the others.
+  std::unordered_map<int, std::unique_ptr<NetSinks>> net_sinks_;
+  ClockedGroups unattracted_; // every logic block, by index
   bool unattracted_built_ = false;
   uint32_t cluster_epoch_ = 0;
   int current_cluster_ = OPEN;
