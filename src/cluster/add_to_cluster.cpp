@@ -10,6 +10,10 @@ void add_to_cluster(ClusterRun& run, int block, int cluster_index, ClusterCounte
   int lut_size = state.lut_size();
   bool global_clocks = run.arch.global_clocks;
 
+  for (int i = 0; i <= lut_size; ++i) {
+    if (b.nets[i] != OPEN)
+      state.prefetch_net(b.nets[i]);
+  }
   state.add_block(block, cluster_index, false);
   ++counters.blocks_in_cluster;
 

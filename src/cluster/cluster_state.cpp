@@ -80,7 +80,8 @@ ClusterState::ClusterState(Netlist& netlist, const ClockNets& is_clock,
   // Only now that the logic blocks are known to follow the pads: num_ext_inputs ends the run on
   // anything else.
   for (int b = first_clusterable_block_; b < netlist.num_blocks(); ++b) {
-    num_ext_inputs_[b] = ploxen::num_ext_inputs(netlist, b, console);
+    attraction_[b].num_ext_inputs =
+        static_cast<int8_t>(ploxen::num_ext_inputs(netlist, b, console));
   }
   events_->start(*this);
 }
@@ -89,18 +90,11 @@ void ClusterState::init_block_arrays() {
   const Netlist& netlist = *netlist_;
   int num_blocks = netlist.num_blocks();
   cluster_of_block_.assign(num_blocks, PAD_CLUSTER);
-  num_ext_inputs_.assign(num_blocks, 0);
-  gain_.assign(num_blocks, 0.0f);
-  sharinggain_.assign(num_blocks, NOT_MARKED);
-  hillgain_.assign(num_blocks, NOT_MARKED);
-  connectiongain_.assign(num_blocks, 0);
-  lengthgain_.assign(num_blocks, 0.0f);
-  powergain_.assign(num_blocks, 0.0f);
-  mark_order_.assign(num_blocks, 0);
+  attraction_.assign(num_blocks, {});
   for (int b = 0; b < num_blocks; ++b) {
     if (!is_logic_block(netlist.blocks[b].type))
       continue;
-    cluster_of_block_[b] = UNCLUSTERED;
+    set_cluster(b, UNCLUSTERED);
     if (first_clusterable_block_ == OPEN)
       first_clusterable_block_ = b;
   }
@@ -139,7 +133,7 @@ void ClusterState::init_attracted_pins() {
     size_t first = net_output_feeds_driving_block_input_[n] ? 1 : 0;
     for (size_t k = first; k < pins.size(); ++k) {
       int u = pins[k];
-      if (cluster_of_block_[u] != UNCLUSTERED)
+      if (!is_unclustered(u))
         continue; // pads are never attracted
       ++unclustered_on_net_[n];
       const Block& block = netlist.blocks[u];
@@ -168,7 +162,7 @@ void ClusterState::add_block(int block, int cluster_index, bool tentative) {
   // A lazy sink is materialized while it still is one, so that its values stay what they were.
   materialize(block);
   cluster_members_[num_cluster_members_++] = block;
-  cluster_of_block_[block] = cluster_index;
+  set_cluster(block, cluster_index);
   count_unclustered(block, -1);
   events_->block_clustered(*this, block, tentative);
 }
@@ -186,7 +180,7 @@ void ClusterState::add_pin(int net, bool is_output) {
 
 void ClusterState::take_back_last() {
   int block = cluster_members_[num_cluster_members_ - 1];
-  cluster_of_block_[block] = UNCLUSTERED;
+  set_cluster(block, UNCLUSTERED);
   count_unclustered(block, +1);
   --num_cluster_members_;
   cluster_members_[num_cluster_members_] = OPEN;
@@ -198,12 +192,13 @@ void ClusterState::close_cluster() {
 
 void ClusterState::reset() {
   for (int b : marked_blocks_) {
-    gain_[b] = 0.0f;
-    sharinggain_[b] = NOT_MARKED;
-    hillgain_[b] = NOT_MARKED;
-    connectiongain_[b] = 0;
-    lengthgain_[b] = 0.0f;
-    powergain_[b] = 0.0f;
+    // `mark_order` is read only while marked; a new marking sets it.
+    Attraction& a = attraction_[b];
+    a.gain = 0.0f;
+    a.sharinggain = NOT_MARKED;
+    a.connectiongain = 0;
+    a.lengthgain = 0.0f;
+    a.powergain = 0.0f;
   }
   marked_blocks_.clear();
   for (int n : marked_nets_) {
@@ -217,8 +212,8 @@ void ClusterState::reset() {
   num_lazy_marked_ = 0;
   // Leftovers stay only while they still hold values no reset has cleared.
   std::erase_if(leftover_blocks_, [&](int b) {
-    return is_marked(b) || cluster_of_block_[b] != UNCLUSTERED ||
-           (connectiongain_[b] == 0 && lengthgain_[b] == 0.0f);
+    return is_marked(b) || !is_unclustered(b) ||
+           (attraction_[b].connectiongain == 0 && attraction_[b].lengthgain == 0.0f);
   });
   std::fill(cluster_members_.begin(), cluster_members_.end(), OPEN);
   num_cluster_members_ = 0;

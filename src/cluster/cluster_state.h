@@ -90,18 +90,23 @@ public:
   // Per block.
   // A cluster index, UNCLUSTERED or PAD_CLUSTER.
   std::span<const int> cluster_of_block() const { return cluster_of_block_; }
-  int cluster_of_block(int block) const { return cluster_of_block_[block]; }
-  bool is_unclustered(int block) const { return cluster_of_block_[block] == UNCLUSTERED; }
-  int num_ext_inputs(int block) const { return num_ext_inputs_[block]; } // logic blocks only
-  float gain(int block) const { return gain_[block]; }
-  int sharinggain(int block) const { return sharinggain_[block]; }
-  int hillgain(int block) const { return hillgain_[block]; }
-  int connectiongain(int block) const { return connectiongain_[block]; }
-  float lengthgain(int block) const { return lengthgain_[block]; }
-  float powergain(int block) const { return powergain_[block]; }
-  bool is_marked(int block) const { return sharinggain_[block] != NOT_MARKED; }
+  int cluster_of_block(int block) const { return attraction_[block].cluster; }
+  bool is_unclustered(int block) const { return attraction_[block].cluster == UNCLUSTERED; }
+  int num_ext_inputs(int block) const { return attraction_[block].num_ext_inputs; } // logic only
+  float gain(int block) const { return attraction_[block].gain; }
+  int sharinggain(int block) const { return attraction_[block].sharinggain; }
+  // A marked block starts at 1 - its external inputs and gains one with `sharinggain` for each
+  // further net, so the two differ by its external inputs.
+  int hillgain(int block) const {
+    const Attraction& a = attraction_[block];
+    return a.sharinggain == NOT_MARKED ? NOT_MARKED : a.sharinggain - a.num_ext_inputs;
+  }
+  int connectiongain(int block) const { return attraction_[block].connectiongain; }
+  float lengthgain(int block) const { return attraction_[block].lengthgain; }
+  float powergain(int block) const { return attraction_[block].powergain; }
+  bool is_marked(int block) const { return attraction_[block].sharinggain != NOT_MARKED; }
   // Where the literal list of marked blocks would hold the block (see attraction_order).
-  long long mark_order(int block) const { return mark_order_[block]; }
+  long long mark_order(int block) const { return attraction_[block].mark_order; }
   // The block's pin index on the net, counting the net's pins from the first one that
   // attraction visits; -1 if the block is not on it.
   int attracted_pin(int block, int net) const;
@@ -130,6 +135,14 @@ public:
   int num_marked_blocks() const {
     return static_cast<int>(marked_blocks_.size()) + num_lazy_marked_;
   }
+
+  // Starts loading what attraction will read of the net or the block, so that the loads of
+  // several overlap.
+  void prefetch_net(int net) const {
+    __builtin_prefetch(&num_pins_of_net_in_cluster_[net]);
+    __builtin_prefetch(&netlist_->nets[net]);
+  }
+  void prefetch_block(int block) const { __builtin_prefetch(&attraction_[block]); }
 
   // --- Attraction.
   // The net enters the cluster through a pin that carries attraction: counts the cluster in its
@@ -187,14 +200,25 @@ private:
 
   // Per block.
   std::vector<int> cluster_of_block_;
-  std::vector<int> num_ext_inputs_;
-  std::vector<float> gain_;
-  std::vector<int> sharinggain_;
-  std::vector<int> hillgain_;
-  std::vector<int> connectiongain_;
-  std::vector<float> lengthgain_;
-  std::vector<float> powergain_;
-  std::vector<long long> mark_order_;
+  // What attraction reads and writes of a block, side by side on one cache line: an addition
+  // tests and updates it for every block it reaches. `cluster` repeats `cluster_of_block_`
+  // (which the timing analysis reads as a whole) for the tests made block by block.
+  struct alignas(32) Attraction {
+    long long mark_order = 0;
+    float gain = 0.0f;
+    float lengthgain = 0.0f;
+    float powergain = 0.0f;
+    int connectiongain = 0;
+    int cluster = PAD_CLUSTER;
+    int16_t sharinggain = NOT_MARKED; // at most the block's pins when marked
+    int8_t num_ext_inputs = 0;        // at most a LUT's inputs
+  };
+  static_assert(sizeof(Attraction) == 32);
+  void set_cluster(int block, int cluster) {
+    cluster_of_block_[block] = cluster;
+    attraction_[block].cluster = cluster;
+  }
+  std::vector<Attraction> attraction_;
   // Per block and pin position: the pin index of the block on that pin's net, counting the net's
   // pins from the first one that attraction visits.
   std::vector<int> attracted_pin_;

@@ -49,17 +49,17 @@ int ClusterState::enter_net(int net) {
 
 void ClusterState::mark(int block, int net, double weight, int entry, int pin_index) {
   marked_blocks_.push_back(block);
-  powergain_[block] = static_cast<float>(weight);
-  sharinggain_[block] = 1;
-  hillgain_[block] = 1 - num_ext_inputs_[block];
-  mark_order_[block] = attraction_order(entry, pin_index);
+  Attraction& a = attraction_[block];
+  a.powergain = static_cast<float>(weight);
+  a.sharinggain = 1;
+  a.mark_order = attraction_order(entry, pin_index);
   events_->block_marked(*this, block, net);
 }
 
 void ClusterState::attract(int block, int net, double weight) {
-  powergain_[block] = static_cast<float>(powergain_[block] + weight);
-  ++sharinggain_[block];
-  ++hillgain_[block];
+  Attraction& a = attraction_[block];
+  a.powergain = static_cast<float>(a.powergain + weight);
+  ++a.sharinggain;
   events_->block_attracted_again(*this, block, net);
 }
 
@@ -72,12 +72,12 @@ void ClusterState::materialize_lazy_sink(int block) {
   int pin_index = attracted_pin(block, lazy_.net);
   marked_blocks_.push_back(block);
   --num_lazy_marked_;
-  powergain_[block] = static_cast<float>(lazy_.weight);
-  sharinggain_[block] = 1;
-  hillgain_[block] = 1 - num_ext_inputs_[block];
-  mark_order_[block] = attraction_order(lazy_.entry, pin_index);
+  Attraction& a = attraction_[block];
+  a.powergain = static_cast<float>(lazy_.weight);
+  a.sharinggain = 1;
+  a.mark_order = attraction_order(lazy_.entry, pin_index);
   // The value the last recomputation gave it, which a search may still compare.
-  gain_[block] = lazy_.gain;
+  a.gain = lazy_.gain;
   events_->block_materialized(*this, block, lazy_.net);
 }
 
@@ -148,29 +148,29 @@ void ClusterState::after_other_attraction(int block) {
 
 void ClusterState::raise_connection_gain(int block) {
   before_other_attraction(block);
-  ++connectiongain_[block];
+  ++attraction_[block].connectiongain;
   after_other_attraction(block);
 }
 
 void ClusterState::raise_length_gain(int block, float criticality) {
-  if (!(criticality > lengthgain_[block]))
+  if (!(criticality > attraction_[block].lengthgain))
     return;
   before_other_attraction(block);
-  lengthgain_[block] = criticality;
+  attraction_[block].lengthgain = criticality;
   after_other_attraction(block);
 }
 
 void ClusterState::clear_length_gains() {
   for (int b : marked_blocks_)
-    lengthgain_[b] = 0.0f;
+    attraction_[b].lengthgain = 0.0f;
   events_->all_partials_changed(*this);
 }
 
 void ClusterState::recompute_gains() {
   std::span<const int> blocks = events_->gains_to_recompute(*this);
   for (int block : blocks) {
-    gain_[block] = rule_.combine(sharinggain_[block], connectiongain_[block], lengthgain_[block],
-                                 powergain_[block]);
+    Attraction& a = attraction_[block];
+    a.gain = rule_.combine(a.sharinggain, a.connectiongain, a.lengthgain, a.powergain);
   }
   events_->gains_recomputed(*this, blocks);
 }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "cluster/cluster_state.h"
-#include "cluster/ranked_heap.h"
 #include "netlist/netlist.h"
 
 namespace ploxen {
@@ -17,7 +16,7 @@ float density_score(const Netlist& netlist, int block);
 
 class DensityIndex {
 public:
-  bool built() const { return !heaps_.empty(); }
+  bool built() const { return !buckets_.empty(); }
   void build(const Netlist& netlist, const ClusterState& state);
   // A net's `clusters_spanned` has left 0: the scores of the blocks on a small net change.
   void net_entered_first_cluster(const Netlist& netlist, const ClusterState& state, int net);
@@ -27,10 +26,26 @@ public:
   int best(const ClusterState& state, int ext_inputs);
 
 private:
-  void rank(const Netlist& netlist, const ClusterState& state, int block, bool ordered);
+  // A block's rank as one integer: the score's bits above (a score of at least 0 orders as its
+  // bits do), the complemented block index below, so that the larger key wins and ties go to
+  // the lower index. An entry is live while its score is still the block's.
+  using Key = uint64_t;
+  static constexpr uint32_t NO_SCORE = 0xFFFFFFFFu; // not ranked: a score below 0 or NaN
 
-  std::vector<RankedHeap<float>> heaps_; // per external-input count
-  std::vector<uint32_t> stamp_;
+  // The blocks ranked at build time, best first, are met by a cursor; those whose score changed
+  // later go into a heap, which stays small.
+  struct Bucket {
+    std::vector<Key> ranked;
+    size_t next = 0;
+    std::vector<Key> changed;
+  };
+
+  void rank(const Netlist& netlist, const ClusterState& state, int block);
+  bool live(const ClusterState& state, Key key) const;
+  Key top_live(const ClusterState& state, Bucket& bucket);
+
+  std::vector<Bucket> buckets_; // per external-input count
+  std::vector<uint32_t> score_bits_;
 };
 
 } // namespace ploxen

@@ -46,7 +46,10 @@ void attract_blocks_on_entering_net(ClusterRun& run, int net, int pin) {
   }
   std::span<const int> pins = run.netlist.pins(net);
   bool any_lazy = state.lazy().net != OPEN;
+  constexpr size_t AHEAD = 4; // pins whose blocks are being loaded meanwhile
   for (size_t k = first_attracted_pin(state, net); k < pins.size(); ++k) {
+    if (k + AHEAD < pins.size())
+      state.prefetch_block(pins[k + AHEAD]);
     int u = pins[k];
     if (!state.is_unclustered(u))
       continue;

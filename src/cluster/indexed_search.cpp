@@ -22,35 +22,31 @@ void IndexedCandidateSearch::start(const ClusterState& state) {
   lut_size_ = state.lut_size();
   int num_blocks = state.num_blocks();
   net_sinks_.clear();
-  net_sinks_.resize(netlist_.num_nets());
   unattracted_built_ = false;
   cluster_epoch_ = 1; // 0 would match the cursors never set
   current_cluster_ = OPEN;
-  inputs_needed_.assign(num_blocks, 0);
-  base_inputs_needed_.assign(num_blocks, 0);
+  ranks_.assign(num_blocks, {});
   for (int b = state.first_clusterable_block(); b < num_blocks; ++b) {
-    base_inputs_needed_[b] = new_inputs_needed(netlist_, state, b, is_clock_);
+    ranks_[b].base_inputs_needed =
+        static_cast<int8_t>(new_inputs_needed(netlist_, state, b, is_clock_));
   }
-  dirty_.assign(num_blocks, 0);
   dirty_blocks_.clear();
   clock_of_.assign(num_blocks, OPEN);
   for (int b = state.first_clusterable_block(); b < num_blocks; ++b) {
     clock_of_[b] = netlist_.clock_net(b);
   }
   by_gain_.init(lut_size_ + 2, netlist_.num_nets(), clock_of_);
-  gain_stamp_.assign(num_blocks, 0);
   gain_full_scan_ = false;
   by_hillgain_.init(1, netlist_.num_nets(), clock_of_);
-  hill_stamp_.assign(num_blocks, 0);
   hill_ranked_ = false;
   hill_full_scan_ = false;
   lists_.build(netlist_, state);
 }
 
 void IndexedCandidateSearch::note_dirty(int block) {
-  if (dirty_[block])
+  if (ranks_[block].dirty)
     return;
-  dirty_[block] = 1;
+  ranks_[block].dirty = 1;
   dirty_blocks_.push_back(block);
 }
 
@@ -59,7 +55,8 @@ void IndexedCandidateSearch::note_dirty(int block) {
 // is one of the block's inputs or its output. An unmarked unclustered block has none of its nets
 // in the cluster, so it needs its base count.
 void IndexedCandidateSearch::block_marked(const ClusterState& state, int block, int net) {
-  inputs_needed_[block] = base_inputs_needed_[block] - (is_clock_[net] ? 0 : 1);
+  ranks_[block].inputs_needed =
+      static_cast<int8_t>(ranks_[block].base_inputs_needed - (is_clock_[net] ? 0 : 1));
   note_dirty(block);
   if (hill_ranked_)
     rank_by_hillgain(state, block, true);
@@ -67,7 +64,7 @@ void IndexedCandidateSearch::block_marked(const ClusterState& state, int block, 
 
 void IndexedCandidateSearch::block_attracted_again(const ClusterState& state, int block, int net) {
   if (!is_clock_[net])
-    --inputs_needed_[block];
+    --ranks_[block].inputs_needed;
   note_dirty(block);
   if (hill_ranked_)
     rank_by_hillgain(state, block, true);
@@ -75,7 +72,8 @@ void IndexedCandidateSearch::block_attracted_again(const ClusterState& state, in
 
 // Written out with the values it held as a lazy sink: the lazy net is its only net inside.
 void IndexedCandidateSearch::block_materialized(const ClusterState& state, int block, int net) {
-  inputs_needed_[block] = base_inputs_needed_[block] - (is_clock_[net] ? 0 : 1);
+  ranks_[block].inputs_needed =
+      static_cast<int8_t>(ranks_[block].base_inputs_needed - (is_clock_[net] ? 0 : 1));
   note_dirty(block);
   rank_by_gain(state, block, true);
   if (hill_ranked_)
@@ -100,7 +98,7 @@ std::span<const int> IndexedCandidateSearch::gains_to_recompute(const ClusterSta
 void IndexedCandidateSearch::gains_recomputed(const ClusterState& state,
                                               std::span<const int> blocks) {
   for (int block : blocks) {
-    dirty_[block] = 0;
+    ranks_[block].dirty = 0;
     if (state.is_unclustered(block))
       rank_by_gain(state, block, true);
   }
@@ -109,8 +107,8 @@ void IndexedCandidateSearch::gains_recomputed(const ClusterState& state,
 
 void IndexedCandidateSearch::block_clustered(const ClusterState& state, int block, bool tentative) {
   current_cluster_ = state.cluster_of_block(block);
-  ++gain_stamp_[block];
-  ++hill_stamp_[block];
+  ++ranks_[block].gain_stamp;
+  ++ranks_[block].hill_stamp;
   if (!tentative)
     lists_.retire(block);
 }
@@ -124,7 +122,7 @@ void IndexedCandidateSearch::cluster_reset(const ClusterState&) {
   ++cluster_epoch_;
   // Blocks that hill climbing changed keep stale `gain` values until the reset clears them.
   for (int block : dirty_blocks_)
-    dirty_[block] = 0;
+    ranks_[block].dirty = 0;
   dirty_blocks_.clear();
   by_gain_.clear();
   gain_full_scan_ = false;
@@ -158,11 +156,12 @@ IndexedCandidateSearch::best_fitting(ClassedHeaps<Value>& heaps, const ClusterSt
 }
 
 void IndexedCandidateSearch::rank_by_gain(const ClusterState& state, int block, bool ordered) {
-  uint32_t stamp = ++gain_stamp_[block];
+  uint32_t stamp = ++ranks_[block].gain_stamp;
   float gain = state.gain(block);
   if (!(gain > GAIN_SEARCH_START))
     return; // can never win, NaN included
-  int needed = state.is_marked(block) ? inputs_needed_[block] : base_inputs_needed_[block];
+  int needed =
+      state.is_marked(block) ? ranks_[block].inputs_needed : ranks_[block].base_inputs_needed;
   long long position = gain_full_scan_ ? block : state.mark_order(block);
   by_gain_.add(needed + 1, {gain, position, block, stamp}, ordered);
 }
@@ -191,7 +190,7 @@ int IndexedCandidateSearch::best_by_gain(const ClusterState& state, int inputs_l
   if (last_bucket < 0)
     return OPEN;
   auto live = [&](const RankedEntry<float>& entry) {
-    return entry.stamp == gain_stamp_[entry.block] && state.is_unclustered(entry.block);
+    return entry.stamp == ranks_[entry.block].gain_stamp && state.is_unclustered(entry.block);
   };
   const RankedEntry<float>* best = best_fitting(by_gain_, state, last_bucket, clocks_left, live);
   RankedEntry<float> lazy_entry;
@@ -219,7 +218,7 @@ int IndexedCandidateSearch::best_by_gain(const ClusterState& state, int inputs_l
 }
 
 void IndexedCandidateSearch::rank_by_hillgain(const ClusterState& state, int block, bool ordered) {
-  uint32_t stamp = ++hill_stamp_[block];
+  uint32_t stamp = ++ranks_[block].hill_stamp;
   int hillgain = state.hillgain(block);
   if (hillgain <= HILLGAIN_SEARCH_START)
     return;
@@ -246,7 +245,7 @@ int IndexedCandidateSearch::best_by_hillgain(const ClusterState& state, int cloc
   if (!hill_ranked_ || hill_full_scan_ != full)
     rebuild_hillgain_ranking(state, full);
   auto live = [&](const RankedEntry<int>& entry) {
-    return entry.stamp == hill_stamp_[entry.block] && state.is_unclustered(entry.block);
+    return entry.stamp == ranks_[entry.block].hill_stamp && state.is_unclustered(entry.block);
   };
   const RankedEntry<int>* best = best_fitting(by_hillgain_, state, 0, clocks_left, live);
   RankedEntry<int> lazy_entry;

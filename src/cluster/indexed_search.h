@@ -16,6 +16,7 @@
 #pragma once
 
 #include <memory>
+#include <unordered_map>
 
 #include <cstdint>
 #include <vector>
@@ -98,24 +99,30 @@ private:
 
   std::vector<int> clock_of_; // clock net of every logic block, OPEN for none
   int high_fanout_threshold_;
-  // Inputs a block would add to the cluster (see new_inputs_needed), kept up to date for the
-  // marked blocks as their nets enter; `base_inputs_needed_` is the value before any does.
-  std::vector<int> inputs_needed_;
-  std::vector<int> base_inputs_needed_;
-  std::vector<uint8_t> dirty_; // partial values changed since `gain` was last computed
+  // What the searches keep of a block, side by side: a ranking reads most of it at once.
+  struct alignas(16) BlockRank {
+    uint32_t gain_stamp = 0; // of the block's live entry in `by_gain_`
+    uint32_t hill_stamp = 0; // of the block's live entry in `by_hillgain_`
+    // Inputs the block would add to the cluster (see new_inputs_needed), kept up to date for the
+    // marked blocks as their nets enter; `base_inputs_needed` is the value before any does. At
+    // most a LUT's pins, so a byte holds them.
+    int8_t inputs_needed = 0;
+    int8_t base_inputs_needed = 0;
+    uint8_t dirty = 0; // partial values changed since `gain` was last computed
+  };
+  std::vector<BlockRank> ranks_;
   std::vector<int> dirty_blocks_;
 
   ClassedHeaps<float> by_gain_; // bucket: inputs needed + 1
-  std::vector<uint32_t> gain_stamp_;
   bool gain_full_scan_ = false;
 
   ClassedHeaps<int> by_hillgain_; // built when hill climbing first asks in a cluster
-  std::vector<uint32_t> hill_stamp_;
   bool hill_ranked_ = false;
   bool hill_full_scan_ = false;
 
-  std::vector<std::unique_ptr<NetSinks>> net_sinks_; // per net
-  ClockedGroups unattracted_;                        // every logic block, by index
+  // Per net entered lazily at some time: few of the nets, so kept apart from the others.
+  std::unordered_map<int, std::unique_ptr<NetSinks>> net_sinks_;
+  ClockedGroups unattracted_; // every logic block, by index
   bool unattracted_built_ = false;
   uint32_t cluster_epoch_ = 0;
   int current_cluster_ = OPEN;

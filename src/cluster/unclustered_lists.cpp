@@ -1,6 +1,7 @@
 #include "cluster/unclustered_lists.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "cluster/clock_fit.h"
 
@@ -48,49 +49,45 @@ void UnclusteredLists::build(const Netlist& netlist, const ClusterState& state) 
   netlist_ = &netlist;
   lut_size_ = state.lut_size();
   int num_blocks = netlist.num_blocks();
-  long long clock_keys = static_cast<long long>(netlist.num_nets()) + 1;
+  int first = std::max(state.first_clusterable_block(), 0);
+  // The clock nets in use, in net order: a group per (e, clock), ordered as the pairs are, the
+  // groups without a clock first for each e. Groups that hold no block stay empty.
+  std::vector<uint8_t> in_use(netlist.num_nets(), 0);
+  for (int b = first; b < num_blocks; ++b) {
+    int clock = netlist.clock_net(b);
+    if (clock != OPEN)
+      in_use[clock] = 1;
+  }
+  clock_nets_.clear();
+  for (int net = 0; net < netlist.num_nets(); ++net) {
+    if (in_use[net])
+      clock_nets_.push_back(net);
+  }
+  in_use = {};
   std::vector<int> inputs_group(num_blocks, -1);
-  std::vector<long long> key(num_blocks, -1);
-  for (int b = std::max(state.first_clusterable_block(), 0); b < num_blocks; ++b) {
+  std::vector<int> clock_group(num_blocks, -1);
+  for (int b = first; b < num_blocks; ++b) {
     int e = state.num_ext_inputs(b);
     inputs_group[b] = e;
-    key[b] = e * clock_keys + (netlist.clock_net(b) + 1);
+    clock_group[b] = group_of(e, clock_slot(netlist.clock_net(b)));
   }
   by_inputs_.build(num_blocks, inputs_group, lut_size_ + 1);
+  inputs_group = {};
+  by_inputs_clock_.build(num_blocks, clock_group, (lut_size_ + 1) * slots());
+}
 
-  std::vector<long long> keys;
-  for (long long k : key) {
-    if (k >= 0)
-      keys.push_back(k);
-  }
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-  std::vector<int> clock_group(num_blocks, -1);
-  for (int b = 0; b < num_blocks; ++b) {
-    if (key[b] < 0)
-      continue;
-    clock_group[b] = int(std::lower_bound(keys.begin(), keys.end(), key[b]) - keys.begin());
-  }
-  by_inputs_clock_.build(num_blocks, clock_group, int(keys.size()));
-
-  clockless_group_.assign(lut_size_ + 1, -1);
-  clock_groups_.clear();
-  for (size_t g = 0; g < keys.size(); ++g) {
-    long long clock_part = keys[g] % clock_keys;
-    if (clock_part == 0) {
-      clockless_group_[keys[g] / clock_keys] = int(g);
-    } else {
-      clock_groups_.emplace_back(keys[g], int(g));
-    }
-  }
+int UnclusteredLists::clock_slot(int clock_net) const {
+  if (clock_net == OPEN)
+    return 0;
+  auto it = std::lower_bound(clock_nets_.begin(), clock_nets_.end(), clock_net);
+  if (it == clock_nets_.end() || *it != clock_net)
+    return -1;
+  return int(it - clock_nets_.begin()) + 1;
 }
 
 int UnclusteredLists::group_with_clock(int ext_inputs, int clock_net) const {
-  long long key = ext_inputs * (static_cast<long long>(netlist_->num_nets()) + 1) + (clock_net + 1);
-  auto it = std::lower_bound(clock_groups_.begin(), clock_groups_.end(), std::make_pair(key, -1));
-  if (it == clock_groups_.end() || it->first != key)
-    return -1;
-  return it->second;
+  int slot = clock_slot(clock_net);
+  return slot < 0 ? -1 : group_of(ext_inputs, slot);
 }
 
 void UnclusteredLists::retire(int block) {
@@ -104,10 +101,7 @@ int UnclusteredLists::highest(const ClusterState& state, int ext_inputs, int clo
   int best = OPEN;
   visit_fitting_clock_groups(
       state, clocks_left, [&] { best = by_inputs_.highest_unclustered(state, ext_inputs); },
-      [&] {
-        if (clockless_group_[ext_inputs] >= 0)
-          best = by_inputs_clock_.highest_unclustered(state, clockless_group_[ext_inputs]);
-      },
+      [&] { best = by_inputs_clock_.highest_unclustered(state, group_of(ext_inputs, 0)); },
       [&](int clock_net) {
         const int group = group_with_clock(ext_inputs, clock_net);
         if (group >= 0)

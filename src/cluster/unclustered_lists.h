@@ -40,14 +40,17 @@ private:
     int highest_unclustered(const ClusterState& state, int group) const;
   };
 
-  int group_with_clock(int ext_inputs, int clock_net) const;
+  // Slot 0: no clock; slot i + 1: clock_nets_[i]; -1 for a net no block is clocked by.
+  int clock_slot(int clock_net) const;
+  int slots() const { return static_cast<int>(clock_nets_.size()) + 1; }
+  int group_of(int ext_inputs, int slot) const { return ext_inputs * slots() + slot; }
+  int group_with_clock(int ext_inputs, int clock_net) const; // -1 if none
 
   const Netlist* netlist_ = nullptr;
   int lut_size_ = 0;
-  Layout by_inputs_;                 // group e
-  Layout by_inputs_clock_;           // group per (e, clock net)
-  std::vector<int> clockless_group_; // per e, the group of blocks without a clock (or -1)
-  std::vector<std::pair<long long, int>> clock_groups_; // sorted (key, group) for clocked groups
+  Layout by_inputs_;            // group e
+  Layout by_inputs_clock_;      // group per (e, clock slot)
+  std::vector<int> clock_nets_; // the clock nets of the blocks, increasing
 };
 
 } // namespace ploxen

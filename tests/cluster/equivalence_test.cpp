@@ -114,6 +114,30 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWithWideNets) {
   }
 }
 
+// Seeds chosen by density where some nets carry no activity: scores tie between blocks, only
+// some small nets change the scores they count in when they enter their first cluster, and
+// climbs hold blocks whose scores change meanwhile.
+TEST(ClusteringEquivalence, DensitySeedsMatchLiteralWithSilentNets) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 rng(40000 + seed);
+    ClusterableShape shape = random_clusterable_shape(rng);
+    shape.with_densities = true;
+    shape.silent_share = 0.2 + 0.2 * (seed % 4);
+    shape.num_logic = 20 + seed % 100;
+    Netlist netlist = random_clusterable_netlist(shape, rng);
+    Options options = random_options(shape.lut_size, rng);
+    options.cluster.seed = SeedRule::highest_density;
+    if (seed % 2 == 0) {
+      options.arch.inputs_per_cluster = shape.lut_size + seed % 3;
+      options.cluster.hill_climbing = true;
+      options.cluster.allow_unrelated_clustering = true;
+    }
+    expect_same_run(netlist, options, "density seed " + std::to_string(seed));
+    if (HasFailure())
+      break;
+  }
+}
+
 // Tight input limits and large clusters, so that most clusters end in a long hill climb that
 // attracts more and more blocks as it goes.
 TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWhileClimbing) {

@@ -18,6 +18,17 @@ bool chance(std::mt19937& rng, double p) {
 
 // ---- Netlists the clusterer accepts -------------------------------------------------------
 
+namespace {
+
+// Draws nothing extra unless some nets are to be silent, so that older seeds keep their netlists.
+float random_density(const ClusterableShape& shape, std::mt19937& rng) {
+  if (shape.silent_share > 0.0 && chance(rng, shape.silent_share))
+    return 0.0f;
+  return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+}
+
+} // namespace
+
 ClusterableShape random_clusterable_shape(std::mt19937& rng) {
   ClusterableShape shape;
   shape.lut_size = uniform(rng, 2, 7);
@@ -86,14 +97,11 @@ Netlist random_clusterable_netlist(const ClusterableShape& shape, std::mt19937& 
       signals.push_back(out);
     }
     outputs.push_back(out);
-    if (shape.with_densities) {
-      builder.density(out, std::uniform_real_distribution<float>(0.0f, 1.0f)(rng));
-    }
+    if (shape.with_densities)
+      builder.density(out, random_density(shape, rng));
   }
-  for (int i = 0; i < shape.num_inputs && shape.with_densities; ++i) {
-    builder.density("i" + std::to_string(i),
-                    std::uniform_real_distribution<float>(0.0f, 1.0f)(rng));
-  }
+  for (int i = 0; i < shape.num_inputs && shape.with_densities; ++i)
+    builder.density("i" + std::to_string(i), random_density(shape, rng));
   // A clock made by logic drives clock pins only, never a LUT input.
   for (int c = 0; c < shape.num_logic_clocks; ++c) {
     builder.lut("gclk" + std::to_string(c), {signals[uniform(rng, 0, int(signals.size()) - 1)]});

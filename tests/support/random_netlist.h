@@ -32,6 +32,7 @@ struct ClusterableShape {
   double wide_net_share = 0.05;  // chance that an input picks one of a few high-fanout nets
   double self_feed_share = 0.03; // chance that a LUT feeds one of its inputs from its output
   bool with_densities = true;
+  double silent_share = 0.0; // with densities: chance that a net has none (density 0)
 };
 
 ClusterableShape random_clusterable_shape(std::mt19937& rng);
