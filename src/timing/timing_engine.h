@@ -27,6 +27,7 @@
 #include "timing/thread_team.h"
 #include "timing/timing_analysis.h"
 #include "timing/timing_delays.h"
+#include "timing/update_budget.h"
 
 namespace ploxen {
 
@@ -436,6 +437,8 @@ private:
   TimingDelays analysed_delays_;
   float analysed_critical_delay_ = 0.0f;
   bool required_times_can_update_ = false;
+  UpdateBudget forward_budget_;
+  UpdateBudget backward_budget_;
   int num_forward_edges_ = 0;
   std::vector<int> forward_edge_step_;
   std::vector<float> forward_edge_arrival_;
