@@ -242,7 +242,7 @@ private:
   void load_connection_lists();
   void pad_for_look_ahead();
   void release_spare_capacity();
-  int owner_of_input(int input, size_t slot) const;
+  void load_input_owners();
   void group_by_block(const std::vector<int>& near, std::vector<int>& begin,
                       std::vector<int>& grouped) const;
   // The block whose turn an edge of a pass belongs to.
@@ -331,9 +331,9 @@ private:
   }
   void compute_criticalities(); // those of the latest analysis, unless they are already
   float block_criticality(int block, std::span<const int> cluster_of_block) const;
-  ScalingTerms scaling_of(int block) const;
+  ScalingTerms scaling_at(int position) const;
   double share_of_largest_slack(float slack) const;
-  float criticality_through(int input, int block) const;
+  float criticality_through(int input, int position) const;
 
   // The order by criticality (critical_order.cpp).
   void forget_critical_order();
@@ -360,7 +360,8 @@ private:
   // [timing_input_begin_[b], timing_input_begin_[b + 1]). The slacks and criticalities are kept
   // per timing input, in this order, which is the order the slack count needs.
   std::vector<int> timing_input_begin_;
-  std::vector<int> input_driver_;
+  std::vector<int> input_driver_;         // while the sweep orders are built
+  std::vector<int> input_owner_position_; // the block the input belongs to, by position
   std::vector<int> input_slot_;
   std::vector<int> input_of_slot_; // per pin slot: the timing input written there, or -1
   std::vector<float> input_slack_;

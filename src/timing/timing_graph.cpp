@@ -38,6 +38,7 @@ TimingEngine::TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Co
   load_forward_sweep();
   load_backward_sweep();
   name_blocks_by_position();
+  load_input_owners();
   load_position_records();
   load_connection_lists();
   load_update_lists();
@@ -54,22 +55,23 @@ void TimingEngine::pad_for_look_ahead() {
 
 // The lists built by appending keep only what they hold.
 void TimingEngine::release_spare_capacity() {
-  for (std::vector<int>* list : {&initial_sinks_, &input_driver_, &input_slot_, &forward_sinks_,
-                                 &backward_drivers_, &unsettled_blocks_})
+  for (std::vector<int>* list :
+       {&initial_sinks_, &input_slot_, &forward_sinks_, &backward_drivers_, &unsettled_blocks_})
     list->shrink_to_fit();
   forward_steps_.shrink_to_fit();
   backward_steps_.shrink_to_fit();
 }
 
-// The block an input belongs to: normally the block on the pin where it is written; only where
-// the pin lists disagree with the blocks is it looked up among the blocks' input ranges.
-int TimingEngine::owner_of_input(int input, size_t slot) const {
-  const int b = netlist_.pin_storage[slot];
-  if (b >= 0 && b < netlist_.num_blocks() && timing_input_begin_[b] <= input &&
-      input < timing_input_begin_[b + 1])
-    return b;
-  const auto next = std::upper_bound(timing_input_begin_.begin(), timing_input_begin_.end(), input);
-  return static_cast<int>(next - timing_input_begin_.begin()) - 1;
+// A connection's backward criticality reads the records of the block the input belongs to, which
+// the clustering asks for pin by pin: they are found by position in one look. The drivers by
+// block are needed only while the sweep orders are built.
+void TimingEngine::load_input_owners() {
+  input_owner_position_.resize(input_driver_.size());
+  for (int b = 0; b < netlist_.num_blocks(); ++b) {
+    for (int i = timing_input_begin_[b]; i < timing_input_begin_[b + 1]; ++i)
+      input_owner_position_[i] = position_of_block_[b];
+  }
+  std::vector<int>().swap(input_driver_);
 }
 
 // Before the first analysis every block holds its allocation values; a source arrives at 0.
