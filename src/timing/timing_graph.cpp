@@ -178,9 +178,29 @@ bool TimingEngine::propagates(int b) const {
 
 // A net without a driver has no pin numbers, so it never becomes a timing input. A net on two
 // input pins of one block gives both the same (last) position, so both inputs share one slot.
+// Each input's net and its driver lie anywhere: those of the blocks a few ahead are asked for
+// early, the net first, then its driver's pin.
 void TimingEngine::load_timing_inputs() {
   timing_input_begin_.assign(netlist_.blocks.size() + 1, 0);
-  for (int b = 0; b < netlist_.num_blocks(); ++b) {
+  constexpr int kBlocksAhead = 16;
+  const int num_blocks = netlist_.num_blocks();
+  const auto ask_early = [&](int b, bool driver) {
+    const Block& block = netlist_.blocks[b];
+    for (int k = 1; k <= lut_size_; ++k) {
+      const int x = block.nets[k];
+      if (x < 0 || x >= netlist_.num_nets())
+        continue;
+      if (driver)
+        __builtin_prefetch(&netlist_.pin_storage[netlist_.nets[x].first_pin]);
+      else
+        __builtin_prefetch(&netlist_.nets[x]);
+    }
+  };
+  for (int b = 0; b < num_blocks; ++b) {
+    if (b + kBlocksAhead < num_blocks)
+      ask_early(b + kBlocksAhead, false);
+    if (b + kBlocksAhead / 2 < num_blocks)
+      ask_early(b + kBlocksAhead / 2, true);
     const Block& block = netlist_.blocks[b];
     int first, last;
     timing_input_positions(block, first, last);
