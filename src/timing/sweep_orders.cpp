@@ -19,7 +19,9 @@ void TimingEngine::load_forward_sweep() {
     if (queued[b])
       queue.push_back(b);
   }
-  std::vector<int> remaining(block_in_count_);
+  std::vector<int> remaining(netlist_.blocks.size());
+  for (size_t b = 0; b < remaining.size(); ++b)
+    remaining[b] = block_in_count(static_cast<int>(b));
   for (size_t head = 0; head < queue.size() && !overdiscovered_; ++head) {
     const int u = queue[head];
     if (!propagates(u))
@@ -69,7 +71,9 @@ void TimingEngine::load_backward_sweep() {
   std::vector<int> turn_of_block(num_blocks, -1); // place in the queue
   for (size_t i = 0; i < queue.size(); ++i)
     turn_of_block[queue[i]] = static_cast<int>(i);
-  std::vector<int> remaining(block_out_count_);
+  std::vector<int> remaining(netlist_.blocks.size());
+  for (size_t b = 0; b < remaining.size(); ++b)
+    remaining[b] = block_out_count(static_cast<int>(b));
   backward_drivers_.reserve(input_driver_.size() + kLookAhead);
   backward_steps_.reserve(num_blocks);
   // The walk meets blocks anywhere in the netlist: the records of the blocks a few turns ahead,

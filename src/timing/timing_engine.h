@@ -90,8 +90,8 @@ public:
   std::span<const int> blocks_by_criticality();
   bool is_source(int block) const { return block_is_in_initial_source_q_[block] != 0; }
   bool is_sink(int block) const { return block_is_in_initial_sink_q_[block] != 0; }
-  int block_in_count(int block) const { return block_in_count_[block]; }
-  int block_out_count(int block) const { return block_out_count_[block]; }
+  int block_in_count(int block) const;
+  int block_out_count(int block) const;
 
 private:
   // What the forward pass reads and writes at a block, and what the backward pass does: kept
@@ -229,7 +229,6 @@ private:
   // Building (timing_graph.cpp, sweep_orders.cpp, connection_locality.cpp).
   void load_net_pin_numbers();
   void load_sources_and_sinks();
-  void load_fan_counts();
   bool propagates(int block) const;
   void load_timing_inputs();
   void load_forward_sweep();
@@ -350,8 +349,6 @@ private:
   std::vector<int> net_pin_number_;
   std::vector<uint8_t> block_is_in_initial_source_q_;
   std::vector<uint8_t> block_is_in_initial_sink_q_;
-  std::vector<int> block_in_count_;
-  std::vector<int> block_out_count_;
   std::vector<int> initial_sinks_; // in block order; by position once the positions are set
   int initial_num_sources_in_q_ = 0;
   int initial_num_sinks_in_q_ = 0;

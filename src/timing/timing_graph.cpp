@@ -26,14 +26,11 @@ TimingEngine::TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Co
   order_.heap.reserve(num_blocks + 1);
   block_is_in_initial_source_q_.assign(num_blocks, 0);
   block_is_in_initial_sink_q_.assign(num_blocks, 0);
-  block_in_count_.assign(num_blocks, 0);
-  block_out_count_.assign(num_blocks, 0);
 
   net_pin_number_.assign(num_blocks * pin_stride_, -1);
   load_net_pin_numbers();
   pin_arrival_time_.assign(netlist.pin_storage.size(), 0.0f);
   load_sources_and_sinks();
-  load_fan_counts();
   load_timing_inputs();
   load_forward_sweep();
   load_backward_sweep();
@@ -136,37 +133,29 @@ void TimingEngine::load_sources_and_sinks() {
   }
 }
 
-// An input pad counts one fan-out whatever its real fan-out: the backward pass only needs it to
-// reach zero once, and pads are never walked through.
-void TimingEngine::load_fan_counts() {
-  for (int i = 0; i < netlist_.num_blocks(); ++i) {
-    const Block& block = netlist_.blocks[i];
-    switch (block.type) {
-    case OUTPAD:
-      block_in_count_[i] = 1;
-      break;
-    case INPAD:
-      block_in_count_[i] = 0;
-      break;
-    case LUT:
-      block_in_count_[i] = block.pin_count - 1;
-      break;
-    case LATCH:
-    case LUT_AND_LATCH:
-      block_in_count_[i] = block.pin_count - 2;
-      break;
-    default:
-      block_in_count_[i] = 0;
-      break;
-    }
-    if (!propagates(i)) {
-      block_out_count_[i] = 0;
-    } else if (block.type == INPAD) {
-      block_out_count_[i] = 1;
-    } else {
-      block_out_count_[i] = netlist_.nets[block.nets[0]].num_pins - 1;
-    }
+// The counts follow from the block alone, so they are worked out when asked for rather than
+// kept. An input pad counts one fan-out whatever its real fan-out: the backward pass only needs
+// it to reach zero once, and pads are never walked through.
+int TimingEngine::block_in_count(int b) const {
+  const Block& block = netlist_.blocks[b];
+  switch (block.type) {
+  case OUTPAD:
+    return 1;
+  case LUT:
+    return block.pin_count - 1;
+  case LATCH:
+  case LUT_AND_LATCH:
+    return block.pin_count - 2;
+  default: // input pads among them
+    return 0;
   }
+}
+
+int TimingEngine::block_out_count(int b) const {
+  const Block& block = netlist_.blocks[b];
+  if (!propagates(b))
+    return 0;
+  return block.type == INPAD ? 1 : netlist_.nets[block.nets[0]].num_pins - 1;
 }
 
 // Output pads and clock generators pass nothing on.
