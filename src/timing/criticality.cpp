@@ -55,8 +55,7 @@ AnalysisSummary TimingEngine::calculate_timing_information(const TimingDelays& d
 // Small terms that separate equally critical connections: up to 0.01 from the path counts and up
 // to 0.0001 from how late the block is. With zero delays the distance term is 0/0 (not a number),
 // which then fails every comparison it meets.
-TimingEngine::ScalingTerms TimingEngine::scaling_of(int block) const {
-  const int p = position_of_block_[block];
+TimingEngine::ScalingTerms TimingEngine::scaling_at(int p) const {
   const double paths =
       static_cast<double>(arrival_[p].num_paths_from_sources) + required_[p].num_paths_to_sinks;
   return {static_cast<float>(paths * 0.01 / basis_.total_paths),
@@ -73,23 +72,25 @@ double TimingEngine::share_of_largest_slack(float slack) const {
   return 1.0 - static_cast<double>(slack) / basis_.largest_slack;
 }
 
-// The criticality of a connection with the scaling terms of one of its ends.
-float TimingEngine::criticality_through(int input, int block) const {
+// The criticality of a connection with the scaling terms of one of its ends, by position.
+float TimingEngine::criticality_through(int input, int position) const {
   const double share = share_of_largest_slack(input_slack_[input]);
-  const ScalingTerms terms = scaling_of(block);
+  const ScalingTerms terms = scaling_at(position);
   return static_cast<float>(share + terms.paths + terms.distance);
 }
 
+// The clustering asks pin by pin, with the net's pin list at hand: the driver is read from it.
 float TimingEngine::get_net_pin_forward_criticality(int net, int pin) const {
   const int input = input_of_slot_[pin_slot(net, pin)];
-  return input < 0 || !basis_.ready ? -1.0f : criticality_through(input, input_driver_[input]);
+  return input < 0 || !basis_.ready
+             ? -1.0f
+             : criticality_through(input, position_of_block_[netlist_.driver(net)]);
 }
 
 float TimingEngine::get_net_pin_backward_criticality(int net, int pin) const {
-  const size_t slot = pin_slot(net, pin);
-  const int input = input_of_slot_[slot];
+  const int input = input_of_slot_[pin_slot(net, pin)];
   return input < 0 || !basis_.ready ? -1.0f
-                                    : criticality_through(input, owner_of_input(input, slot));
+                                    : criticality_through(input, input_owner_position_[input]);
 }
 
 // An unclustered block takes the largest backward criticality of its inputs (never one that is
@@ -115,8 +116,9 @@ float TimingEngine::block_criticality(int b, std::span<const int> cluster_of_blo
   const int first = timing_input_begin_[b];
   if (cluster_of_block[b] != UNCLUSTERED || first >= timing_input_begin_[b + 1])
     return -1.0f;
-  const double share = share_of_largest_slack(smallest_slack_[position_of_block_[b]]);
-  const ScalingTerms own = scaling_of(b);
+  const int p = position_of_block_[b];
+  const double share = share_of_largest_slack(smallest_slack_[p]);
+  const ScalingTerms own = scaling_at(p);
   const float backward = static_cast<float>(share + own.paths + own.distance);
   return backward > -1.0f ? backward : -1.0f;
 }

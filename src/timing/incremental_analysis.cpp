@@ -147,13 +147,19 @@ int64_t TimingEngine::update_budget(int64_t connections, LevelSweep sweep) {
 }
 
 // Where the clustering changed so much that the update would cost more than a sweep, it gives up
-// (false) and leaves the analysis to the sweeps, which overwrite everything it did.
+// (false) and leaves the analysis to the sweeps, which overwrite everything it did; it gives up
+// sooner, or does not start, where recent updates say it would (update_budget.h).
 
 bool TimingEngine::update_forward(const TimingDelays& delays, ForwardResult& result) {
-  int64_t work_left = update_budget(num_forward_edges_, forward_by_levels_);
-  work_left -= static_cast<int64_t>(forward_changed_edges_.size());
-  if (work_left < 0)
+  const int64_t budget =
+      forward_budget_.next(update_budget(num_forward_edges_, forward_by_levels_));
+  if (budget < 0)
     return false;
+  int64_t work_left = budget - static_cast<int64_t>(forward_changed_edges_.size());
+  if (work_left < 0) {
+    forward_budget_.failed();
+    return false;
+  }
   for (int e : forward_changed_edges_)
     update_forward_edge(e, delays);
   UpdateQueue& queue = forward_queue_;
@@ -175,8 +181,10 @@ bool TimingEngine::update_forward(const TimingDelays& delays, ForwardResult& res
   }
   if (work_left < 0) {
     drop_forward_updates();
+    forward_budget_.failed();
     return false;
   }
+  forward_budget_.succeeded(budget - work_left);
   for (int position : queue.after_steps) {
     queue.pending[position] = 0;
     refold_arrival(position);
@@ -276,11 +284,15 @@ bool TimingEngine::refold_required(int position, const TimingDelays& delays, flo
 // Like the forward update, it gives up (false) where a sweep would cost less, and the sweep then
 // overwrites everything it did.
 bool TimingEngine::update_backward(const TimingDelays& delays, float critical_delay) {
-  int64_t work_left =
-      update_budget(static_cast<int64_t>(backward_edge_step_.size()), backward_by_levels_);
-  work_left -= static_cast<int64_t>(backward_changed_edges_.size());
-  if (work_left < 0)
+  const int64_t budget = backward_budget_.next(
+      update_budget(static_cast<int64_t>(backward_edge_step_.size()), backward_by_levels_));
+  if (budget < 0)
     return false;
+  int64_t work_left = budget - static_cast<int64_t>(backward_changed_edges_.size());
+  if (work_left < 0) {
+    backward_budget_.failed();
+    return false;
+  }
   for (int e : backward_changed_edges_)
     queue_backward(backward_drivers_[e]);
   UpdateQueue& queue = backward_queue_;
@@ -296,8 +308,11 @@ bool TimingEngine::update_backward(const TimingDelays& delays, float critical_de
     for (int e = step_begin(backward_steps_, s); e < step.edges_end; ++e)
       queue_backward(backward_drivers_[e]);
   }
-  if (work_left < 0)
+  if (work_left < 0) {
+    backward_budget_.failed();
     return false;
+  }
+  backward_budget_.succeeded(budget - work_left);
   for (int position : queue.after_steps) {
     queue.pending[position] = 0;
     refold_required(position, delays, critical_delay);

@@ -19,7 +19,9 @@ void TimingEngine::load_forward_sweep() {
     if (queued[b])
       queue.push_back(b);
   }
-  std::vector<int> remaining(block_in_count_);
+  std::vector<int> remaining(netlist_.blocks.size());
+  for (size_t b = 0; b < remaining.size(); ++b)
+    remaining[b] = block_in_count(static_cast<int>(b));
   for (size_t head = 0; head < queue.size() && !overdiscovered_; ++head) {
     const int u = queue[head];
     if (!propagates(u))
@@ -69,8 +71,27 @@ void TimingEngine::load_backward_sweep() {
   std::vector<int> turn_of_block(num_blocks, -1); // place in the queue
   for (size_t i = 0; i < queue.size(); ++i)
     turn_of_block[queue[i]] = static_cast<int>(i);
-  std::vector<int> remaining(block_out_count_);
+  std::vector<int> remaining(netlist_.blocks.size());
+  for (size_t b = 0; b < remaining.size(); ++b)
+    remaining[b] = block_out_count(static_cast<int>(b));
+  backward_drivers_.reserve(input_driver_.size() + kLookAhead);
+  backward_steps_.reserve(num_blocks);
+  // The walk meets blocks anywhere in the netlist: the records of the blocks a few turns ahead,
+  // and of their drivers, are asked for early. (The queue grows only at its end, so what lies
+  // ahead of the head is already there or not yet known.)
+  constexpr size_t kTurnsAhead = 16;
   for (size_t head = 0; head < queue.size(); ++head) {
+    if (head + kTurnsAhead < queue.size())
+      __builtin_prefetch(&timing_input_begin_[queue[head + kTurnsAhead]]);
+    if (head + kTurnsAhead * 3 / 4 < queue.size())
+      __builtin_prefetch(&input_driver_[timing_input_begin_[queue[head + kTurnsAhead * 3 / 4]]]);
+    if (head + kTurnsAhead / 2 < queue.size()) {
+      const int w = queue[head + kTurnsAhead / 2];
+      for (int i = timing_input_begin_[w]; i < timing_input_begin_[w + 1]; ++i) {
+        __builtin_prefetch(&remaining[input_driver_[i]]);
+        __builtin_prefetch(&turn_of_block[input_driver_[i]]);
+      }
+    }
     const int v = queue[head];
     const int begin = timing_input_begin_[v], end = timing_input_begin_[v + 1];
     if (begin == end)
@@ -99,9 +120,13 @@ void TimingEngine::mark_settled_steps(const std::vector<int>& turn_of_block) {
   const int num_blocks = netlist_.num_blocks();
   std::vector<uint8_t> changes_late(num_blocks, 0);
   int edge = 0;
+  constexpr int kEdgesAhead = 16;
+  const int num_edges = static_cast<int>(backward_drivers_.size());
   for (const BackwardStep& step : backward_steps_) {
     const int turn = turn_of_block[step.block];
     for (; edge < step.edges_end; ++edge) {
+      if (edge + kEdgesAhead < num_edges)
+        __builtin_prefetch(&turn_of_block[backward_drivers_[edge + kEdgesAhead]]);
       const int u = backward_drivers_[edge];
       if (turn_of_block[u] >= 0 && turn_of_block[u] <= turn)
         changes_late[u] = 1;
@@ -116,7 +141,22 @@ void TimingEngine::mark_settled_steps(const std::vector<int>& turn_of_block) {
   }
   const std::vector<int> writer = driver_writing_slots();
   std::vector<uint8_t> settled(num_blocks, 0);
-  for (BackwardStep& step : backward_steps_) {
+  constexpr size_t kStepsAhead = 8;
+  for (size_t s = 0; s < backward_steps_.size(); ++s) {
+    if (s + 2 * kStepsAhead < backward_steps_.size())
+      __builtin_prefetch(&timing_input_begin_[backward_steps_[s + 2 * kStepsAhead].block]);
+    if (s + kStepsAhead * 3 / 2 < backward_steps_.size()) {
+      const int w = backward_steps_[s + kStepsAhead * 3 / 2].block;
+      __builtin_prefetch(&input_slot_[timing_input_begin_[w]]);
+      __builtin_prefetch(&input_driver_[timing_input_begin_[w]]);
+      __builtin_prefetch(&changes_late[w]);
+    }
+    if (s + kStepsAhead < backward_steps_.size()) {
+      const int w = backward_steps_[s + kStepsAhead].block;
+      for (int i = timing_input_begin_[w]; i < timing_input_begin_[w + 1]; ++i)
+        __builtin_prefetch(&writer[input_slot_[i]]);
+    }
+    BackwardStep& step = backward_steps_[s];
     const int v = step.block;
     bool settles = step.is_sink || !changes_late[v];
     for (int i = timing_input_begin_[v]; i < timing_input_begin_[v + 1]; ++i)

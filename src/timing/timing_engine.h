@@ -27,6 +27,7 @@
 #include "timing/thread_team.h"
 #include "timing/timing_analysis.h"
 #include "timing/timing_delays.h"
+#include "timing/update_budget.h"
 
 namespace ploxen {
 
@@ -89,8 +90,8 @@ public:
   std::span<const int> blocks_by_criticality();
   bool is_source(int block) const { return block_is_in_initial_source_q_[block] != 0; }
   bool is_sink(int block) const { return block_is_in_initial_sink_q_[block] != 0; }
-  int block_in_count(int block) const { return block_in_count_[block]; }
-  int block_out_count(int block) const { return block_out_count_[block]; }
+  int block_in_count(int block) const;
+  int block_out_count(int block) const;
 
 private:
   // What the forward pass reads and writes at a block, and what the backward pass does: kept
@@ -228,7 +229,6 @@ private:
   // Building (timing_graph.cpp, sweep_orders.cpp, connection_locality.cpp).
   void load_net_pin_numbers();
   void load_sources_and_sinks();
-  void load_fan_counts();
   bool propagates(int block) const;
   void load_timing_inputs();
   void load_forward_sweep();
@@ -241,7 +241,7 @@ private:
   void load_connection_lists();
   void pad_for_look_ahead();
   void release_spare_capacity();
-  int owner_of_input(int input, size_t slot) const;
+  void load_input_owners();
   void group_by_block(const std::vector<int>& near, std::vector<int>& begin,
                       std::vector<int>& grouped) const;
   // The block whose turn an edge of a pass belongs to.
@@ -330,9 +330,9 @@ private:
   }
   void compute_criticalities(); // those of the latest analysis, unless they are already
   float block_criticality(int block, std::span<const int> cluster_of_block) const;
-  ScalingTerms scaling_of(int block) const;
+  ScalingTerms scaling_at(int position) const;
   double share_of_largest_slack(float slack) const;
-  float criticality_through(int input, int block) const;
+  float criticality_through(int input, int position) const;
 
   // The order by criticality (critical_order.cpp).
   void forget_critical_order();
@@ -349,8 +349,6 @@ private:
   std::vector<int> net_pin_number_;
   std::vector<uint8_t> block_is_in_initial_source_q_;
   std::vector<uint8_t> block_is_in_initial_sink_q_;
-  std::vector<int> block_in_count_;
-  std::vector<int> block_out_count_;
   std::vector<int> initial_sinks_; // in block order; by position once the positions are set
   int initial_num_sources_in_q_ = 0;
   int initial_num_sinks_in_q_ = 0;
@@ -359,7 +357,8 @@ private:
   // [timing_input_begin_[b], timing_input_begin_[b + 1]). The slacks and criticalities are kept
   // per timing input, in this order, which is the order the slack count needs.
   std::vector<int> timing_input_begin_;
-  std::vector<int> input_driver_;
+  std::vector<int> input_driver_;         // while the sweep orders are built
+  std::vector<int> input_owner_position_; // the block the input belongs to, by position
   std::vector<int> input_slot_;
   std::vector<int> input_of_slot_; // per pin slot: the timing input written there, or -1
   std::vector<float> input_slack_;
@@ -436,6 +435,8 @@ private:
   TimingDelays analysed_delays_;
   float analysed_critical_delay_ = 0.0f;
   bool required_times_can_update_ = false;
+  UpdateBudget forward_budget_;
+  UpdateBudget backward_budget_;
   int num_forward_edges_ = 0;
   std::vector<int> forward_edge_step_;
   std::vector<float> forward_edge_arrival_;

@@ -26,18 +26,16 @@ TimingEngine::TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Co
   order_.heap.reserve(num_blocks + 1);
   block_is_in_initial_source_q_.assign(num_blocks, 0);
   block_is_in_initial_sink_q_.assign(num_blocks, 0);
-  block_in_count_.assign(num_blocks, 0);
-  block_out_count_.assign(num_blocks, 0);
 
   net_pin_number_.assign(num_blocks * pin_stride_, -1);
   load_net_pin_numbers();
   pin_arrival_time_.assign(netlist.pin_storage.size(), 0.0f);
   load_sources_and_sinks();
-  load_fan_counts();
   load_timing_inputs();
   load_forward_sweep();
   load_backward_sweep();
   name_blocks_by_position();
+  load_input_owners();
   load_position_records();
   load_connection_lists();
   load_update_lists();
@@ -54,22 +52,23 @@ void TimingEngine::pad_for_look_ahead() {
 
 // The lists built by appending keep only what they hold.
 void TimingEngine::release_spare_capacity() {
-  for (std::vector<int>* list : {&initial_sinks_, &input_driver_, &input_slot_, &forward_sinks_,
-                                 &backward_drivers_, &unsettled_blocks_})
+  for (std::vector<int>* list :
+       {&initial_sinks_, &input_slot_, &forward_sinks_, &backward_drivers_, &unsettled_blocks_})
     list->shrink_to_fit();
   forward_steps_.shrink_to_fit();
   backward_steps_.shrink_to_fit();
 }
 
-// The block an input belongs to: normally the block on the pin where it is written; only where
-// the pin lists disagree with the blocks is it looked up among the blocks' input ranges.
-int TimingEngine::owner_of_input(int input, size_t slot) const {
-  const int b = netlist_.pin_storage[slot];
-  if (b >= 0 && b < netlist_.num_blocks() && timing_input_begin_[b] <= input &&
-      input < timing_input_begin_[b + 1])
-    return b;
-  const auto next = std::upper_bound(timing_input_begin_.begin(), timing_input_begin_.end(), input);
-  return static_cast<int>(next - timing_input_begin_.begin()) - 1;
+// A connection's backward criticality reads the records of the block the input belongs to, which
+// the clustering asks for pin by pin: they are found by position in one look. The drivers by
+// block are needed only while the sweep orders are built.
+void TimingEngine::load_input_owners() {
+  input_owner_position_.resize(input_driver_.size());
+  for (int b = 0; b < netlist_.num_blocks(); ++b) {
+    for (int i = timing_input_begin_[b]; i < timing_input_begin_[b + 1]; ++i)
+      input_owner_position_[i] = position_of_block_[b];
+  }
+  std::vector<int>().swap(input_driver_);
 }
 
 // Before the first analysis every block holds its allocation values; a source arrives at 0.
@@ -134,37 +133,29 @@ void TimingEngine::load_sources_and_sinks() {
   }
 }
 
-// An input pad counts one fan-out whatever its real fan-out: the backward pass only needs it to
-// reach zero once, and pads are never walked through.
-void TimingEngine::load_fan_counts() {
-  for (int i = 0; i < netlist_.num_blocks(); ++i) {
-    const Block& block = netlist_.blocks[i];
-    switch (block.type) {
-    case OUTPAD:
-      block_in_count_[i] = 1;
-      break;
-    case INPAD:
-      block_in_count_[i] = 0;
-      break;
-    case LUT:
-      block_in_count_[i] = block.pin_count - 1;
-      break;
-    case LATCH:
-    case LUT_AND_LATCH:
-      block_in_count_[i] = block.pin_count - 2;
-      break;
-    default:
-      block_in_count_[i] = 0;
-      break;
-    }
-    if (!propagates(i)) {
-      block_out_count_[i] = 0;
-    } else if (block.type == INPAD) {
-      block_out_count_[i] = 1;
-    } else {
-      block_out_count_[i] = netlist_.nets[block.nets[0]].num_pins - 1;
-    }
+// The counts follow from the block alone, so they are worked out when asked for rather than
+// kept. An input pad counts one fan-out whatever its real fan-out: the backward pass only needs
+// it to reach zero once, and pads are never walked through.
+int TimingEngine::block_in_count(int b) const {
+  const Block& block = netlist_.blocks[b];
+  switch (block.type) {
+  case OUTPAD:
+    return 1;
+  case LUT:
+    return block.pin_count - 1;
+  case LATCH:
+  case LUT_AND_LATCH:
+    return block.pin_count - 2;
+  default: // input pads among them
+    return 0;
   }
+}
+
+int TimingEngine::block_out_count(int b) const {
+  const Block& block = netlist_.blocks[b];
+  if (!propagates(b))
+    return 0;
+  return block.type == INPAD ? 1 : netlist_.nets[block.nets[0]].num_pins - 1;
 }
 
 // Output pads and clock generators pass nothing on.
@@ -176,9 +167,29 @@ bool TimingEngine::propagates(int b) const {
 
 // A net without a driver has no pin numbers, so it never becomes a timing input. A net on two
 // input pins of one block gives both the same (last) position, so both inputs share one slot.
+// Each input's net and its driver lie anywhere: those of the blocks a few ahead are asked for
+// early, the net first, then its driver's pin.
 void TimingEngine::load_timing_inputs() {
   timing_input_begin_.assign(netlist_.blocks.size() + 1, 0);
-  for (int b = 0; b < netlist_.num_blocks(); ++b) {
+  constexpr int kBlocksAhead = 16;
+  const int num_blocks = netlist_.num_blocks();
+  const auto ask_early = [&](int b, bool driver) {
+    const Block& block = netlist_.blocks[b];
+    for (int k = 1; k <= lut_size_; ++k) {
+      const int x = block.nets[k];
+      if (x < 0 || x >= netlist_.num_nets())
+        continue;
+      if (driver)
+        __builtin_prefetch(&netlist_.pin_storage[netlist_.nets[x].first_pin]);
+      else
+        __builtin_prefetch(&netlist_.nets[x]);
+    }
+  };
+  for (int b = 0; b < num_blocks; ++b) {
+    if (b + kBlocksAhead < num_blocks)
+      ask_early(b + kBlocksAhead, false);
+    if (b + kBlocksAhead / 2 < num_blocks)
+      ask_early(b + kBlocksAhead / 2, true);
     const Block& block = netlist_.blocks[b];
     int first, last;
     timing_input_positions(block, first, last);
