@@ -24,7 +24,9 @@ bool half_steps_exact(const MetricGraph& graph, int step_limit) {
 
 DetourSearch::DetourSearch(const MetricGraph& graph, int step_limit, bool in_half_steps)
     : graph_(graph), step_limit_(step_limit), half_steps_(in_half_steps),
-      block_marks_(graph.num_blocks(), 0), net_used_(graph.num_nets(), 0) {}
+      block_marks_(graph.num_blocks(), 0), net_used_(graph.num_nets() + 1, 0) {
+  net_used_[graph.padding_slot()] = 1;
+}
 
 void DetourSearch::mark_block(int block, uint8_t mark) {
   if (block_marks_[block] == 0)
@@ -210,6 +212,36 @@ void DetourSearch::offer_in_half_steps(int block, uint32_t key) {
   }
 }
 
+namespace {
+
+// A distance's collected blocks are mostly a handful: sorted by insertion, a repeat dropped
+// where it would go, they need no call and no second pass.
+void sort_without_repeats(std::vector<int>& blocks) {
+  constexpr size_t kInsertionLimit = 32;
+  if (blocks.size() > kInsertionLimit) {
+    std::sort(blocks.begin(), blocks.end());
+    blocks.erase(std::unique(blocks.begin(), blocks.end()), blocks.end());
+    return;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const int block = blocks[i];
+    size_t place = kept;
+    while (place > 0 && blocks[place - 1] > block)
+      --place;
+    if (place > 0 && blocks[place - 1] == block)
+      continue;
+    std::copy_backward(blocks.begin() + static_cast<long>(place),
+                       blocks.begin() + static_cast<long>(kept),
+                       blocks.begin() + static_cast<long>(kept + 1));
+    blocks[place] = block;
+    ++kept;
+  }
+  blocks.resize(kept);
+}
+
+} // namespace
+
 // Collects the unsettled blocks of the small offering nets, sorted and each once, and puts the
 // large ones on the heap at their first unsettled block.
 void DetourSearch::collect_bucket(float distance) {
@@ -227,9 +259,7 @@ void DetourSearch::collect_bucket(float distance) {
         bucket_blocks_.push_back(block);
     }
   }
-  std::sort(bucket_blocks_.begin(), bucket_blocks_.end());
-  bucket_blocks_.erase(std::unique(bucket_blocks_.begin(), bucket_blocks_.end()),
-                       bucket_blocks_.end());
+  sort_without_repeats(bucket_blocks_);
   // Most of them settle next and offer their nets.
   for (int block : bucket_blocks_)
     graph_.prefetch_links(block);

@@ -92,12 +92,12 @@ private:
   std::vector<int> marked_blocks_;          // the blocks with a mark
   std::vector<std::pair<int, int>> wanted_; // (destination, its place in reached_), sorted
   std::vector<DetourReach> reached_;        // per destination of the current search
-  std::vector<uint8_t> net_used_;           // per net slot: used (or hidden) in this search
-  std::vector<int> used_nets_;              // the net slots marked used
-  std::vector<Offer> queue_;                // a binary min-heap on key
-  HalfStepQueue pending_;                   // nets by the distance they offer, in half steps
-  std::vector<int> bucket_nets_;            // the net slots offering the distance being settled
-  std::vector<int> bucket_blocks_;          // their unsettled blocks, sorted
+  std::vector<uint8_t> net_used_;  // per net slot: used (or hidden) in this search; padding: 1
+  std::vector<int> used_nets_;     // the net slots marked used
+  std::vector<Offer> queue_;       // a binary min-heap on key
+  HalfStepQueue pending_;          // nets by the distance they offer, in half steps
+  std::vector<int> bucket_nets_;   // the net slots offering the distance being settled
+  std::vector<int> bucket_blocks_; // their unsettled blocks, sorted
 };
 
 } // namespace ploxen

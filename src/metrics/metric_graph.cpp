@@ -10,9 +10,9 @@ bool is_measured_net(const Net& net) {
 }
 
 MetricGraph::MetricGraph(const Netlist& netlist)
-    : pin_order_start_(netlist.num_nets() + 1, 0), net_touches_pad_(netlist.num_nets(), 0) {
+    : pin_order_start_(netlist.num_nets() + 1, 0), net_touches_pad_(netlist.num_nets(), 0),
+      num_blocks_(netlist.num_blocks()), links_per_block_(netlist.lut_size + 1) {
   collect_net_blocks(netlist);
-  links_start_.assign(netlist.num_blocks() + 1, 0);
   collect_links(netlist);
   collect_slots();
 }
@@ -20,8 +20,10 @@ MetricGraph::MetricGraph(const Netlist& netlist)
 int64_t MetricGraph::most_pins_of_nets(int count) const {
   // Nets that link no block keep 0 and add nothing.
   std::vector<int> pins(num_nets(), 0);
-  for (const NetLink& link : links_)
-    pins[link.slot] = link.num_pins;
+  for (const NetLink& link : links_) {
+    if (link.slot != padding_slot())
+      pins[link.slot] = link.num_pins;
+  }
   if (count < static_cast<int>(pins.size())) {
     std::nth_element(pins.begin(), pins.begin() + count, pins.end(), std::greater<>());
     pins.resize(count);
@@ -54,19 +56,14 @@ void MetricGraph::collect_net_blocks(const Netlist& netlist) {
 // Walking the nets in order and appending each to its blocks leaves every block's list in net
 // order; only its first K+1 entries are kept. The slots are filled in later.
 void MetricGraph::collect_links(const Netlist& netlist) {
-  const int lut_size = netlist.lut_size;
-  const int num_blocks = static_cast<int>(links_start_.size()) - 1;
-  std::vector<int> count(num_blocks, 0);
-  for (int b : blocks_in_pin_order_)
-    ++count[b];
-  for (int b = 0; b < num_blocks; ++b)
-    links_start_[b + 1] = links_start_[b] + std::min(count[b], lut_size + 1);
-  links_.assign(links_start_[num_blocks], NetLink{});
-  std::vector<int> fill(links_start_.begin(), links_start_.end() - 1);
+  links_.assign(static_cast<size_t>(num_blocks_) * links_per_block_, NetLink{-1, 0});
+  // The slots are numbered later; until then the padding is marked by -1.
+  std::vector<uint8_t> count(num_blocks_, 0);
   for (int n = 0; n < num_nets(); ++n) {
     for (int b : blocks_of(n)) {
-      if (fill[b] < links_start_[b + 1])
-        links_[fill[b]++] = {n, netlist.nets[n].num_pins};
+      if (count[b] < links_per_block_)
+        links_[static_cast<size_t>(b) * links_per_block_ + count[b]++] = {n,
+                                                                          netlist.nets[n].num_pins};
     }
   }
 }
@@ -76,6 +73,10 @@ void MetricGraph::collect_slots() {
   std::vector<int> net_in_slot;
   net_in_slot.reserve(num_nets());
   for (NetLink& link : links_) {
+    if (link.slot < 0) {
+      link.slot = padding_slot();
+      continue;
+    }
     if (slot_of_net_[link.slot] < 0) {
       slot_of_net_[link.slot] = static_cast<int>(net_in_slot.size());
       net_in_slot.push_back(link.slot);

@@ -24,7 +24,7 @@ class MetricGraph {
 public:
   explicit MetricGraph(const Netlist& netlist);
 
-  int num_blocks() const { return static_cast<int>(links_start_.size()) - 1; }
+  int num_blocks() const { return num_blocks_; }
   int num_nets() const { return static_cast<int>(pin_order_start_.size()) - 1; }
 
   // A measured net's distinct blocks in pin order (driver first); empty for other nets.
@@ -49,13 +49,18 @@ public:
     __builtin_prefetch(&slot_start_[slot]);
     __builtin_prefetch(&slot_blocks_[slot_start_[slot]]);
   }
-  void prefetch_links(int block) const { __builtin_prefetch(&links_[links_start_[block]]); }
-  // The nets that link the block in a search: the first K+1 measured nets it lies on, in net
-  // order. (A block can lie on more: its inputs, output and a clock not named as one.)
-  std::span<const NetLink> links_of(int block) const {
-    const int start = links_start_[block];
-    return {links_.data() + start, static_cast<size_t>(links_start_[block + 1] - start)};
+  void prefetch_links(int block) const {
+    __builtin_prefetch(&links_[static_cast<size_t>(block) * links_per_block_]);
   }
+  // The nets that link the block in a search: the first K+1 measured nets it lies on, in net
+  // order (a block can lie on more: its inputs, output and a clock not named as one), then, up
+  // to K+1 entries, links to padding_slot(), which a search must treat as used from the start.
+  std::span<const NetLink> links_of(int block) const {
+    return {links_.data() + static_cast<size_t>(block) * links_per_block_,
+            static_cast<size_t>(links_per_block_)};
+  }
+  // One past the last net slot; it joins no blocks.
+  int padding_slot() const { return num_nets(); }
 
 private:
   void collect_net_blocks(const Netlist& netlist);
@@ -65,7 +70,10 @@ private:
   std::vector<int> pin_order_start_;  // per net, and one past the last
   std::vector<char> net_touches_pad_; // some pin of the net is on an input or output pad
   std::vector<int> blocks_in_pin_order_;
-  std::vector<int> links_start_; // per block, and one past the last
+  int num_blocks_ = 0;
+  // Every block has room for K+1 links, the unused ones at the end padded, so that a block's
+  // links are found without first reading where they start.
+  int links_per_block_ = 0;
   std::vector<NetLink> links_;
   std::vector<int> slot_of_net_;
   std::vector<int> slot_start_; // per slot, and one past the last

@@ -1,7 +1,12 @@
 #include "metrics/net_metrics.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <string_view>
@@ -199,9 +204,31 @@ void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) 
   write_net_metrics(netlist, kDetourStepLimit, fp, fp1);
 }
 
+namespace {
+
+// The background searches finish long before the clustering beside them on a machine with
+// processors to spare, but they compete with it and with the timing sweeps for processors, and
+// the clustering is what the run waits for. A slightly raised nice value lets those threads go
+// first where they meet, while the searches still get a fair share on a busy machine (a thread
+// that only ran when nothing else wanted to could leave the run waiting for it at the end).
+// The worker threads the searches start inherit it. Where it cannot be raised the searches
+// run as they are.
+void lower_priority_of_this_thread() {
+  constexpr int kNicer = 5;
+  const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, thread);
+  if (nice == -1 && errno != 0)
+    return;
+  setpriority(PRIO_PROCESS, thread, std::min(nice + kNicer, 19));
+}
+
+} // namespace
+
 // What the background searches share with the thread that writes their results.
 struct NetMetricsWork {
   bool started = false;
+  bool on_own_thread = false; // beside the clustering rather than in the caller's stead
   std::vector<NetDetour> detours;
   std::exception_ptr failure;
   std::atomic<bool> cancelled{false};
@@ -209,6 +236,8 @@ struct NetMetricsWork {
   void run(const Netlist& netlist) {
     try {
       started = true;
+      if (on_own_thread)
+        lower_priority_of_this_thread();
       const MetricGraph graph(netlist);
       detours =
           measure_all_nets(netlist, graph, kDetourStepLimit, automatic_workers(netlist.num_nets()),
@@ -228,7 +257,10 @@ NetMetricsInBackground::NetMetricsInBackground(const Netlist& netlist)
     return;
   }
   try {
-    thread_ = std::thread([this] { work_->run(netlist_); });
+    thread_ = std::thread([this] {
+      work_->on_own_thread = true;
+      work_->run(netlist_);
+    });
   } catch (const std::system_error&) {
     // No thread to spare: the searches run in write() instead.
   }
