@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "cluster/cluster_events.h"
@@ -189,6 +190,7 @@ private:
   void count_unclustered(int block, int delta);
   void materialize_lazy_sink(int block);
   void materialize_all_lazy();
+  void note_sinks_of_lazy_net(int net);
   void before_other_attraction(int block);
   void after_other_attraction(int block);
 
@@ -212,6 +214,9 @@ private:
     int cluster = PAD_CLUSTER;
     int16_t sharinggain = NOT_MARKED; // at most the block's pins when marked
     int8_t num_ext_inputs = 0;        // at most a LUT's inputs
+    // On some net that has been entered lazily in this run: only such a block can be a lazy
+    // sink, so the others need not look for their pin on the lazy net.
+    uint8_t on_lazy_net = 0;
   };
   static_assert(sizeof(Attraction) == 32);
   void set_cluster(int block, int cluster) {
@@ -241,6 +246,8 @@ private:
   // Unmarked blocks that were given connection or timing attraction anyway; a later marking
   // must take these values into account.
   std::vector<int> leftover_blocks_;
+  // Nets whose sinks have had `on_lazy_net` set; few nets are ever entered lazily.
+  std::unordered_set<int> nets_noted_lazy_;
 };
 
 } // namespace ploxen
