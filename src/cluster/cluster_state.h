@@ -16,6 +16,7 @@
 // attraction that it would have had.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <unordered_set>
@@ -141,9 +142,28 @@ public:
   // several overlap.
   void prefetch_net(int net) const {
     __builtin_prefetch(&num_pins_of_net_in_cluster_[net]);
-    __builtin_prefetch(&netlist_->nets[net]);
+    __builtin_prefetch(&unclustered_on_net_[net]);
+    // The fields read here may lie on the line after the record's first.
+    const Net& record = netlist_->nets[net];
+    __builtin_prefetch(&record.num_pins);
+    __builtin_prefetch(&record.density);
+  }
+  // The joining block's pin indices, which its count of unclustered blocks per net reads.
+  void prefetch_pin_indices(int block) const {
+    __builtin_prefetch(attracted_pin_.data() + static_cast<size_t>(block) * (lut_size() + 2));
   }
   void prefetch_block(int block) const { __builtin_prefetch(&attraction_[block]); }
+  // The net's pin list, once its record has arrived.
+  void prefetch_pins(int net) const {
+    __builtin_prefetch(netlist_->pin_storage.data() + netlist_->nets[net].first_pin);
+  }
+  // The first few blocks on the net, once its pin list has arrived.
+  void prefetch_blocks_on(int net) const {
+    std::span<const int> pins = netlist_->pins(net);
+    size_t ahead = std::min<size_t>(pins.size(), 8);
+    for (size_t k = 0; k < ahead; ++k)
+      prefetch_block(pins[k]);
+  }
 
   // --- Attraction.
   // The net enters the cluster through a pin that carries attraction: counts the cluster in its
