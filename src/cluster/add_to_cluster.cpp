@@ -4,16 +4,43 @@
 
 namespace ploxen {
 
+namespace {
+
+// The nets of a joining block lead to their records, their pin lists and the blocks on them, each
+// found only once the one before has arrived: loading each level for all the nets at once lets
+// the loads of different nets overlap instead of each chain waiting for the one before.
+void prefetch_attraction(const ClusterRun& run, int block) {
+  const ClusterState& state = run.state;
+  const Block& b = run.netlist.blocks[block];
+  int last = state.lut_size();
+  state.prefetch_pin_indices(block);
+  for (int i = 0; i <= last; ++i) {
+    if (b.nets[i] != OPEN)
+      state.prefetch_net(b.nets[i]);
+  }
+  for (int i = 0; i <= last; ++i) {
+    if (b.nets[i] != OPEN)
+      state.prefetch_pins(b.nets[i]);
+  }
+  // Only a net entering the cluster visits its blocks, unless timing attraction follows its
+  // connections too.
+  bool every_net = run.timing != nullptr;
+  for (int i = 0; i <= last; ++i) {
+    int net = b.nets[i];
+    if (net != OPEN && (every_net || state.num_pins_of_net_in_cluster(net) == 0))
+      state.prefetch_blocks_on(net);
+  }
+}
+
+} // namespace
+
 void add_to_cluster(ClusterRun& run, int block, int cluster_index, ClusterCounters& counters) {
   ClusterState& state = run.state;
   const Block& b = run.netlist.blocks[block];
   int lut_size = state.lut_size();
   bool global_clocks = run.arch.global_clocks;
 
-  for (int i = 0; i <= lut_size; ++i) {
-    if (b.nets[i] != OPEN)
-      state.prefetch_net(b.nets[i]);
-  }
+  prefetch_attraction(run, block);
   state.add_block(block, cluster_index, false);
   ++counters.blocks_in_cluster;
 

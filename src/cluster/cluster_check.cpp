@@ -23,6 +23,28 @@ void clear_counts(const Netlist& netlist, std::span<const int> members, int lut_
   }
 }
 
+// The clusters' members lie scattered over the block array and their nets over the count
+// arrays. A member's record is loaded one cluster ahead, so that the counts its nets lead to
+// can be loaded for all of a cluster's members at once before the counting reads them.
+void prefetch_members(const Netlist& netlist, std::span<const int> members) {
+  for (int member : members)
+    __builtin_prefetch(netlist.blocks[member].nets.data());
+}
+
+void prefetch_counts(const Netlist& netlist, std::span<const int> members,
+                     const std::vector<int>& pins_in_cluster,
+                     const std::vector<uint8_t>& output_in_cluster) {
+  for (int member : members) {
+    const Block& block = netlist.blocks[member];
+    if (block.nets[0] != OPEN)
+      __builtin_prefetch(&output_in_cluster[block.nets[0]]);
+    for (int i = 0; i <= netlist.lut_size + 1; ++i) {
+      if (block.nets[i] != OPEN)
+        __builtin_prefetch(&pins_in_cluster[block.nets[i]]);
+    }
+  }
+}
+
 } // namespace
 
 InputsAndClocks count_inputs_and_clocks(const Netlist& netlist, std::span<const int> members,
@@ -106,11 +128,20 @@ ClusterStatistics check_clustering(const Netlist& netlist, const ClusterMap& clu
   stats.blocks_histogram.assign(static_cast<size_t>(arch.cluster_size) + 1, 0);
   stats.inputs_histogram.assign(static_cast<size_t>(arch.inputs_per_cluster) + 1, 0);
   stats.clocks_histogram.assign(static_cast<size_t>(arch.clocks_per_cluster) + 1, 0);
+  auto members_if_any = [&](int c) {
+    return clusters.occupancy[c] > 0 ? clusters.members(c) : std::span<const int>();
+  };
+  if (clusters.num_clusters > 0)
+    prefetch_members(netlist, members_if_any(0));
   for (int c = 0; c < clusters.num_clusters; ++c) {
+    if (c + 1 < clusters.num_clusters)
+      prefetch_members(netlist, members_if_any(c + 1));
     int occupancy = clusters.occupancy[c];
     if (occupancy <= 0) {
       fail(console.out, strprintf("Error:  cluster %d contains %d logic blocks.\n", c, occupancy));
     }
+    prefetch_counts(netlist, clusters.members(c), num_pins_of_net_in_cluster,
+                    net_output_in_cluster);
     InputsAndClocks used = count_inputs_and_clocks(
         netlist, clusters.members(c), is_clock, num_pins_of_net_in_cluster, net_output_in_cluster);
     if (used.inputs > arch.inputs_per_cluster) {

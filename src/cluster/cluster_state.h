@@ -16,8 +16,10 @@
 // attraction that it would have had.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
+#include <unordered_set>
 #include <vector>
 
 #include "cluster/cluster_events.h"
@@ -140,9 +142,28 @@ public:
   // several overlap.
   void prefetch_net(int net) const {
     __builtin_prefetch(&num_pins_of_net_in_cluster_[net]);
-    __builtin_prefetch(&netlist_->nets[net]);
+    __builtin_prefetch(&unclustered_on_net_[net]);
+    // The fields read here may lie on the line after the record's first.
+    const Net& record = netlist_->nets[net];
+    __builtin_prefetch(&record.num_pins);
+    __builtin_prefetch(&record.density);
+  }
+  // The joining block's pin indices, which its count of unclustered blocks per net reads.
+  void prefetch_pin_indices(int block) const {
+    __builtin_prefetch(attracted_pin_.data() + static_cast<size_t>(block) * (lut_size() + 2));
   }
   void prefetch_block(int block) const { __builtin_prefetch(&attraction_[block]); }
+  // The net's pin list, once its record has arrived.
+  void prefetch_pins(int net) const {
+    __builtin_prefetch(netlist_->pin_storage.data() + netlist_->nets[net].first_pin);
+  }
+  // The first few blocks on the net, once its pin list has arrived.
+  void prefetch_blocks_on(int net) const {
+    std::span<const int> pins = netlist_->pins(net);
+    size_t ahead = std::min<size_t>(pins.size(), 8);
+    for (size_t k = 0; k < ahead; ++k)
+      prefetch_block(pins[k]);
+  }
 
   // --- Attraction.
   // The net enters the cluster through a pin that carries attraction: counts the cluster in its
@@ -189,6 +210,7 @@ private:
   void count_unclustered(int block, int delta);
   void materialize_lazy_sink(int block);
   void materialize_all_lazy();
+  void note_sinks_of_lazy_net(int net);
   void before_other_attraction(int block);
   void after_other_attraction(int block);
 
@@ -212,6 +234,9 @@ private:
     int cluster = PAD_CLUSTER;
     int16_t sharinggain = NOT_MARKED; // at most the block's pins when marked
     int8_t num_ext_inputs = 0;        // at most a LUT's inputs
+    // On some net that has been entered lazily in this run: only such a block can be a lazy
+    // sink, so the others need not look for their pin on the lazy net.
+    uint8_t on_lazy_net = 0;
   };
   static_assert(sizeof(Attraction) == 32);
   void set_cluster(int block, int cluster) {
@@ -241,6 +266,8 @@ private:
   // Unmarked blocks that were given connection or timing attraction anyway; a later marking
   // must take these values into account.
   std::vector<int> leftover_blocks_;
+  // Nets whose sinks have had `on_lazy_net` set; few nets are ever entered lazily.
+  std::unordered_set<int> nets_noted_lazy_;
 };
 
 } // namespace ploxen

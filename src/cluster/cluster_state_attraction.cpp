@@ -64,8 +64,17 @@ void ClusterState::attract(int block, int net, double weight) {
 }
 
 bool ClusterState::is_lazy(int block) const {
-  return lazy_.net != OPEN && is_unclustered(block) && !is_marked(block) &&
-         attracted_pin(block, lazy_.net) >= 0;
+  const Attraction& a = attraction_[block];
+  return lazy_.net != OPEN && a.on_lazy_net != 0 && a.cluster == UNCLUSTERED &&
+         a.sharinggain == NOT_MARKED && attracted_pin(block, lazy_.net) >= 0;
+}
+
+// Once per net over the run, however often it is entered lazily.
+void ClusterState::note_sinks_of_lazy_net(int net) {
+  if (!nets_noted_lazy_.insert(net).second)
+    return;
+  for (int u : netlist_->pins(net))
+    attraction_[u].on_lazy_net = 1;
 }
 
 void ClusterState::materialize_lazy_sink(int block) {
@@ -103,6 +112,7 @@ void ClusterState::materialize_all_lazy() {
 void ClusterState::enter_lazily(int net, double weight, int entry) {
   if (lazy_.net != OPEN)
     materialize_all_lazy();
+  note_sinks_of_lazy_net(net);
   int visited = 0;
   size_t num_marked = marked_blocks_.size();
   for (size_t m = 0; m < num_marked; ++m) {

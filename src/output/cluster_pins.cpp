@@ -98,11 +98,32 @@ void mark_intercluster_nets(const ClusterPins& pins, InterclusterNets& interclus
   }
 }
 
+// The members are scattered over the block array and their nets over the net arrays: loading
+// the members' records first, then what the pin assignment reads of every net, lets those loads
+// overlap instead of each waiting for the one before.
+void prefetch_members_and_nets(const Netlist& netlist, std::span<const int> members,
+                               const ClusterPinLayout& layout, const ClusterPins& pins) {
+  for (int member : members)
+    __builtin_prefetch(netlist.blocks[member].nets.data());
+  for (int member : members) {
+    const Block& b = netlist.blocks[member];
+    for (int i = 0; i <= layout.lut_size; ++i) {
+      const int net = b.nets[i];
+      if (net == OPEN)
+        continue;
+      __builtin_prefetch(&pins.net_to_pin[net]);
+      __builtin_prefetch(&pins.pins_in_cluster[net]);
+      __builtin_prefetch(&netlist.nets[net].num_pins);
+    }
+  }
+}
+
 } // namespace
 
 void assign_cluster_pins(const Netlist& netlist, int cluster, std::span<const int> members,
                          const ClusterPinLayout& layout, ClusterPins& pins, PinUseCounts& counts,
                          InterclusterNets& intercluster, Console& console) {
+  prefetch_members_and_nets(netlist, members, layout, pins);
   assign_output_pins(netlist, cluster, members, layout, pins, console);
   assign_input_pins(netlist, cluster, members, layout, pins, counts, console);
   assign_clock_pins(netlist, cluster, members, layout, pins, console);
