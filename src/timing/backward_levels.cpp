@@ -113,10 +113,7 @@ int TimingEngine::backward_pass_by_levels(const TimingDelays& delays, float crit
 }
 
 void TimingEngine::prefetch_backward_block(const BackwardLevelBlock& block) const {
-  __builtin_prefetch(&required_[block.position]);
-  __builtin_prefetch(&arrival_[block.position]);
-  __builtin_prefetch(&smallest_slack_[block.position]);
-  __builtin_prefetch(&cluster_at_position_[block.position]);
+  __builtin_prefetch(&records_[block.position]);
   if (block.first_edge < block.edges_end) {
     __builtin_prefetch(&backward_drivers_[block.first_edge]);
     __builtin_prefetch(&backward_code_[block.first_edge]);
@@ -126,38 +123,38 @@ void TimingEngine::prefetch_backward_block(const BackwardLevelBlock& block) cons
 
 void TimingEngine::prefetch_slack_drivers(const BackwardLevelBlock& block) const {
   for (int edge = block.first_edge; edge < block.edges_end; ++edge)
-    __builtin_prefetch(&arrival_[backward_drivers_[edge]]);
+    __builtin_prefetch(&records_[backward_drivers_[edge]]);
 }
 
 // The arithmetic of the step-order sweep: the driver's fold is that of refold_required, and its
-// slacks are those its own step takes (the driver's arrival read from the forward record, which
-// the backward one copies). A sink's record is never read here by another block, so the folds of
-// one level touch disjoint records (unless a member takes over a piece, see level_order.h). Returns
+// slacks are those its own step takes. A sink's required values are never read here by another
+// block, and a far end's cluster and arrival time do not change during the sweep, so the folds of
+// one level write disjoint values (unless a member takes over a piece, see level_order.h). Returns
 // the largest path count the block held.
 int TimingEngine::settle_required_by_pulls(int index, const TimingDelays& delays,
                                            float critical_delay) {
   const BackwardLevelBlock& block = backward_level_blocks_[index];
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
-  const float arrival = arrival_[block.position].arrival_time;
+  PositionRecord& record = records_[block.position];
+  const float arrival = record.arrival.arrival_time;
   float required = critical_delay;
   int paths = 1, most = 0;
   const int first_pull = index == 0 ? 0 : backward_level_blocks_[index - 1].pulls_end;
-  const int cluster = cluster_at_position_[block.position];
+  const int cluster = record.arrival.cluster;
   for (int i = first_pull; i < block.pulls_end; ++i) {
     const int ahead = static_cast<int>(backward_pulls_[i + kLookAhead] >> kPullShift);
-    __builtin_prefetch(&required_[ahead]);
-    __builtin_prefetch(&cluster_at_position_[ahead]);
+    __builtin_prefetch(&records_[ahead]);
     const uint32_t pull = backward_pulls_[i];
     const int far_end = static_cast<int>(pull >> kPullShift);
+    const PositionRecord& to = records_[far_end];
     float offered_required = critical_delay;
     int offered_paths = 1;
     if (!(pull & kPullConstantBit)) {
-      const RequiredState& to = required_[far_end];
-      offered_required = load_shared(to.required_time);
-      offered_paths = load_shared(to.num_paths_to_sinks);
+      offered_required = load_shared(to.required.required_time);
+      offered_paths = load_shared(to.required.num_paths_to_sinks);
     }
-    const int local = is_local(cluster, cluster_at_position_[far_end]);
+    const int local = is_local(cluster, to.arrival.cluster);
     const float asked = required_through(net_delay, bd, local, offered_required);
     const bool tie = std::fabs(arrival - static_cast<double>(asked)) < kTolerance;
     paths = merged_paths(tie, asked < required, paths, offered_paths);
@@ -165,8 +162,7 @@ int TimingEngine::settle_required_by_pulls(int index, const TimingDelays& delays
     if (!block.is_sink)
       required = std::min(required, asked);
   }
-  RequiredState& state = required_[block.position];
-  store_shared(state.arrival_time, arrival);
+  RequiredState& state = record.required;
   store_shared(state.required_time, required);
   store_shared(state.num_paths_to_sinks, paths);
   store_shared(state.most_paths, most);
@@ -179,11 +175,11 @@ int TimingEngine::settle_required_by_pulls(int index, const TimingDelays& delays
     const int edge_code = backward_code_[edge];
     const float slack =
         connection_slack(net_delay, bd, edge_code & kLocalBit, edge_code & kLaunchBit,
-                         arrival_[backward_drivers_[edge]].arrival_time, required);
+                         records_[backward_drivers_[edge]].arrival.arrival_time, required);
     store_shared(input_slack_[input], slack);
     smallest_slack = std::min(smallest_slack, slack);
   }
-  store_shared(smallest_slack_[block.position], smallest_slack);
+  store_shared(state.smallest_slack, smallest_slack);
   return most;
 }
 

@@ -61,7 +61,8 @@ void TimingEngine::load_connection_lists() {
                                              (block_is_in_initial_sink_q_[u] ? kSinkBit : 0));
   }
   cluster_seen_.assign(num_blocks, kNeverSeen);
-  cluster_at_position_.assign(num_blocks, kNeverSeen);
+  for (PositionRecord& record : records_)
+    record.arrival.cluster = kNeverSeen;
 }
 
 // The first analysis finds every block in a cluster it has not seen, and then goes through the
@@ -70,7 +71,7 @@ void TimingEngine::refresh_connection_locality(std::span<const int> cluster_of_b
   if (!analysed_) {
     std::copy(cluster_of_block.begin(), cluster_of_block.end(), cluster_seen_.begin());
     for (size_t p = 0; p < block_at_position_.size(); ++p)
-      cluster_at_position_[p] = cluster_of_block[block_at_position_[p]];
+      records_[p].arrival.cluster = cluster_of_block[block_at_position_[p]];
     for (int e = 0; e < num_forward_edges_; ++e) {
       const int sink = block_at_position_[forward_sinks_[e]];
       set_forward_local(e,
@@ -97,7 +98,7 @@ void TimingEngine::refresh_connection_locality(std::span<const int> cluster_of_b
     for (int b = first; b < end; ++b) {
       if (cluster_of_block[b] != cluster_seen_[b]) {
         cluster_seen_[b] = cluster_of_block[b];
-        cluster_at_position_[position_of_block_[b]] = cluster_of_block[b];
+        records_[position_of_block_[b]].arrival.cluster = cluster_of_block[b];
         changed_blocks_.push_back(b);
       }
     }

@@ -56,10 +56,10 @@ AnalysisSummary TimingEngine::calculate_timing_information(const TimingDelays& d
 // to 0.0001 from how late the block is. With zero delays the distance term is 0/0 (not a number),
 // which then fails every comparison it meets.
 TimingEngine::ScalingTerms TimingEngine::scaling_at(int p) const {
-  const double paths =
-      static_cast<double>(arrival_[p].num_paths_from_sources) + required_[p].num_paths_to_sinks;
+  const double paths = static_cast<double>(records_[p].arrival.num_paths_from_sources) +
+                       records_[p].required.num_paths_to_sinks;
   return {static_cast<float>(paths * 0.01 / basis_.total_paths),
-          static_cast<float>(static_cast<double>(arrival_[p].arrival_time) * 0.0001 /
+          static_cast<float>(static_cast<double>(records_[p].arrival.arrival_time) * 0.0001 /
                              basis_.critical_delay)};
 }
 
@@ -117,7 +117,7 @@ float TimingEngine::block_criticality(int b, std::span<const int> cluster_of_blo
   if (cluster_of_block[b] != UNCLUSTERED || first >= timing_input_begin_[b + 1])
     return -1.0f;
   const int p = position_of_block_[b];
-  const double share = share_of_largest_slack(smallest_slack_[p]);
+  const double share = share_of_largest_slack(records_[p].required.smallest_slack);
   const ScalingTerms own = scaling_at(p);
   const float backward = static_cast<float>(share + own.paths + own.distance);
   return backward > -1.0f ? backward : -1.0f;

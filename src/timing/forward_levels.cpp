@@ -59,8 +59,7 @@ TimingEngine::ForwardResult TimingEngine::forward_pass_by_levels(const TimingDel
     auto settle = [&](int i, int end) {
       if (i + kBlocksAhead < end) {
         const int ahead = forward_level_blocks_[i + kBlocksAhead].position;
-        __builtin_prefetch(&arrival_[ahead]);
-        __builtin_prefetch(&cluster_at_position_[ahead]);
+        __builtin_prefetch(&records_[ahead]);
       }
       settle_arrival_by_pulls(i, delays);
     };
@@ -75,8 +74,9 @@ TimingEngine::ForwardResult TimingEngine::forward_pass_by_levels(const TimingDel
 }
 
 // The arithmetic of refold_arrival, with each candidate worked out from the driver's record as
-// the driver's step works it out. A launching driver's record is never read here, so the folds of
-// one level touch disjoint records (unless a member takes over a piece, see level_order.h).
+// the driver's step works it out. Of a launching driver only the cluster is read here, which does
+// not change during the sweep, so the folds of one level write disjoint values (unless a member
+// takes over a piece, see level_order.h).
 int TimingEngine::settle_arrival_by_pulls(int index, const TimingDelays& delays) {
   const ForwardLevelBlock& block = forward_level_blocks_[index];
   const double bd = delays.block_delay;
@@ -84,29 +84,28 @@ int TimingEngine::settle_arrival_by_pulls(int index, const TimingDelays& delays)
   float arrival = 0.0f;
   int paths = 1, most = 0;
   const int first_pull = index == 0 ? 0 : forward_level_blocks_[index - 1].pulls_end;
-  const int cluster = cluster_at_position_[block.position];
+  ArrivalState& state = records_[block.position].arrival;
+  const int cluster = state.cluster;
   for (int i = first_pull; i < block.pulls_end; ++i) {
     const int ahead = static_cast<int>(forward_pulls_[i + kLookAhead] >> kPullShift);
-    __builtin_prefetch(&arrival_[ahead]);
-    __builtin_prefetch(&cluster_at_position_[ahead]);
+    __builtin_prefetch(&records_[ahead]);
     const uint32_t pull = forward_pulls_[i];
     const int driver = static_cast<int>(pull >> kPullShift);
     const bool launches = pull & kPullConstantBit;
+    const ArrivalState& from = records_[driver].arrival;
     float driver_arrival = 0.0f;
     int offered = 1;
     if (!launches) {
-      const ArrivalState& from = arrival_[driver];
       driver_arrival = load_shared(from.arrival_time);
       offered = load_shared(from.num_paths_from_sources);
     }
-    const int local = is_local(cluster_at_position_[driver], cluster);
+    const int local = is_local(from.cluster, cluster);
     const float candidate = candidate_arrival(net_delay, bd, launches, local, driver_arrival);
     const bool tie = std::fabs(arrival - static_cast<double>(candidate)) < kTolerance;
     paths = merged_paths(tie, candidate > arrival, paths, offered);
     most = std::max(most, paths);
     arrival = std::max(arrival, candidate);
   }
-  ArrivalState& state = arrival_[block.position];
   store_shared(state.arrival_time, arrival);
   store_shared(state.num_paths_from_sources, paths);
   store_shared(state.most_paths, most);
@@ -132,8 +131,9 @@ void TimingEngine::write_edge_arrivals(int first_chunk, int end_chunk, const Tim
     for (int e = begin; e < end; ++e) {
       const int s = forward_edge_step_[e];
       const ForwardStep& step = forward_steps_[s];
-      const float arrival = candidate_arrival(net_delay, bd, step.launches, forward_local_[e],
-                                              load_shared(arrival_[step.block].arrival_time));
+      const float arrival =
+          candidate_arrival(net_delay, bd, step.launches, forward_local_[e],
+                            load_shared(records_[step.block].arrival.arrival_time));
       forward_edge_arrival_[e] = arrival;
       pin_arrival_time_[step.first_slot + (e - step_begin(forward_steps_, s))] = arrival;
       latest = arrival > latest ? arrival : latest;

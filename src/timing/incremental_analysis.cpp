@@ -100,8 +100,9 @@ void TimingEngine::queue_forward(int position) {
 void TimingEngine::update_forward_edge(int edge, const TimingDelays& delays) {
   const int s = forward_edge_step_[edge];
   const ForwardStep& step = forward_steps_[s];
-  const float arrival = candidate_arrival(NetDelays(delays), delays.block_delay, step.launches,
-                                          forward_local_[edge], arrival_[step.block].arrival_time);
+  const float arrival =
+      candidate_arrival(NetDelays(delays), delays.block_delay, step.launches, forward_local_[edge],
+                        records_[step.block].arrival.arrival_time);
   if (same_bits(arrival, forward_edge_arrival_[edge]))
     return;
   forward_edge_arrival_[edge] = arrival;
@@ -121,22 +122,22 @@ int TimingEngine::refold_arrival(int position) {
   for (int i = forward_in_begin_[b]; i < forward_in_begin_[b + 1]; ++i) {
     const int e = forward_in_[i];
     const ForwardStep& step = forward_steps_[forward_edge_step_[e]];
-    const int offered = step.launches ? 1 : arrival_[step.block].num_paths_from_sources;
+    const int offered = step.launches ? 1 : records_[step.block].arrival.num_paths_from_sources;
     const float candidate = forward_edge_arrival_[e];
     const bool tie = std::fabs(arrival - static_cast<double>(candidate)) < kTolerance;
     paths = merged_paths(tie, candidate > arrival, paths, offered);
     most = std::max(most, paths);
     arrival = std::max(arrival, candidate);
   }
-  ArrivalState& state = arrival_[position];
+  ArrivalState& state = records_[position].arrival;
   const int changed = (same_bits(arrival, state.arrival_time) ? 0 : kTimeChanged) |
                       (paths == state.num_paths_from_sources ? 0 : kPathsChanged);
-  state = {arrival, paths, most};
+  state.arrival_time = arrival;
+  state.num_paths_from_sources = paths;
+  state.most_paths = most;
   forward_most_paths_.mark(position);
-  if (changed & kTimeChanged) {
-    required_[position].arrival_time = arrival;
+  if (changed & kTimeChanged)
     queue_backward(position);
-  }
   return changed;
 }
 
@@ -238,7 +239,8 @@ TimingEngine::ForwardResult TimingEngine::fold_forward_edges(const TimingDelays&
     result.critical_block = block_at_position_[critical_position];
   result.delay_sum = delay_sum.value();
   result.connections = num_forward_edges_;
-  result.max_paths = forward_most_paths_.largest(arrival_);
+  result.max_paths = forward_most_paths_.largest(
+      records_.size(), [&](size_t p) { return records_[p].arrival.most_paths; });
   return result;
 }
 
@@ -255,13 +257,13 @@ bool TimingEngine::refold_required(int position, const TimingDelays& delays, flo
   const int b = block_at_position_[position];
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
-  const float arrival = required_[position].arrival_time;
+  const float arrival = records_[position].arrival.arrival_time;
   float required = critical_delay;
   int paths = 1, most = 0;
   for (int i = backward_out_begin_[b]; i < backward_out_begin_[b + 1]; ++i) {
     const int e = backward_out_[i];
     const BackwardStep& step = backward_steps_[backward_edge_step_[e]];
-    const RequiredState& to = required_[step.block];
+    const RequiredState& to = records_[step.block].required;
     const int code = backward_code_[e];
     const float asked = required_through(net_delay, bd, code & kLocalBit, to.required_time);
     const int offered = step.is_sink ? 1 : to.num_paths_to_sinks;
@@ -271,10 +273,12 @@ bool TimingEngine::refold_required(int position, const TimingDelays& delays, flo
     if (!(code & kSinkBit))
       required = std::min(required, asked);
   }
-  RequiredState& state = required_[position];
+  RequiredState& state = records_[position].required;
   const bool time_changed = !same_bits(required, state.required_time);
   const bool changed = time_changed || paths != state.num_paths_to_sinks;
-  state = {arrival, required, paths, most};
+  state.required_time = required;
+  state.num_paths_to_sinks = paths;
+  state.most_paths = most;
   backward_most_paths_.mark(position);
   if (time_changed)
     mark_slacks_stale(position);
@@ -331,7 +335,8 @@ void TimingEngine::drop_backward_updates() {
 }
 
 int TimingEngine::largest_backward_paths() {
-  return backward_most_paths_.largest(required_);
+  return backward_most_paths_.largest(records_.size(),
+                                      [&](size_t p) { return records_[p].required.most_paths; });
 }
 
 void TimingEngine::mark_slacks_stale(int position) {
@@ -348,7 +353,8 @@ void TimingEngine::update_slacks() {
     const int first = timing_input_begin_[b], end = timing_input_begin_[b + 1];
     if (first == end)
       continue;
-    smallest_slack_[position] = take_slacks(first, end, required_[position].required_time);
+    RequiredState& state = records_[position].required;
+    state.smallest_slack = take_slacks(first, end, state.required_time);
     for (int c = first / kChunk; c <= (end - 1) / kChunk; ++c)
       slack_chunk_stale_[c] = 1;
   }

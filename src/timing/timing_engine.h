@@ -68,15 +68,17 @@ public:
   }
 
   // What the latest analysis left behind, for inspection.
-  float arrival_time(int block) const { return arrival_[position_of_block_[block]].arrival_time; }
+  float arrival_time(int block) const {
+    return records_[position_of_block_[block]].arrival.arrival_time;
+  }
   float required_time(int block) const {
-    return required_[position_of_block_[block]].required_time;
+    return records_[position_of_block_[block]].required.required_time;
   }
   int num_paths_from_sources(int block) const {
-    return arrival_[position_of_block_[block]].num_paths_from_sources;
+    return records_[position_of_block_[block]].arrival.num_paths_from_sources;
   }
   int num_paths_to_sinks(int block) const {
-    return required_[position_of_block_[block]].num_paths_to_sinks;
+    return records_[position_of_block_[block]].required.num_paths_to_sinks;
   }
   float criticality(int block) const {
     return criticalities_stale_ ? block_criticality(block, cluster_seen_) : criticality_[block];
@@ -94,21 +96,27 @@ public:
   int block_out_count(int block) const;
 
 private:
-  // What the forward pass reads and writes at a block, and what the backward pass does: kept
-  // apart and small, since the far end of an edge is met in no orderly sequence. The backward
-  // record holds a copy of the arrival time for the path-count tie test.
-  // `most_paths` is the largest count the block held during the pass: the largest of them is
-  // the pass's largest path count.
+  // What the forward pass reads and writes at a block, and what the backward pass does, side by
+  // side in one record of half a cache line: the far end of an edge is met in no orderly
+  // sequence, and each pass then finds there in one fetch all it reads of the far end (its values
+  // and its cluster), as the backward pass finds a driver's arrival time for the path-count tie
+  // test next to its required time. `most_paths` is the largest count the block held during the
+  // pass: the largest of them is the pass's largest path count.
   struct ArrivalState {
     float arrival_time = -1.0f;
     int num_paths_from_sources = 1;
     int most_paths = 0;
+    int cluster = -1; // the block's cluster as the latest analysis saw it
   };
   struct RequiredState {
-    float arrival_time = -1.0f;
     float required_time = 10000.0f;
     int num_paths_to_sinks = 1;
     int most_paths = 0;
+    float smallest_slack = 0.0f; // the smallest slack of the block's inputs
+  };
+  struct alignas(32) PositionRecord {
+    ArrivalState arrival;
+    RequiredState required;
   };
   // A block whose turn has come in a pass, with the edges it relaxes: [previous end, end) of the
   // pass's edge list.
@@ -169,14 +177,15 @@ private:
 
     void mark(int position) { stale[position / kChunk] = 1; }
     void mark_all() { std::fill(stale.begin(), stale.end(), 1); }
-    template <class State> int largest(const std::vector<State>& states) {
+    // `most_at(p)` is the count of position p, of `size`.
+    template <class MostAt> int largest(size_t size, MostAt&& most_at) {
       int result = 0;
       for (size_t c = 0; c < most.size(); ++c) {
         if (stale[c]) {
-          const size_t end = std::min(states.size(), (c + 1) * kChunk);
+          const size_t end = std::min(size, (c + 1) * kChunk);
           int chunk_most = 0;
           for (size_t p = c * kChunk; p < end; ++p)
-            chunk_most = std::max(chunk_most, states[p].most_paths);
+            chunk_most = std::max(chunk_most, most_at(p));
           most[c] = chunk_most;
           stale[c] = 0;
         }
@@ -383,9 +392,10 @@ private:
   std::vector<int> unsettled_blocks_;
 
   // Per edge of each pass, 1 when the connection lies inside one cluster. `cluster_seen_` is the
-  // clustering they describe; the lists reach every edge at a block: its own step's edges, and
-  // the edges where it is the far end. A backward edge's byte also tells whether its driver
-  // launches (kLaunchBit) and whether it is an initial sink (kSinkBit).
+  // clustering they describe (each position's record keeps its block's entry); the lists reach
+  // every edge at a block: its own step's edges, and the edges where it is the far end. A backward
+  // edge's byte also tells whether its driver launches (kLaunchBit) and whether it is an initial
+  // sink (kSinkBit).
   static constexpr uint8_t kLocalBit = 1;
   static constexpr uint8_t kLaunchBit = 2;
   static constexpr uint8_t kSinkBit = 4;
@@ -400,7 +410,6 @@ private:
   static constexpr int kFlipShift = 2;
   std::vector<int> changed_blocks_;
   std::vector<std::vector<uint64_t>> flips_of_share_;
-  std::vector<int> cluster_at_position_;    // the same by position
   std::vector<int> forward_step_of_block_;  // -1 for a block without a forward step
   std::vector<int> backward_step_of_block_; // -1 for a block without a backward step
   std::vector<int> forward_in_begin_;       // per block, into `forward_in_`
@@ -408,9 +417,7 @@ private:
   std::vector<int> backward_out_begin_;     // per block, into `backward_out_`
   std::vector<int> backward_out_;           // backward edges from a driver
 
-  std::vector<ArrivalState> arrival_;   // by position
-  std::vector<RequiredState> required_; // by position
-  std::vector<float> smallest_slack_;   // by position: the smallest slack of a block's inputs
+  std::vector<PositionRecord> records_; // by position
   std::vector<float> pin_arrival_time_; // per pin slot
   std::vector<float> criticality_;
   bool criticalities_stale_ = false; // `criticality_` is not yet that of the latest analysis
@@ -447,8 +454,8 @@ private:
   std::vector<uint8_t> edge_chunk_stale_;
   std::vector<SlackChunk> slack_chunks_;
   std::vector<uint8_t> slack_chunk_stale_;
-  PathCountMaxima forward_most_paths_;  // over `arrival_`
-  PathCountMaxima backward_most_paths_; // over `required_`
+  PathCountMaxima forward_most_paths_;  // over the records' arrival side
+  PathCountMaxima backward_most_paths_; // over their required side
   UpdateQueue forward_queue_;
   UpdateQueue backward_queue_;
   std::vector<uint8_t> slacks_stale_; // by position
@@ -458,7 +465,7 @@ private:
   // << 1, and a bit for a sink there (backward: it offers the critical delay and one path) or a
   // launching driver (forward: it offers a start from zero and one path). Such a far end is
   // never read, so it does not hold up a level. Whether a connection is local is read from the
-  // clusters by position.
+  // clusters in the two ends' records.
   static constexpr uint32_t kPullConstantBit = 1;
   static constexpr int kPullShift = 1;
   int sweep_threads_ = 0; // 0: follow the netlist's size

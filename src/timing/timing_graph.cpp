@@ -74,13 +74,11 @@ void TimingEngine::load_input_owners() {
 // Before the first analysis every block holds its allocation values; a source arrives at 0.
 void TimingEngine::load_position_records() {
   const size_t num_positions = block_at_position_.size();
-  arrival_.assign(num_positions, ArrivalState{});
-  required_.assign(num_positions, RequiredState{});
-  smallest_slack_.assign(num_positions, 0.0f);
+  records_.assign(num_positions, PositionRecord{});
   for (size_t p = 0; p < num_positions; ++p) {
     const int b = block_at_position_[p];
     if (block_is_in_initial_source_q_[b])
-      arrival_[p].arrival_time = 0.0f;
+      records_[p].arrival.arrival_time = 0.0f;
   }
 }
 

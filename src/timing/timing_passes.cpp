@@ -56,8 +56,8 @@ TimingEngine::ForwardResult TimingEngine::forward_pass(const TimingDelays& delay
 }
 
 TimingEngine::ForwardResult TimingEngine::forward_pass_in_step_order(const TimingDelays& delays) {
-  for (ArrivalState& state : arrival_)
-    state = {0.0f, 1, 0};
+  for (PositionRecord& record : records_)
+    record.arrival = {0.0f, 1, 0, record.arrival.cluster};
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
   const double connection_delay[2] = {bd + net_delay.of[0], bd + net_delay.of[1]};
@@ -66,7 +66,7 @@ TimingEngine::ForwardResult TimingEngine::forward_pass_in_step_order(const Timin
   int critical_position = -1; // none yet: the critical block stays block 0
   const int* sinks = forward_sinks_.data();
   const uint8_t* local = forward_local_.data();
-  ArrivalState* state = arrival_.data();
+  PositionRecord* record = records_.data();
   int edge = 0;
   for (const ForwardStep& step : forward_steps_) {
     float arrival_of[2];
@@ -75,18 +75,18 @@ TimingEngine::ForwardResult TimingEngine::forward_pass_in_step_order(const Timin
       arrival_of[0] = candidate_arrival(net_delay, bd, true, 0, 0.0f);
       arrival_of[1] = candidate_arrival(net_delay, bd, true, 1, 0.0f);
     } else {
-      const ArrivalState from = state[step.block];
+      const ArrivalState from = record[step.block].arrival;
       arrival_of[0] = candidate_arrival(net_delay, bd, false, 0, from.arrival_time);
       arrival_of[1] = candidate_arrival(net_delay, bd, false, 1, from.arrival_time);
       paths = from.num_paths_from_sources;
     }
     float* pin_arrival = &pin_arrival_time_[step.first_slot];
     for (; edge < step.edges_end; ++edge, ++pin_arrival) {
-      __builtin_prefetch(&state[sinks[edge + kLookAhead]]);
+      __builtin_prefetch(&record[sinks[edge + kLookAhead]]);
       const int is_local = local[edge];
       delay_sum.add(is_local);
       const float arrival = arrival_of[is_local];
-      ArrivalState& to = state[sinks[edge]];
+      ArrivalState& to = record[sinks[edge]].arrival;
       const float before = to.arrival_time;
       const double arrival_wide = arrival;
       const bool tie = std::fabs(before - arrival_wide) < kTolerance;
@@ -128,7 +128,7 @@ template <class Sweep> void TimingEngine::timed_sweep(SweepChoice& choice, Sweep
 int TimingEngine::sink_arrival_sum() const {
   int sum = 0;
   for (int position : initial_sinks_)
-    sum = truncate_to_int(static_cast<double>(sum) + arrival_[position].arrival_time);
+    sum = truncate_to_int(static_cast<double>(sum) + records_[position].arrival.arrival_time);
   return sum;
 }
 
@@ -161,15 +161,15 @@ int TimingEngine::backward_pass(const TimingDelays& delays, float critical_delay
 }
 
 int TimingEngine::backward_pass_in_step_order(const TimingDelays& delays, float critical_delay) {
-  for (size_t p = 0; p < required_.size(); ++p)
-    required_[p] = {arrival_[p].arrival_time, critical_delay, 1, 0};
+  for (PositionRecord& record : records_)
+    record.required = {critical_delay, 1, 0, record.required.smallest_slack};
   const double bd = delays.block_delay;
   const NetDelays net_delay(delays);
   constexpr float kNoCap = std::numeric_limits<float>::infinity();
   int max_paths = 0;
   const int* drivers = backward_drivers_.data();
   const uint8_t* code = backward_code_.data();
-  RequiredState* state = required_.data();
+  PositionRecord* record = records_.data();
   float* slack = input_slack_.data();
   int edge = 0;
   for (const BackwardStep& step : backward_steps_) {
@@ -178,7 +178,7 @@ int TimingEngine::backward_pass_in_step_order(const TimingDelays& delays, float 
     int paths;
     float own_required;
     auto settle = [&] {
-      const RequiredState to = state[step.block];
+      const RequiredState to = record[step.block].required;
       for (int is_local = 0; is_local < 2; ++is_local) {
         required_of[is_local] = required_through(net_delay, bd, is_local, to.required_time);
         cap_of[is_local] = required_of[is_local];
@@ -190,12 +190,12 @@ int TimingEngine::backward_pass_in_step_order(const TimingDelays& delays, float 
     settle();
     float smallest_slack = std::numeric_limits<float>::infinity();
     for (int input = step.first_input; edge < step.edges_end; ++edge, ++input) {
-      __builtin_prefetch(&state[drivers[edge + kLookAhead]]);
+      __builtin_prefetch(&record[drivers[edge + kLookAhead]]);
       const int u = drivers[edge];
       const int edge_code = code[edge];
       const int is_local = edge_code & kLocalBit;
-      RequiredState& from = state[u];
-      const float driver_arrival = from.arrival_time;
+      RequiredState& from = record[u].required;
+      const float driver_arrival = record[u].arrival.arrival_time;
       const float required = required_of[is_local];
       const bool tie = std::fabs(driver_arrival - static_cast<double>(required)) < kTolerance;
       const bool tighter = required < from.required_time;
@@ -209,7 +209,7 @@ int TimingEngine::backward_pass_in_step_order(const TimingDelays& delays, float 
                                       driver_arrival, own_required);
       smallest_slack = std::min(smallest_slack, slack[input]);
     }
-    smallest_slack_[step.block] = smallest_slack;
+    record[step.block].required.smallest_slack = smallest_slack;
   }
   take_unsettled_slacks();
   return max_paths;
@@ -218,7 +218,7 @@ int TimingEngine::backward_pass_in_step_order(const TimingDelays& delays, float 
 // The blocks whose slacks no step could take, once every required time is final.
 void TimingEngine::take_unsettled_slacks() {
   for (const int b : unsettled_blocks_) {
-    smallest_slack_[position_of_block_[b]] =
+    records_[position_of_block_[b]].required.smallest_slack =
         take_slacks(timing_input_begin_[b], timing_input_begin_[b + 1], required_time(b));
   }
 }
