@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <string_view>
@@ -126,55 +127,135 @@ private:
   std::exception_ptr first_;
 };
 
-std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGraph& graph,
-                                        int step_limit, int workers,
-                                        const WorkerStartHook& on_worker_start,
-                                        DetourQueue queue = DetourQueue::automatic,
-                                        const std::atomic<bool>* cancelled = nullptr) {
-  constexpr int kChunk = 256;
-  int num_nets = netlist.num_nets();
-  std::vector<NetDetour> detours(num_nets);
+// What the threads searching the nets share: every net's result, the next chunk of nets to take
+// and the first failure. Every net's result is the same whichever thread computes it.
+struct SearchShare {
+  const Netlist& netlist;
+  const MetricGraph& graph;
+  int step_limit;
+  bool in_half_steps;
+  const std::atomic<bool>* cancelled;
+  std::vector<NetDetour> detours{};
   std::atomic<int> next_chunk{0};
-  const bool in_half_steps = queue == DetourQueue::automatic && half_steps_exact(graph, step_limit);
-  WorkerFailure failure;
-  auto work = [&](int worker) {
-    try {
-      if (on_worker_start)
-        on_worker_start(worker);
-      DetourSearch search(graph, step_limit, in_half_steps);
-      std::vector<int> destinations;
-      auto go_on = [&] {
-        return !failure.happened() &&
-               (cancelled == nullptr || !cancelled->load(std::memory_order_relaxed));
-      };
-      for (int first; go_on() && (first = next_chunk.fetch_add(kChunk)) < num_nets;) {
-        for (int n = first; n < std::min(first + kChunk, num_nets); ++n) {
-          if (!is_measured_net(netlist.nets[n]))
-            continue;
-          detours[n] = measure_net(netlist, graph, n, step_limit, search, destinations);
-        }
+  WorkerFailure failure{};
+};
+
+// Takes chunks of nets until none is left, a thread has failed or the searches are cancelled.
+void search_chunks(SearchShare& share) {
+  constexpr int kChunk = 256;
+  try {
+    DetourSearch search(share.graph, share.step_limit, share.in_half_steps);
+    std::vector<int> destinations;
+    auto go_on = [&] {
+      return !share.failure.happened() &&
+             (share.cancelled == nullptr || !share.cancelled->load(std::memory_order_relaxed));
+    };
+    const int num_nets = share.netlist.num_nets();
+    for (int first; go_on() && (first = share.next_chunk.fetch_add(kChunk)) < num_nets;) {
+      for (int n = first; n < std::min(first + kChunk, num_nets); ++n) {
+        if (!is_measured_net(share.netlist.nets[n]))
+          continue;
+        share.detours[n] =
+            measure_net(share.netlist, share.graph, n, share.step_limit, search, destinations);
       }
-    } catch (...) {
-      failure.record(std::current_exception());
     }
+  } catch (...) {
+    share.failure.record(std::current_exception());
+  }
+}
+
+} // namespace
+
+// Lets a thread that comes while the searches run (the one waiting to write their results) take
+// nets beside the workers, so that what is left goes on at its priority, not only at theirs.
+class SearchDoor {
+public:
+  void open(SearchShare& share) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    share_ = &share;
+  }
+  // Waits for every thread that came in; none comes in after. Closing twice does no harm.
+  void close() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    share_ = nullptr;
+    left_.wait(lock, [&] { return inside_ == 0; });
+  }
+  // Searches nets until none is left; nothing when the searches are not running.
+  void join() {
+    SearchShare* share;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      share = share_;
+      if (share == nullptr)
+        return;
+      ++inside_;
+    }
+    search_chunks(*share);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      --inside_;
+    }
+    left_.notify_all();
+  }
+
+private:
+  std::mutex mutex_;
+  std::condition_variable left_;
+  SearchShare* share_ = nullptr;
+  int inside_ = 0;
+};
+
+namespace {
+
+std::vector<NetDetour>
+measure_all_nets(const Netlist& netlist, const MetricGraph& graph, int step_limit, int workers,
+                 const WorkerStartHook& on_worker_start, DetourQueue queue = DetourQueue::automatic,
+                 const std::atomic<bool>* cancelled = nullptr, SearchDoor* door = nullptr) {
+  const bool in_half_steps = queue == DetourQueue::automatic && half_steps_exact(graph, step_limit);
+  SearchShare share{netlist, graph, step_limit, in_half_steps, cancelled};
+  share.detours.resize(netlist.num_nets());
+  auto work = [&](int worker) {
+    if (on_worker_start) {
+      try {
+        on_worker_start(worker);
+      } catch (...) {
+        share.failure.record(std::current_exception());
+        return;
+      }
+    }
+    search_chunks(share);
   };
+  // Closed before the results are handed on, and on the way out whatever happens.
+  struct OpenDoor {
+    SearchDoor* door;
+    OpenDoor(SearchDoor* d, SearchShare& s) : door(d) {
+      if (door != nullptr)
+        door->open(s);
+    }
+    ~OpenDoor() { close(); }
+    void close() {
+      if (door != nullptr)
+        door->close();
+    }
+  } open_door(door, share);
   std::vector<std::thread> helpers;
   helpers.reserve(workers > 1 ? workers - 1 : 0);
-  for (int w = 1; w < workers && !failure.happened(); ++w) {
+  for (int w = 1; w < workers && !share.failure.happened(); ++w) {
     try {
       helpers.emplace_back(work, w);
     } catch (const std::system_error&) {
       // Fewer threads than hoped for: the ones running (and this one) share all the nets anyway.
       break;
     } catch (...) {
-      failure.record(std::current_exception());
+      share.failure.record(std::current_exception());
     }
   }
   work(0);
   for (std::thread& helper : helpers)
     helper.join();
-  failure.rethrow_if_any();
-  return detours;
+  open_door.close();
+  share.failure.rethrow_if_any();
+  return std::move(share.detours);
 }
 
 void write_all_nets(const Netlist& netlist, int step_limit, const std::vector<NetDetour>& detours,
@@ -232,6 +313,7 @@ struct NetMetricsWork {
   std::vector<NetDetour> detours;
   std::exception_ptr failure;
   std::atomic<bool> cancelled{false};
+  SearchDoor door;
 
   void run(const Netlist& netlist) {
     try {
@@ -241,7 +323,7 @@ struct NetMetricsWork {
       const MetricGraph graph(netlist);
       detours =
           measure_all_nets(netlist, graph, kDetourStepLimit, automatic_workers(netlist.num_nets()),
-                           {}, DetourQueue::automatic, &cancelled);
+                           {}, DetourQueue::automatic, &cancelled, &door);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -277,9 +359,10 @@ void NetMetricsInBackground::wait() {
 }
 
 void NetMetricsInBackground::write(OutputFile& fp, OutputFile& fp1) {
-  if (thread_.joinable())
+  if (thread_.joinable()) {
+    work_->door.join();
     wait();
-  else if (!work_->started)
+  } else if (!work_->started)
     work_->run(netlist_);
   if (work_->failure)
     std::rethrow_exception(work_->failure);

@@ -36,7 +36,7 @@ public:
   NetMetricsInBackground(const NetMetricsInBackground&) = delete;
   NetMetricsInBackground& operator=(const NetMetricsInBackground&) = delete;
 
-  // Waits for the searches and writes both files.
+  // Searches the nets still left beside the threads, waits for them and writes both files.
   void write(OutputFile& fp, OutputFile& fp1);
 
 private:

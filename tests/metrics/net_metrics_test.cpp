@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <new>
 #include <numeric>
 #include <sstream>
+#include <thread>
 
 #include "metrics/detour_metrics.h"
 #include "metrics/literal_metrics.h"
@@ -359,6 +361,31 @@ TEST(NetMetrics, AllocationFailureOnAnyWorkerIsRethrownToTheCaller) {
     EXPECT_THROW(write_net_metrics(netlist, kDetourStepLimit, fp, fp1, 4, fail_one),
                  std::bad_alloc);
     EXPECT_GE(started.load(), 1);
+  }
+}
+
+// The thread that asks for the files takes nets beside the background workers while any are
+// left; whenever it comes, before, during or after the searches, the files are the same.
+TEST(NetMetrics, BackgroundSearchesJoinedByTheWriterGiveTheSameFiles) {
+  std::mt19937 rng(5);
+  const Netlist netlist = ring_with_hubs(rng, 40000, 900, 300); // several workers
+  const MetricFiles expected = product_metrics(netlist, 4);
+  for (int delay_ms : {0, 2, 20, 200}) {
+    SCOPED_TRACE("written after " + std::to_string(delay_ms) + " ms");
+    ScratchDir dir;
+    std::ostringstream out, err;
+    Console console{out, err};
+    OutputFile fp("m.out", console);
+    OutputFile fp1("m.out1", console);
+    {
+      NetMetricsInBackground metrics(netlist);
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+      metrics.write(fp, fp1);
+    }
+    fp.close();
+    fp1.close();
+    expect_same_lines(read_file("m.out"), expected.distances);
+    expect_same_lines(read_file("m.out1"), expected.limit_hits);
   }
 }
 
