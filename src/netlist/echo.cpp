@@ -17,18 +17,16 @@ namespace {
 constexpr size_t kRowsPerChunk = 8192;
 constexpr int kMostHelpers = 4;
 
-// A tab and a number, as "\t%d" prints it.
-void append_tab_number(std::string& text, int value) {
-  char digits[16];
-  digits[0] = '\t';
-  char* end = std::to_chars(digits + 1, digits + sizeof digits, value).ptr;
-  text.append(digits, end);
-}
-
 void append_number(std::string& text, int value) {
   char digits[16];
   char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   text.append(digits, end);
+}
+
+// A tab and a number, as "\t%d" prints it.
+void append_tab_number(std::string& text, int value) {
+  text.push_back('\t');
+  append_number(text, value);
 }
 
 // "\n%d\t%s\t"; short names get a second tab so that the columns line up. "%s" of c_str()

@@ -1,7 +1,9 @@
 #include "support/ordered_chunks.h"
 
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -10,7 +12,8 @@ namespace ploxen {
 namespace {
 
 // Chunks are formatted into a ring of slots; a helper takes the next chunk only once its slot
-// has been emptied by the caller, which takes the chunks in order.
+// has been emptied by the caller, which takes the chunks in order, and formats a chunk itself
+// when no helper has taken it by then (none could be started, or all are busy).
 class ChunkRing {
 public:
   ChunkRing(size_t num_chunks, size_t num_slots) : num_chunks_(num_chunks), slots_(num_slots) {}
@@ -25,6 +28,14 @@ public:
       return num_chunks_;
     return next_++;
   }
+  // Whether the caller, about to take `chunk`, is to format it itself.
+  bool claim_for_caller(size_t chunk) {
+    std::lock_guard lock(mutex_);
+    if (stopped_ || next_ != chunk)
+      return false;
+    ++next_;
+    return true;
+  }
   std::string& text_of(size_t chunk) { return slots_[chunk % slots_.size()].text; }
   void formatted(size_t chunk) {
     {
@@ -33,11 +44,27 @@ public:
     }
     changed_.notify_all();
   }
+  // A helper's failure (memory) in formatting `chunk` stops the claims; the chunks claimed
+  // before it are still formatted, and the caller rethrows the failure when it comes to the
+  // chunk, as a serial formatting would have met it there.
+  void failed(size_t chunk, std::exception_ptr failure) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!failure_ || chunk < failed_chunk_) {
+        failure_ = failure;
+        failed_chunk_ = chunk;
+      }
+      stopped_ = true;
+    }
+    changed_.notify_all();
+  }
   // Waits for the chunk, which must be the next one to take.
   std::string& wait_for(size_t chunk) {
     std::unique_lock lock(mutex_);
     Slot& slot = slots_[chunk % slots_.size()];
-    changed_.wait(lock, [&] { return slot.ready; });
+    changed_.wait(lock, [&] { return slot.ready || (failure_ && failed_chunk_ <= chunk); });
+    if (!slot.ready)
+      std::rethrow_exception(failure_);
     return slot.text;
   }
   void taken(size_t chunk) {
@@ -70,6 +97,8 @@ private:
   size_t next_ = 0;  // chunks claimed so far
   size_t taken_ = 0; // chunks taken by the caller so far
   bool stopped_ = false;
+  std::exception_ptr failure_;
+  size_t failed_chunk_ = 0;
 };
 
 // Helpers that are stopped and joined however the caller leaves, a throwing `take` included.
@@ -81,9 +110,14 @@ public:
     for (std::thread& thread : threads_)
       thread.join();
   }
+  // Fewer threads than asked for when the system has none to give: the caller formats what
+  // no helper takes.
   void start(int count, const std::function<void()>& work) {
-    for (int i = 0; i < count; ++i)
-      threads_.emplace_back(work);
+    try {
+      for (int i = 0; i < count; ++i)
+        threads_.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
   }
 
 private:
@@ -113,11 +147,20 @@ void format_rows_in_order(size_t count, size_t rows_per_chunk, int threads,
   Helpers helpers(ring);
   helpers.start(threads, [&] {
     for (size_t chunk = ring.claim(); chunk < num_chunks; chunk = ring.claim()) {
-      rows_of(chunk, ring.text_of(chunk));
+      try {
+        rows_of(chunk, ring.text_of(chunk));
+      } catch (...) {
+        ring.failed(chunk, std::current_exception());
+        return;
+      }
       ring.formatted(chunk);
     }
   });
   for (size_t chunk = 0; chunk < num_chunks; ++chunk) {
+    if (ring.claim_for_caller(chunk)) {
+      rows_of(chunk, ring.text_of(chunk));
+      ring.formatted(chunk);
+    }
     take(ring.wait_for(chunk));
     ring.taken(chunk);
   }

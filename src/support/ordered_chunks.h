@@ -10,7 +10,9 @@
 
 namespace ploxen {
 
-// Appends the text of rows [begin, end) to `text`. Called on helper threads, several at once.
+// Appends the text of rows [begin, end) to `text`. Called on helper threads, several at once,
+// and on the calling thread; an exception it throws (memory) ends the formatting and reaches the
+// caller once the chunks before it are taken.
 using FormatRows = std::function<void(size_t begin, size_t end, std::string& text)>;
 // Takes the text of the next chunk, on the calling thread; may throw, which ends the formatting.
 using TakeText = std::function<void(std::string_view text)>;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,6 +66,30 @@ TEST(OrderedChunks, FailureInTakingStopsTheHelpers) {
                  std::runtime_error);
     EXPECT_EQ(chunks, 3u);
     EXPECT_EQ(text, all_rows(20));
+  }
+}
+
+// Running out of memory while formatting a chunk, on a helper or on the calling thread, ends
+// the run as a serial formatting would: the chunks before it are taken, the error reaches the
+// caller.
+TEST(OrderedChunks, FailureInFormattingReachesTheCallerAfterTheChunksBefore) {
+  for (int threads : {0, 1, 3}) {
+    SCOPED_TRACE(threads);
+    std::string text;
+    size_t chunks = 0;
+    auto format_or_fail = [](size_t begin, size_t end, std::string& rows) {
+      if (begin == 50)
+        throw std::bad_alloc();
+      format_rows(begin, end, rows);
+    };
+    EXPECT_THROW(format_rows_in_order(100000, 10, threads, format_or_fail,
+                                      [&](std::string_view chunk) {
+                                        text += chunk;
+                                        ++chunks;
+                                      }),
+                 std::bad_alloc);
+    EXPECT_EQ(chunks, 5u);
+    EXPECT_EQ(text, all_rows(50));
   }
 }
 
