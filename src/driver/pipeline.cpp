@@ -1,6 +1,7 @@
 // The order of what a user can see is part of the program's behaviour: which file is opened,
 // written or reported as failing first, and where each message falls on standard output. It is
-//   1. the BLIF file is read and checked; then the activity file;
+//   1. the thread budget (PLOXEN_THREADS) is checked; the BLIF file is read and checked; then the
+//      activity file;
 //   2. "input.echo"; packing and compression;
 //   3. the clock nets are marked, "After packing to LUT+FF Logic Blocks" is printed;
 //   4. without clustering: the unclustered statistics;
@@ -35,7 +36,10 @@
 #include "output/function_writer.h"
 #include "output/netlist_writer.h"
 #include "support/file_io.h"
+#include "support/processors.h"
 #include "support/progress.h"
+#include "support/thread_budget.h"
+#include "support/thread_pool.h"
 #include "timing/timing_reports.h"
 
 namespace ploxen {
@@ -56,6 +60,17 @@ std::optional<OutputStatistics> write_outputs(const Netlist& netlist, const Opti
   output_functions(netlist, options.outputs.function_out, console);
   return std::move(written.statistics);
 }
+
+// The run's pool, within its budget, lent to every stage through the console for the run.
+struct RunThreads {
+  Console& console;
+  ThreadPool* before;
+  ThreadPool pool;
+  explicit RunThreads(Console& c) : console(c), before(c.threads), pool(thread_budget(c)) {
+    console.threads = &pool;
+  }
+  ~RunThreads() { console.threads = before; }
+};
 
 void end_stage(RunRecord* record, const char* name) {
   if (record != nullptr)
@@ -86,12 +101,15 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
   OutputFile search_limits(metric_base + ".out1", console);
   std::optional<TimingReports> reports;
   ClusterResult result;
+  std::optional<ThreadPool> own_threads;
+  ThreadPool& threads =
+      console.threads ? *console.threads : own_threads.emplace(available_processors());
   {
-    NetMetricsInBackground metrics(netlist);
+    NetMetricsInBackground metrics(netlist, threads);
     if (options.cluster.timing_driven)
       reports.emplace(console, in_report_dir(options.outputs, ""), TimingReports::Held{});
     std::ostringstream held_out;
-    Console held{held_out, console.err, console.show_progress};
+    Console held{held_out, console.err, console.show_progress, &threads};
     std::exception_ptr clustering_failure;
     try {
       result = cluster_netlist(netlist, arch, options.cluster, options.delays, is_clock, state,
@@ -134,6 +152,7 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
 
 void run_pipeline(const Options& options, Console& console) {
   const ArchitectureParams& arch = options.arch;
+  RunThreads threads(console);
   RunRecord record;
   Netlist netlist =
       read_blif_and_activity(options.blif_file, options.activity_in, options.lut_size, console);

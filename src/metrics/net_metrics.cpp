@@ -1,24 +1,18 @@
 #include "metrics/net_metrics.h"
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "metrics/detour_metrics.h"
 #include "metrics/detour_search.h"
 #include "metrics/metric_graph.h"
 #include "support/processors.h"
+#include "support/thread_team.h"
 
 namespace ploxen {
 
@@ -97,11 +91,11 @@ void write_net(const Netlist& netlist, int net, const NetDetour& detour, int ste
 }
 
 // Nets are measured independently of one another, so large netlists share the nets out among
-// a few threads; every net's result is the same whichever thread computes it.
-int automatic_workers(int num_nets) {
+// a few threads, at most `threads`; every net's result is the same whichever thread computes it.
+int automatic_workers(int num_nets, int threads) {
   constexpr int kNetsPerWorker = 4096;
   constexpr int kMostWorkers = 8;
-  return std::clamp(std::min(num_nets / kNetsPerWorker, available_processors()), 1, kMostWorkers);
+  return std::clamp(std::min(num_nets / kNetsPerWorker, threads), 1, kMostWorkers);
 }
 
 // The first exception thrown on any worker (an allocation failure above all): the others stop
@@ -207,10 +201,13 @@ private:
 
 namespace {
 
-std::vector<NetDetour>
-measure_all_nets(const Netlist& netlist, const MetricGraph& graph, int step_limit, int workers,
-                 const WorkerStartHook& on_worker_start, DetourQueue queue = DetourQueue::automatic,
-                 const std::atomic<bool>* cancelled = nullptr, SearchDoor* door = nullptr) {
+// The workers are a team borrowed from `pool`, the calling thread its member 0.
+std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGraph& graph,
+                                        int step_limit, ThreadPool& pool, int workers,
+                                        const WorkerStartHook& on_worker_start,
+                                        DetourQueue queue = DetourQueue::automatic,
+                                        const std::atomic<bool>* cancelled = nullptr,
+                                        SearchDoor* door = nullptr) {
   const bool in_half_steps = queue == DetourQueue::automatic && half_steps_exact(graph, step_limit);
   SearchShare share{netlist, graph, step_limit, in_half_steps, cancelled};
   share.detours.resize(netlist.num_nets());
@@ -238,21 +235,10 @@ measure_all_nets(const Netlist& netlist, const MetricGraph& graph, int step_limi
         door->close();
     }
   } open_door(door, share);
-  std::vector<std::thread> helpers;
-  helpers.reserve(workers > 1 ? workers - 1 : 0);
-  for (int w = 1; w < workers && !share.failure.happened(); ++w) {
-    try {
-      helpers.emplace_back(work, w);
-    } catch (const std::system_error&) {
-      // Fewer threads than hoped for: the ones running (and this one) share all the nets anyway.
-      break;
-    } catch (...) {
-      share.failure.record(std::current_exception());
-    }
-  }
-  work(0);
-  for (std::thread& helper : helpers)
-    helper.join();
+  // Fewer workers than hoped for when the pool has fewer to lend: those there are share all the
+  // nets anyway.
+  ThreadTeam team(pool, workers);
+  team.run(work);
   open_door.close();
   share.failure.rethrow_if_any();
   return std::move(share.detours);
@@ -275,8 +261,9 @@ void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, O
   {
     MetricGraph graph(netlist);
     if (workers <= 0)
-      workers = automatic_workers(netlist.num_nets());
-    detours = measure_all_nets(netlist, graph, step_limit, workers, on_worker_start, queue);
+      workers = automatic_workers(netlist.num_nets(), available_processors());
+    ThreadPool pool(workers);
+    detours = measure_all_nets(netlist, graph, step_limit, pool, workers, on_worker_start, queue);
   }
   write_all_nets(netlist, step_limit, detours, fp, fp1);
 }
@@ -285,67 +272,63 @@ void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) 
   write_net_metrics(netlist, kDetourStepLimit, fp, fp1);
 }
 
-namespace {
-
-// The background searches finish long before the clustering beside them on a machine with
-// processors to spare, but they compete with it and with the timing sweeps for processors, and
-// the clustering is what the run waits for. A slightly raised nice value lets those threads go
-// first where they meet, while the searches still get a fair share on a busy machine (a thread
-// that only ran when nothing else wanted to could leave the run waiting for it at the end).
-// The worker threads the searches start inherit it. Where it cannot be raised the searches
-// run as they are.
-void lower_priority_of_this_thread() {
-  constexpr int kNicer = 5;
-  const auto thread = static_cast<id_t>(syscall(SYS_gettid));
-  errno = 0;
-  const int nice = getpriority(PRIO_PROCESS, thread);
-  if (nice == -1 && errno != 0)
-    return;
-  setpriority(PRIO_PROCESS, thread, std::min(nice + kNicer, 19));
-}
-
-} // namespace
-
-// What the background searches share with the thread that writes their results.
+// What the background searches share with the thread that writes their results. They run on a
+// worker borrowed from the run's pool and borrow their helpers from it too, taking at most half
+// of the budget: the clustering's thread and its sweeps keep the rest, so the run never holds
+// more threads than its budget. The searches finish long before the clustering on a machine with
+// processors to spare; the thread that comes to write their results searches beside them.
 struct NetMetricsWork {
+  const Netlist& netlist;
+  ThreadPool& pool;
   bool started = false;
-  bool on_own_thread = false; // beside the clustering rather than in the caller's stead
-  std::vector<NetDetour> detours;
-  std::exception_ptr failure;
+  std::vector<NetDetour> detours{};
+  std::exception_ptr failure{};
   std::atomic<bool> cancelled{false};
-  SearchDoor door;
+  SearchDoor door{};
+  std::mutex mutex{};
+  std::condition_variable finished{};
+  bool on_worker = false; // a worker of the pool runs the searches; set before it starts
+  bool done = false;      // it has ended them; guarded by `mutex`
 
-  void run(const Netlist& netlist) {
+  void run(int workers) {
     try {
       started = true;
-      if (on_own_thread)
-        lower_priority_of_this_thread();
       const MetricGraph graph(netlist);
-      detours =
-          measure_all_nets(netlist, graph, kDetourStepLimit, automatic_workers(netlist.num_nets()),
-                           {}, DetourQueue::automatic, &cancelled, &door);
+      detours = measure_all_nets(netlist, graph, kDetourStepLimit, pool, workers, {},
+                                 DetourQueue::automatic, &cancelled, &door);
     } catch (...) {
       failure = std::current_exception();
     }
   }
 };
 
-NetMetricsInBackground::NetMetricsInBackground(const Netlist& netlist)
-    : netlist_(netlist), work_(std::make_unique<NetMetricsWork>()) {
-  // On a single processor the searches and the clustering would only take turns, each pushing
-  // the other's data out of the cache: the searches run first, here.
-  if (available_processors() < 2) {
-    work_->run(netlist_);
+namespace {
+
+// Runs on the borrowed worker; the work is not touched after it has been marked done.
+void search_in_background(void* context, uint64_t workers, int) {
+  NetMetricsWork& work = *static_cast<NetMetricsWork*>(context);
+  work.run(static_cast<int>(workers));
+  std::lock_guard<std::mutex> lock(work.mutex);
+  work.done = true;
+  work.finished.notify_all();
+}
+
+} // namespace
+
+NetMetricsInBackground::NetMetricsInBackground(const Netlist& netlist, ThreadPool& pool)
+    : netlist_(netlist), work_(std::make_unique<NetMetricsWork>(netlist, pool)) {
+  // With a budget of one thread the searches and the clustering would only take turns, each
+  // pushing the other's data out of the cache: the searches run first, here.
+  if (pool.budget() < 2) {
+    work_->run(1);
     return;
   }
-  try {
-    thread_ = std::thread([this] {
-      work_->on_own_thread = true;
-      work_->run(netlist_);
-    });
-  } catch (const std::system_error&) {
-    // No thread to spare: the searches run in write() instead.
-  }
+  const int workers = automatic_workers(netlist.num_nets(), pool.budget() / 2);
+  std::lock_guard<std::mutex> lock(work_->mutex);
+  // No thread to spare: the searches run in write() instead.
+  work_->on_worker =
+      pool.lend(1, {search_in_background, nullptr, work_.get(), static_cast<uint64_t>(workers)},
+                0) == 1;
 }
 
 NetMetricsInBackground::~NetMetricsInBackground() {
@@ -354,16 +337,17 @@ NetMetricsInBackground::~NetMetricsInBackground() {
 }
 
 void NetMetricsInBackground::wait() {
-  if (thread_.joinable())
-    thread_.join();
+  std::unique_lock<std::mutex> lock(work_->mutex);
+  if (work_->on_worker)
+    work_->finished.wait(lock, [&] { return work_->done; });
 }
 
 void NetMetricsInBackground::write(OutputFile& fp, OutputFile& fp1) {
-  if (thread_.joinable()) {
+  if (work_->on_worker) {
     work_->door.join();
     wait();
   } else if (!work_->started)
-    work_->run(netlist_);
+    work_->run(automatic_workers(netlist_.num_nets(), work_->pool.budget()));
   if (work_->failure)
     std::rethrow_exception(work_->failure);
   write_all_nets(netlist_, kDetourStepLimit, work_->detours, fp, fp1);

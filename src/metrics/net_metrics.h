@@ -4,10 +4,10 @@
 #include <exception>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "netlist/netlist.h"
 #include "support/file_io.h"
+#include "support/thread_pool.h"
 
 namespace ploxen {
 
@@ -23,14 +23,14 @@ void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1);
 
 struct NetMetricsWork;
 
-// The same, with the searches run on threads of their own from construction on, beside whatever
-// the caller does next (on a single processor, in the constructor); nothing is written before
-// write(). The caller must not change the
+// The same, with the searches run on threads borrowed from `pool` from construction on, beside
+// whatever the caller does next (with a budget of one thread, in the constructor); nothing is
+// written before write(). The caller must not change the
 // netlist's nets, pins or block types meanwhile. A failure of the searches (an allocation) is
 // rethrown by write() before anything is written, as write_net_metrics would throw it.
 class NetMetricsInBackground {
 public:
-  explicit NetMetricsInBackground(const Netlist& netlist);
+  NetMetricsInBackground(const Netlist& netlist, ThreadPool& pool);
   // Stops the searches early when write() was never called.
   ~NetMetricsInBackground();
   NetMetricsInBackground(const NetMetricsInBackground&) = delete;
@@ -44,7 +44,6 @@ private:
 
   const Netlist& netlist_;
   std::unique_ptr<NetMetricsWork> work_;
-  std::thread thread_;
 };
 
 } // namespace ploxen

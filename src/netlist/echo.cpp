@@ -5,7 +5,7 @@
 
 #include "support/file_io.h"
 #include "support/ordered_chunks.h"
-#include "support/processors.h"
+#include "support/thread_pool.h"
 
 namespace ploxen {
 
@@ -70,20 +70,22 @@ void append_block_rows(const Netlist& netlist, int lut_size, size_t begin, size_
   }
 }
 
-void write_rows(OutputFile& file, size_t count, const FormatRows& format) {
-  const int helpers = std::min(available_processors(), kMostHelpers);
-  format_rows_in_order(count, kRowsPerChunk, helpers > 1 ? helpers : 0, format,
+// Nothing else runs while the echo is written, so it may borrow all of the run's budget but
+// its own thread, up to kMostHelpers.
+void write_rows(OutputFile& file, size_t count, ThreadPool* pool, const FormatRows& format) {
+  const int helpers = pool ? std::min(pool->budget() - 1, kMostHelpers) : 0;
+  format_rows_in_order(count, kRowsPerChunk, pool, helpers, format,
                        [&](std::string_view text) { file.write(text); });
 }
 
-void write_nets(OutputFile& file, const Netlist& netlist) {
+void write_nets(OutputFile& file, const Netlist& netlist, ThreadPool* pool) {
   file.write("\nNet\tName\t\t#Pins\tDriver\tRecvs.\n");
-  write_rows(file, netlist.nets.size(), [&](size_t begin, size_t end, std::string& text) {
+  write_rows(file, netlist.nets.size(), pool, [&](size_t begin, size_t end, std::string& text) {
     append_net_rows(netlist, begin, end, text);
   });
 }
 
-void write_blocks(OutputFile& file, const Netlist& netlist, int lut_size) {
+void write_blocks(OutputFile& file, const Netlist& netlist, int lut_size, ThreadPool* pool) {
   file.write("\n\n\nBlocks\t\t\tBlock Type Legend:\n");
   file.printf("\t\t\tINPAD = %d\tOUTPAD = %d\n", INPAD, OUTPAD);
   file.printf("\t\t\tLUT = %d\t\tLATCH = %d\n", LUT, LATCH);
@@ -92,7 +94,7 @@ void write_blocks(OutputFile& file, const Netlist& netlist, int lut_size) {
   for (int i = 0; i < lut_size; ++i)
     file.put('\t');
   file.write("Clock\n\n");
-  write_rows(file, netlist.blocks.size(), [&](size_t begin, size_t end, std::string& text) {
+  write_rows(file, netlist.blocks.size(), pool, [&](size_t begin, size_t end, std::string& text) {
     append_block_rows(netlist, lut_size, begin, end, text);
   });
 }
@@ -115,8 +117,8 @@ void echo_input(const Netlist& netlist, const std::string& blif_file, const std:
   file.printf("num_p_inputs: %d, num_p_outputs: %d, num_luts: %d, num_latches: %d\n",
               netlist.num_p_inputs, netlist.num_p_outputs, netlist.num_luts, netlist.num_latches);
   file.printf("num_blocks: %d, num_nets: %d\n", netlist.num_blocks(), netlist.num_nets());
-  write_nets(file, netlist);
-  write_blocks(file, netlist, lut_size);
+  write_nets(file, netlist, console.threads);
+  write_blocks(file, netlist, lut_size, console.threads);
   file.put('\n');
   file.close();
 }

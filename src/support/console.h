@@ -1,4 +1,4 @@
-// Where messages go, and how a run ends.
+// Where messages go, which threads a run may use, and how a run ends.
 //
 // Library code never exits the process: a fatal condition prints its message on the stream the
 // system names and throws RunError carrying the exit status; the program's main turns it into
@@ -11,11 +11,16 @@
 
 namespace ploxen {
 
+class ThreadPool;
+
 struct Console {
   std::ostream& out; // standard output: progress, statistics, warnings and most errors
   std::ostream& err; // standard error: the few messages the system sends there
   // Long stages show an updating progress line on `err`; only when it is a terminal.
   bool show_progress = false;
+  // The run's threads, which every stage that shares its work among threads borrows from; null
+  // outside a run, where such a stage makes threads of its own (or runs alone).
+  ThreadPool* threads = nullptr;
 };
 
 class RunError : public std::runtime_error {

@@ -1,11 +1,12 @@
 #include "support/ordered_chunks.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
+
+#include "support/thread_team.h"
 
 namespace ploxen {
 
@@ -13,7 +14,7 @@ namespace {
 
 // Chunks are formatted into a ring of slots; a helper takes the next chunk only once its slot
 // has been emptied by the caller, which takes the chunks in order, and formats a chunk itself
-// when no helper has taken it by then (none could be started, or all are busy).
+// when no helper has taken it by then (the pool had none to lend, or all are busy).
 class ChunkRing {
 public:
   ChunkRing(size_t num_chunks, size_t num_slots) : num_chunks_(num_chunks), slots_(num_slots) {}
@@ -101,40 +102,16 @@ private:
   size_t failed_chunk_ = 0;
 };
 
-// Helpers that are stopped and joined however the caller leaves, a throwing `take` included.
-class Helpers {
-public:
-  explicit Helpers(ChunkRing& ring) : ring_(ring) {}
-  ~Helpers() {
-    ring_.stop();
-    for (std::thread& thread : threads_)
-      thread.join();
-  }
-  // Fewer threads than asked for when the system has none to give: the caller formats what
-  // no helper takes.
-  void start(int count, const std::function<void()>& work) {
-    try {
-      for (int i = 0; i < count; ++i)
-        threads_.emplace_back(work);
-    } catch (const std::system_error&) {
-    }
-  }
-
-private:
-  ChunkRing& ring_;
-  std::vector<std::thread> threads_;
-};
-
 } // namespace
 
-void format_rows_in_order(size_t count, size_t rows_per_chunk, int threads,
+void format_rows_in_order(size_t count, size_t rows_per_chunk, ThreadPool* pool, int helpers,
                           const FormatRows& format, const TakeText& take) {
   const size_t num_chunks = (count + rows_per_chunk - 1) / rows_per_chunk;
   auto rows_of = [&](size_t chunk, std::string& text) {
     const size_t begin = chunk * rows_per_chunk;
     format(begin, std::min(count, begin + rows_per_chunk), text);
   };
-  if (threads <= 0 || num_chunks <= 1) {
+  if (pool == nullptr || helpers <= 0 || num_chunks <= 1) {
     std::string text;
     for (size_t chunk = 0; chunk < num_chunks; ++chunk) {
       text.clear();
@@ -143,9 +120,8 @@ void format_rows_in_order(size_t count, size_t rows_per_chunk, int threads,
     }
     return;
   }
-  ChunkRing ring(num_chunks, 2 * static_cast<size_t>(threads));
-  Helpers helpers(ring);
-  helpers.start(threads, [&] {
+  ChunkRing ring(num_chunks, 2 * static_cast<size_t>(helpers));
+  auto help = [&] {
     for (size_t chunk = ring.claim(); chunk < num_chunks; chunk = ring.claim()) {
       try {
         rows_of(chunk, ring.text_of(chunk));
@@ -155,15 +131,34 @@ void format_rows_in_order(size_t count, size_t rows_per_chunk, int threads,
       }
       ring.formatted(chunk);
     }
-  });
-  for (size_t chunk = 0; chunk < num_chunks; ++chunk) {
-    if (ring.claim_for_caller(chunk)) {
-      rows_of(chunk, ring.text_of(chunk));
-      ring.formatted(chunk);
+  };
+  // The caller's part ends the claims however it ends, so that no helper waits for a slot the
+  // caller will never empty.
+  auto take_in_order = [&] {
+    try {
+      for (size_t chunk = 0; chunk < num_chunks; ++chunk) {
+        if (ring.claim_for_caller(chunk)) {
+          rows_of(chunk, ring.text_of(chunk));
+          ring.formatted(chunk);
+        }
+        take(ring.wait_for(chunk));
+        ring.taken(chunk);
+      }
+    } catch (...) {
+      ring.stop();
+      throw;
     }
-    take(ring.wait_for(chunk));
-    ring.taken(chunk);
-  }
+  };
+  // Helpers that come after the caller has taken every chunk find none to claim.
+  ThreadTeam team(*pool, helpers + 1);
+  auto job = [&](int member) {
+    if (member == 0) {
+      take_in_order();
+    } else {
+      help();
+    }
+  };
+  team.run_with_any(job);
 }
 
 } // namespace ploxen

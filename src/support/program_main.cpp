@@ -7,9 +7,12 @@
 #include <new>
 #include <unistd.h>
 
+#include "support/thread_pool.h"
+
 namespace ploxen {
 
 int run_main(int argc, char** argv, ProgramBody body) {
+  bound_memory_reserved_per_thread();
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv, argv + argc);

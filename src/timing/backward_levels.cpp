@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "support/processors.h"
+#include "support/thread_pool.h"
 #include "timing/level_order.h"
 #include "timing/pass_arithmetic.h"
 #include "timing/timing_engine.h"
@@ -33,16 +34,19 @@ constexpr int kBlocksAhead = 8;
 int TimingEngine::sweep_threads() {
   if (sweep_threads_ == 0) {
     const int connections = static_cast<int>(backward_edge_step_.size());
-    sweep_threads_ = std::clamp(
-        std::min(connections / kConnectionsPerThread, available_processors()), 1, kMostThreads);
+    const int budget = console_.threads ? console_.threads->budget() : available_processors();
+    sweep_threads_ =
+        std::clamp(std::min(connections / kConnectionsPerThread, budget), 1, kMostThreads);
     narrow_level_ = int64_t{sweep_threads_} * kNarrowLevelBlocksPerThread;
   }
   return sweep_threads_;
 }
 
+// The members come from the run's pool, shared with whatever runs beside the clustering.
 ThreadTeam& TimingEngine::sweep_team() {
   if (!team_)
-    team_ = std::make_unique<ThreadTeam>(sweep_threads());
+    team_ = console_.threads ? std::make_unique<ThreadTeam>(*console_.threads, sweep_threads())
+                             : std::make_unique<ThreadTeam>(sweep_threads());
   return *team_;
 }
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "timing/thread_team.h"
+#include "support/thread_team.h"
 
 namespace ploxen {
 

@@ -378,7 +378,8 @@ TEST(NetMetrics, BackgroundSearchesJoinedByTheWriterGiveTheSameFiles) {
     OutputFile fp("m.out", console);
     OutputFile fp1("m.out1", console);
     {
-      NetMetricsInBackground metrics(netlist);
+      ThreadPool pool(8);
+      NetMetricsInBackground metrics(netlist, pool);
       std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
       metrics.write(fp, fp1);
     }

@@ -1,7 +1,13 @@
-// A few threads kept for the life of an analysis, to share the blocks of one level of a sweep.
-// A job runs on every member at once (the calling thread is member 0); within a job, sync() holds
-// each member until all have reached it. A sweep waits at every level, thousands of times a
-// second, so members spin briefly, then give up the processor, and sleep once a wait lasts.
+// A few threads that share the pieces of one job (the blocks of one level of a sweep, the nets of a
+// search, the chunks of a listing), borrowed from the run's pool for each job and given back
+// after it, so that a team holds no thread between its jobs and stages running at once share the
+// pool's budget. A job runs on every member at once (the calling thread is member 0); within a
+// job, sync() holds each member until all have reached it. A sweep waits at every level,
+// thousands of times a second, so members spin briefly, then give up the processor, and sleep once
+// a wait lasts.
+//
+// A job has as many members as the pool could lend at its start, up to the team's size: the work
+// of one is shared among those there are (for_shares() splits by them).
 //
 // A job that throws on any member (an allocation failure above all) ends the job on every member:
 // the others are let out of sync() at once, and run() rethrows the first exception on the calling
@@ -13,21 +19,30 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "support/thread_pool.h"
 
 namespace ploxen {
 
 class ThreadTeam {
 public:
-  // Starts size - 1 threads; if the system refuses some, the team is smaller.
+  // Borrows up to size - 1 of the pool's workers for each job.
+  ThreadTeam(ThreadPool& pool, int size);
+  // The same from a pool of its own of `size` threads, for a team used outside a run.
   explicit ThreadTeam(int size);
+  // Waits until every worker lent to it has gone back to the pool.
   ~ThreadTeam();
   ThreadTeam(const ThreadTeam&) = delete;
   ThreadTeam& operator=(const ThreadTeam&) = delete;
 
+  // The most members a job may have.
   int size() const { return size_; }
+  // Only from within a job: how many members it has.
+  int members() const { return members_; }
 
   // Calls job(member) on every member and returns when all calls have returned; rethrows the
   // first exception a call threw.
@@ -65,7 +80,10 @@ public:
   void published() { wake_sleepers(); }
   // Splits [0, count) into one run of indices per member and calls body(begin, end) on each.
   template <class Body> void for_shares(size_t count, Body&& body) {
-    auto job = [&](int member) { body(count * member / size_, count * (member + 1) / size_); };
+    auto job = [&](int member) {
+      const size_t members = static_cast<size_t>(members_);
+      body(count * member / members, count * (member + 1) / members);
+    };
     run(job);
   }
 
@@ -75,24 +93,28 @@ private:
   // Thrown out of sync() to the members still in a job when another member's call has thrown.
   struct JobAbandoned {};
   void run_erased(void* job, Call call, bool any_members);
-  void serve(int member);
+  static void serve(void* team, uint64_t generation, int member);
+  static void come_back(void* team, uint64_t generation, int member);
+  bool join(uint64_t generation, int member, void*& job, Call& call);
   void call_member(int member, void* job, Call call);
-  void stop_members();
   template <class Condition>
   bool wait_until(Condition&& done, Clock::time_point deadline = Clock::time_point::max());
   bool wait_erased(const void* condition, bool (*holds)(const void*),
                    Clock::time_point deadline = Clock::time_point::max());
   void wake_sleepers();
 
+  std::unique_ptr<ThreadPool> own_pool_; // for a team made without the run's pool
+  ThreadPool& pool_;
   int size_ = 1;
-  std::vector<std::thread> threads_;
+  int members_ = 1; // of the current job; written before its members start
   std::mutex mutex_;
-  std::condition_variable start_;
-  uint64_t generation_ = 0;  // jobs started, guarded by mutex_
-  bool stopping_ = false;    // guarded by mutex_
-  bool any_members_ = false; // the current job needs only the members that join it; guarded
-  bool open_ = false;        // members may still join the current job; guarded by mutex_
-  int joined_ = 0;           // members other than 0 that joined it; guarded by mutex_
+  std::condition_variable returned_;
+  uint64_t generation_ = 0;         // jobs started, guarded by mutex_
+  int lent_ = 0;                    // workers lent to the team and not yet come back; guarded
+  std::vector<char> joined_member_; // by member, whether it joined the current job; guarded
+  bool any_members_ = false;        // the current job needs only the members that join it; guarded
+  bool open_ = false;               // members may still join the current job; guarded by mutex_
+  int joined_ = 0;                  // members other than 0 that joined it; guarded by mutex_
   void* job_ = nullptr;
   Call call_ = nullptr;
   std::atomic<int> finished_{0};

@@ -1,6 +1,6 @@
-#include "timing/thread_team.h"
+#include "support/thread_team.h"
 
-#include <system_error>
+#include <algorithm>
 #include <utility>
 
 namespace ploxen {
@@ -73,42 +73,25 @@ void ThreadTeam::wake_sleepers() {
   wake_.notify_all();
 }
 
-ThreadTeam::ThreadTeam(int size) {
-  threads_.reserve(size > 1 ? size - 1 : 0);
-  try {
-    for (int member = 1; member < size; ++member)
-      threads_.emplace_back([this, member] { serve(member); });
-  } catch (const std::system_error&) {
-    // Fewer members than asked for; the jobs share their work among those there are.
-  } catch (...) {
-    // No memory for another member: no destructor will stop the members already started.
-    stop_members();
-    throw;
-  }
-  size_ = static_cast<int>(threads_.size()) + 1;
-}
+ThreadTeam::ThreadTeam(ThreadPool& pool, int size)
+    : pool_(pool), size_(std::max(size, 1)), joined_member_(size_) {}
 
+ThreadTeam::ThreadTeam(int size)
+    : own_pool_(std::make_unique<ThreadPool>(size)), pool_(*own_pool_), size_(std::max(size, 1)),
+      joined_member_(size_) {}
+
+// A worker lent for a job that has already ended (it came late to a run_with_any) still has to
+// come back before the team may go.
 ThreadTeam::~ThreadTeam() {
-  stop_members();
+  std::unique_lock<std::mutex> lock(mutex_);
+  returned_.wait(lock, [&] { return lent_ == 0; });
 }
 
-void ThreadTeam::stop_members() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  start_.notify_all();
-  for (std::thread& thread : threads_)
-    thread.join();
-  threads_.clear();
-}
-
+// The job's members are lent under the lock, so none of them starts before the job says how many
+// they are.
 void ThreadTeam::run_erased(void* job, Call call, bool any_members) {
-  if (size_ == 1) {
-    call(job, 0);
-    return;
-  }
-  {
+  int lent = 0;
+  if (size_ > 1) {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = job;
     call_ = call;
@@ -120,10 +103,18 @@ void ThreadTeam::run_erased(void* job, Call call, bool any_members) {
     open_ = true;
     joined_ = 0;
     ++generation_;
+    lent = pool_.lend(size_ - 1, {&ThreadTeam::serve, &ThreadTeam::come_back, this, generation_});
+    lent_ += lent;
+    members_ = lent + 1;
   }
-  start_.notify_all();
+  if (lent == 0) {
+    call(job, 0);
+    return;
+  }
   call_member(0, job, call);
-  int expected = size_ - 1;
+  // Every member lent comes back; of a job open to any, only those that joined are waited for
+  // (a worker held up before joining comes back later, to an ended job).
+  int expected = lent;
   if (any_members) {
     std::lock_guard<std::mutex> lock(mutex_);
     open_ = false;
@@ -152,39 +143,51 @@ void ThreadTeam::call_member(int member, void* job, Call call) {
   wake_sleepers();
 }
 
-void ThreadTeam::serve(int member) {
-  uint64_t seen = 0;
-  for (;;) {
-    void* job;
-    Call call;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-      if (stopping_)
-        return;
-      seen = generation_;
-      if (any_members_ && !open_)
-        continue;
-      ++joined_;
-      job = job_;
-      call = call_;
-    }
-    call_member(member, job, call);
-    finished_.fetch_add(1, std::memory_order_release);
-    wake_sleepers();
+bool ThreadTeam::join(uint64_t generation, int member, void*& job, Call& call) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (generation != generation_ || (any_members_ && !open_))
+    return false;
+  ++joined_;
+  joined_member_[member] = 1;
+  job = job_;
+  call = call_;
+  return true;
+}
+
+// A member lent for a job that has ended, or closed to latecomers, goes back without calling it.
+void ThreadTeam::serve(void* context, uint64_t generation, int member) {
+  ThreadTeam& team = *static_cast<ThreadTeam*>(context);
+  void* job = nullptr;
+  Call call = nullptr;
+  if (team.join(generation, member, job, call))
+    team.call_member(member, job, call);
+}
+
+// Counted only once the worker is back in the pool, so that the next job finds it there. The team
+// is not touched after the worker has been counted back (under the lock, which the destructor
+// takes).
+void ThreadTeam::come_back(void* context, uint64_t generation, int member) {
+  ThreadTeam& team = *static_cast<ThreadTeam*>(context);
+  std::lock_guard<std::mutex> lock(team.mutex_);
+  --team.lent_;
+  if (generation == team.generation_ && team.joined_member_[member]) {
+    team.joined_member_[member] = 0;
+    team.finished_.fetch_add(1, std::memory_order_release);
   }
+  team.wake_sleepers();
+  team.returned_.notify_all();
 }
 
 // The last member to arrive opens the next round; the count is reset before it does, so a member
 // that hurries on to the next sync() counts towards that one. A member whose call has thrown never
 // arrives, so the others stop waiting as soon as it has failed.
 void ThreadTeam::sync() {
-  if (size_ == 1)
+  if (members_ == 1)
     return;
   if (job_failed_.load(std::memory_order_acquire))
     throw JobAbandoned{};
   const uint32_t round = round_.load(std::memory_order_acquire);
-  if (arrived_.fetch_add(1, std::memory_order_acq_rel) == size_ - 1) {
+  if (arrived_.fetch_add(1, std::memory_order_acq_rel) == members_ - 1) {
     arrived_.store(0, std::memory_order_relaxed);
     round_.store(round + 1, std::memory_order_release);
     wake_sleepers();

@@ -1,0 +1,108 @@
+#include "support/thread_pool.h"
+
+#include <malloc.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <new>
+
+namespace ploxen {
+
+void bound_memory_reserved_per_thread() {
+  mallopt(M_ARENA_MAX, 1);
+}
+
+// A worker sleeps on its own condition, so that a loan wakes only the workers it takes.
+struct ThreadPool::Worker {
+  ThreadPool* pool = nullptr;
+  pthread_t thread{};
+  std::condition_variable wake;
+  Loan loan; // loan.work is null while idle; guarded by the pool's mutex
+  int index = 0;
+};
+
+ThreadPool::ThreadPool(int budget) : budget_(std::max(budget, 1)) {}
+
+ThreadPool::~ThreadPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    for (const std::unique_ptr<Worker>& worker : workers_)
+      worker->wake.notify_one();
+  }
+  for (const std::unique_ptr<Worker>& worker : workers_)
+    pthread_join(worker->thread, nullptr);
+}
+
+void* ThreadPool::worker_main(void* worker) {
+  Worker& self = *static_cast<Worker*>(worker);
+  self.pool->serve(self);
+  return nullptr;
+}
+
+void ThreadPool::serve(Worker& worker) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    worker.wake.wait(lock, [&] { return worker.loan.work != nullptr || stopping_; });
+    if (worker.loan.work == nullptr)
+      return;
+    const Loan loan = worker.loan;
+    const int index = worker.index;
+    lock.unlock();
+    loan.work(loan.context, loan.ticket, index);
+    lock.lock();
+    worker.loan = Loan{};
+    idle_.push_back(&worker);
+    if (loan.returned != nullptr) {
+      lock.unlock();
+      loan.returned(loan.context, loan.ticket, index);
+      lock.lock();
+    }
+  }
+}
+
+// Called with mutex_ held. A worker the system or the memory cannot give is simply not there:
+// the borrower shares its work among the threads it has.
+ThreadPool::Worker* ThreadPool::start_worker() {
+  try {
+    workers_.reserve(workers_.size() + 1);
+    idle_.reserve(workers_.size() + 1);
+    auto worker = std::make_unique<Worker>();
+    worker->pool = this;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+      return nullptr;
+    pthread_attr_setstacksize(&attributes, kWorkerStackBytes);
+    const int started = pthread_create(&worker->thread, &attributes, worker_main, worker.get());
+    pthread_attr_destroy(&attributes);
+    if (started != 0)
+      return nullptr;
+    workers_.push_back(std::move(worker));
+    return workers_.back().get();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
+int ThreadPool::lend(int wanted, const Loan& loan, int first_index) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  int lent = 0;
+  while (lent < wanted && !stopping_) {
+    Worker* worker = nullptr;
+    if (!idle_.empty()) {
+      worker = idle_.back();
+      idle_.pop_back();
+    } else if (static_cast<int>(workers_.size()) < budget_ - 1) {
+      worker = start_worker();
+    }
+    if (worker == nullptr)
+      break;
+    worker->loan = loan;
+    worker->index = first_index + lent;
+    worker->wake.notify_one();
+    ++lent;
+  }
+  return lent;
+}
+
+} // namespace ploxen
