@@ -1,5 +1,5 @@
-// The number of threads follows the processors the process may run on, and nothing the program
-// writes depends on it.
+// The number of threads follows the processors the process may run on, or PLOXEN_THREADS, and
+// nothing the program writes depends on it; a PLOXEN_THREADS that is no count ends the run first.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,11 +96,14 @@ std::string wide_netlist() {
   return text + ".end\n";
 }
 
-// Runs the program in `dir` on the given processors; standard output goes to "stdout.txt".
-int run_on(const fs::path& dir, const std::vector<int>& cpus) {
+// Runs the program in `dir` on the given processors, with PLOXEN_THREADS set to `budget` unless
+// it is null; standard output goes to "stdout.txt".
+int run_on(const fs::path& dir, const std::vector<int>& cpus, const char* budget = nullptr) {
   pid_t pid = ::fork();
   if (pid == 0) {
-    if (!restrict_to(cpus) || ::chdir(dir.c_str()) != 0 ||
+    const bool set = budget == nullptr ? unsetenv("PLOXEN_THREADS") == 0
+                                       : setenv("PLOXEN_THREADS", budget, 1) == 0;
+    if (!set || !restrict_to(cpus) || ::chdir(dir.c_str()) != 0 ||
         std::freopen("stdout.txt", "w", stdout) == nullptr)
       ::_exit(126);
     ::execl(PLOXEN_BINARY, PLOXEN_BINARY, "wide.blif", "wide.net", "-cluster_size", "10",
@@ -112,27 +115,61 @@ int run_on(const fs::path& dir, const std::vector<int>& cpus) {
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
+// On one processor, on all, and with budgets of one thread, of two and of more threads than
+// there are processors.
 TEST(ThreadCount, OneProcessorOrManyWriteTheSameBytes) {
   const std::vector<int> cpus = allowed_cpus();
   if (cpus.size() < 2)
     GTEST_SKIP() << "fewer than two processors to choose from";
   ScratchDir scratch;
   const std::string netlist = wide_netlist();
-  for (const char* run : {"one", "all"}) {
-    fs::create_directories(fs::path(run) / "outp");
-    write_file(fs::path(run) / "wide.blif", netlist);
+  struct Run {
+    const char* dir;
+    std::vector<int> cpus;
+    const char* budget;
+  };
+  const std::string more = std::to_string(cpus.size() + 3);
+  const std::vector<Run> runs = {{"one", {cpus.front()}, nullptr},
+                                 {"all", cpus, nullptr},
+                                 {"budget1", cpus, "1"},
+                                 {"budget2", cpus, "2"},
+                                 {"budget_more", {cpus.front()}, more.c_str()}};
+  for (const Run& run : runs) {
+    fs::create_directories(fs::path(run.dir) / "outp");
+    write_file(fs::path(run.dir) / "wide.blif", netlist);
+    ASSERT_EQ(run_on(scratch.path() / run.dir, run.cpus, run.budget), 0)
+        << read_file(fs::path(run.dir) / "stdout.txt");
   }
-  ASSERT_EQ(run_on(scratch.path() / "one", {cpus.front()}), 0) << read_file("one/stdout.txt");
-  ASSERT_EQ(run_on(scratch.path() / "all", cpus), 0) << read_file("all/stdout.txt");
-  int compared = 0;
-  for (const auto& entry : fs::recursive_directory_iterator("one")) {
-    if (!entry.is_regular_file())
-      continue;
-    const fs::path other = "all" / fs::relative(entry.path(), "one");
-    EXPECT_EQ(read_file(entry.path()), read_file(other)) << other;
-    ++compared;
+  for (const Run& run : runs) {
+    int compared = 0;
+    for (const auto& entry : fs::recursive_directory_iterator("one")) {
+      if (!entry.is_regular_file())
+        continue;
+      const fs::path other = run.dir / fs::relative(entry.path(), "one");
+      EXPECT_EQ(read_file(entry.path()), read_file(other)) << other;
+      ++compared;
+    }
+    EXPECT_GE(compared, 6); // stdout, .net, the echo, both reports and both metric files
   }
-  EXPECT_GE(compared, 6); // stdout, .net, the echo, both reports and both metric files
+}
+
+// The budget is checked before the netlist is read: nothing is written but the option echo and
+// the message.
+TEST(ThreadCount, BudgetThatIsNoCountEndsTheRunBeforeReading) {
+  ScratchDir scratch;
+  write_file("wide.blif", wide_netlist());
+  for (const char* budget : {"0", "many"}) {
+    SCOPED_TRACE(budget);
+    ASSERT_EQ(run_on(scratch.path(), allowed_cpus(), budget), 1);
+    const std::string out = read_file("stdout.txt");
+    const std::string message = "Error:  PLOXEN_THREADS must be a positive whole number of "
+                                "threads, not \"" +
+                                std::string(budget) + "\".\n";
+    ASSERT_GE(out.size(), message.size());
+    EXPECT_EQ(out.substr(out.size() - message.size()), message);
+    EXPECT_FALSE(file_exists("input.echo"));
+    EXPECT_FALSE(file_exists("wide.net"));
+  }
 }
 
 } // namespace
