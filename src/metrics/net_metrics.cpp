@@ -278,6 +278,8 @@ void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) 
 // more threads than its budget. The searches finish long before the clustering on a machine with
 // processors to spare; the thread that comes to write their results searches beside them.
 struct NetMetricsWork {
+  NetMetricsWork(const Netlist& searched, ThreadPool& threads) : netlist(searched), pool(threads) {}
+
   const Netlist& netlist;
   ThreadPool& pool;
   bool started = false;

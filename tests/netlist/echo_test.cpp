@@ -6,6 +6,7 @@
 
 #include "netlist_test_util.h"
 #include "support/test_support.h"
+#include "support/thread_pool.h"
 
 namespace ploxen::test {
 namespace {
@@ -15,12 +16,14 @@ const std::string kLegend = "\n\n\nBlocks\t\t\tBlock Type Legend:\n"
                             "\t\t\tLUT = 0\t\tLATCH = 1\n"
                             "\t\t\tEMPTY = 2\tLUT_AND_LATCH = 3\n\n";
 
-std::string echo(const std::string& blif, int lut_size, std::string& out) {
+// The listings are formatted on helpers borrowed from `threads` when there is a pool.
+std::string echo(const std::string& blif, int lut_size, std::string& out,
+                 ThreadPool* threads = nullptr) {
   ReadOutcome r = read_blif(blif, lut_size);
   EXPECT_EQ(r.status, 0) << r.out;
   ScratchDir dir;
   std::ostringstream out_stream, err_stream;
-  Console console{out_stream, err_stream};
+  Console console{out_stream, err_stream, false, threads};
   echo_input(r.netlist, "t.blif", "input.echo", console);
   out = out_stream.str();
   EXPECT_EQ(err_stream.str(), "");
@@ -149,7 +152,8 @@ TEST(Echo, LargeListingsAsPrintfFormatsThem) {
   ReadOutcome r = read_blif(blif, 4);
   ASSERT_EQ(r.status, 0) << r.out;
   std::string out;
-  const std::string file = echo(blif, 4, out);
+  ThreadPool threads(5);
+  const std::string file = echo(blif, 4, out, &threads);
   const std::string header = "\nNet\tName\t\t#Pins\tDriver\tRecvs.\n";
   const size_t listings = file.find(header);
   ASSERT_NE(listings, std::string::npos);
@@ -171,7 +175,8 @@ TEST(Echo, UnwritableFileEndsTheRun) {
   if (file_exists("/dev/full")) {
     ReadOutcome big = read_blif(large_blif());
     std::ostringstream big_out, big_err;
-    Console big_console{big_out, big_err};
+    ThreadPool threads(5);
+    Console big_console{big_out, big_err, false, &threads};
     EXPECT_THROW(echo_input(big.netlist, "t.blif", "/dev/full", big_console), RunError);
     EXPECT_TRUE(big_out.str().ends_with("Error:  could not write file /dev/full.\n"))
         << big_out.str();
