@@ -201,10 +201,10 @@ private:
 
 namespace {
 
-// The workers are a team borrowed from `pool`, the calling thread its member 0.
+// The workers are a team borrowed from `pool`, of this kind, the calling thread its member 0.
 std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGraph& graph,
-                                        int step_limit, ThreadPool& pool, int workers,
-                                        const WorkerStartHook& on_worker_start,
+                                        int step_limit, ThreadPool& pool, ThreadPool::Kind kind,
+                                        int workers, const WorkerStartHook& on_worker_start,
                                         DetourQueue queue = DetourQueue::automatic,
                                         const std::atomic<bool>* cancelled = nullptr,
                                         SearchDoor* door = nullptr) {
@@ -237,7 +237,7 @@ std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGrap
   } open_door(door, share);
   // Fewer workers than hoped for when the pool has fewer to lend: those there are share all the
   // nets anyway.
-  ThreadTeam team(pool, workers);
+  ThreadTeam team(pool, workers, kind);
   team.run(work);
   open_door.close();
   share.failure.rethrow_if_any();
@@ -263,7 +263,8 @@ void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, O
     if (workers <= 0)
       workers = automatic_workers(netlist.num_nets(), available_processors());
     ThreadPool pool(workers);
-    detours = measure_all_nets(netlist, graph, step_limit, pool, workers, on_worker_start, queue);
+    detours = measure_all_nets(netlist, graph, step_limit, pool, ThreadPool::Kind::foreground,
+                               workers, on_worker_start, queue);
   }
   write_all_nets(netlist, step_limit, detours, fp, fp1);
 }
@@ -273,10 +274,14 @@ void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) 
 }
 
 // What the background searches share with the thread that writes their results. They run on a
-// worker borrowed from the run's pool and borrow their helpers from it too, taking at most half
-// of the budget: the clustering's thread and its sweeps keep the rest, so the run never holds
-// more threads than its budget. The searches finish long before the clustering on a machine with
-// processors to spare; the thread that comes to write their results searches beside them.
+// background worker borrowed from the run's pool and borrow their helpers from it too, taking at
+// most half of the budget: the clustering's thread and its sweeps keep the rest, so the run never
+// holds more threads than its budget. Background workers run at a slightly raised nice value, so
+// the clustering, which the run waits for, goes first where they meet, while the searches still get
+// a fair share on a busy machine (a thread that only ran when nothing else wanted to could leave
+// the run waiting for it at the end). The searches finish long before the clustering on a machine
+// with processors to spare; the thread that comes to write their results searches beside them, at
+// its own priority.
 struct NetMetricsWork {
   NetMetricsWork(const Netlist& searched, ThreadPool& threads) : netlist(searched), pool(threads) {}
 
@@ -292,11 +297,11 @@ struct NetMetricsWork {
   bool on_worker = false; // a worker of the pool runs the searches; set before it starts
   bool done = false;      // it has ended them; guarded by `mutex`
 
-  void run(int workers) {
+  void run(int workers, ThreadPool::Kind kind) {
     try {
       started = true;
       const MetricGraph graph(netlist);
-      detours = measure_all_nets(netlist, graph, kDetourStepLimit, pool, workers, {},
+      detours = measure_all_nets(netlist, graph, kDetourStepLimit, pool, kind, workers, {},
                                  DetourQueue::automatic, &cancelled, &door);
     } catch (...) {
       failure = std::current_exception();
@@ -309,7 +314,7 @@ namespace {
 // Runs on the borrowed worker; the work is not touched after it has been marked done.
 void search_in_background(void* context, uint64_t workers, int) {
   NetMetricsWork& work = *static_cast<NetMetricsWork*>(context);
-  work.run(static_cast<int>(workers));
+  work.run(static_cast<int>(workers), ThreadPool::Kind::background);
   std::lock_guard<std::mutex> lock(work.mutex);
   work.done = true;
   work.finished.notify_all();
@@ -322,15 +327,15 @@ NetMetricsInBackground::NetMetricsInBackground(const Netlist& netlist, ThreadPoo
   // With a budget of one thread the searches and the clustering would only take turns, each
   // pushing the other's data out of the cache: the searches run first, here.
   if (pool.budget() < 2) {
-    work_->run(1);
+    work_->run(1, ThreadPool::Kind::foreground);
     return;
   }
   const int workers = automatic_workers(netlist.num_nets(), pool.budget() / 2);
   std::lock_guard<std::mutex> lock(work_->mutex);
   // No thread to spare: the searches run in write() instead.
   work_->on_worker =
-      pool.lend(1, {search_in_background, nullptr, work_.get(), static_cast<uint64_t>(workers)},
-                0) == 1;
+      pool.lend(1, {search_in_background, nullptr, work_.get(), static_cast<uint64_t>(workers)}, 0,
+                ThreadPool::Kind::background) == 1;
 }
 
 NetMetricsInBackground::~NetMetricsInBackground() {
@@ -349,7 +354,8 @@ void NetMetricsInBackground::write(OutputFile& fp, OutputFile& fp1) {
     work_->door.join();
     wait();
   } else if (!work_->started)
-    work_->run(automatic_workers(netlist_.num_nets(), work_->pool.budget()));
+    work_->run(automatic_workers(netlist_.num_nets(), work_->pool.budget()),
+               ThreadPool::Kind::foreground);
   if (work_->failure)
     std::rethrow_exception(work_->failure);
   write_all_nets(netlist_, kDetourStepLimit, work_->detours, fp, fp1);

@@ -2,8 +2,12 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <new>
 
 namespace ploxen {
@@ -15,6 +19,7 @@ void bound_memory_reserved_per_thread() {
 // A worker sleeps on its own condition, so that a loan wakes only the workers it takes.
 struct ThreadPool::Worker {
   ThreadPool* pool = nullptr;
+  Kind kind = Kind::foreground;
   pthread_t thread{};
   std::condition_variable wake;
   Loan loan; // loan.work is null while idle; guarded by the pool's mutex
@@ -34,8 +39,29 @@ ThreadPool::~ThreadPool() {
     pthread_join(worker->thread, nullptr);
 }
 
+namespace {
+
+// Where the nice value cannot be raised the worker runs as it is.
+void lower_priority_of_this_thread() {
+  constexpr int kNicer = 5;
+  const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, thread);
+  if (nice == -1 && errno != 0)
+    return;
+  setpriority(PRIO_PROCESS, thread, std::min(nice + kNicer, 19));
+}
+
+size_t kind_index(ThreadPool::Kind kind) {
+  return kind == ThreadPool::Kind::background ? 1 : 0;
+}
+
+} // namespace
+
 void* ThreadPool::worker_main(void* worker) {
   Worker& self = *static_cast<Worker*>(worker);
+  if (self.kind == Kind::background)
+    lower_priority_of_this_thread();
   self.pool->serve(self);
   return nullptr;
 }
@@ -52,7 +78,8 @@ void ThreadPool::serve(Worker& worker) {
     loan.work(loan.context, loan.ticket, index);
     lock.lock();
     worker.loan = Loan{};
-    idle_.push_back(&worker);
+    idle_[kind_index(worker.kind)].push_back(&worker);
+    --busy_;
     if (loan.returned != nullptr) {
       lock.unlock();
       loan.returned(loan.context, loan.ticket, index);
@@ -63,12 +90,13 @@ void ThreadPool::serve(Worker& worker) {
 
 // Called with mutex_ held. A worker the system or the memory cannot give is simply not there:
 // the borrower shares its work among the threads it has.
-ThreadPool::Worker* ThreadPool::start_worker() {
+ThreadPool::Worker* ThreadPool::start_worker(Kind kind) {
   try {
     workers_.reserve(workers_.size() + 1);
-    idle_.reserve(workers_.size() + 1);
+    idle_[kind_index(kind)].reserve(workers_.size() + 1);
     auto worker = std::make_unique<Worker>();
     worker->pool = this;
+    worker->kind = kind;
     pthread_attr_t attributes;
     if (pthread_attr_init(&attributes) != 0)
       return nullptr;
@@ -84,19 +112,22 @@ ThreadPool::Worker* ThreadPool::start_worker() {
   }
 }
 
-int ThreadPool::lend(int wanted, const Loan& loan, int first_index) {
+// Idle workers of the other kind do not count: only busy ones take processors.
+int ThreadPool::lend(int wanted, const Loan& loan, int first_index, Kind kind) {
   std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<Worker*>& idle = idle_[kind_index(kind)];
   int lent = 0;
-  while (lent < wanted && !stopping_) {
+  while (lent < wanted && !stopping_ && busy_ < budget_ - 1) {
     Worker* worker = nullptr;
-    if (!idle_.empty()) {
-      worker = idle_.back();
-      idle_.pop_back();
-    } else if (static_cast<int>(workers_.size()) < budget_ - 1) {
-      worker = start_worker();
+    if (!idle.empty()) {
+      worker = idle.back();
+      idle.pop_back();
+    } else {
+      worker = start_worker(kind);
     }
     if (worker == nullptr)
       break;
+    ++busy_;
     worker->loan = loan;
     worker->index = first_index + lent;
     worker->wake.notify_one();

@@ -5,6 +5,12 @@
 // and they come back when it is done; workers are started when first borrowed and kept for the
 // life of the pool, so a run starts each thread once and a small netlist starts none.
 //
+// Work that runs beside the run's own thread and is not what the run waits for (the net-metric
+// searches beside the clustering) borrows background workers: they run at a nice value a little
+// above the process's, so where threads meet on a busy machine the clustering goes first. A
+// thread's nice value cannot be lowered again without privilege, so background workers are kept
+// apart from the others; the budget counts the workers busy at once, of both kinds.
+//
 // What a thread reserves is bounded so that the address space a run needs grows by little more
 // than a worker's stack per thread: every worker is started with a stack of kWorkerStackBytes,
 // and bound_memory_reserved_per_thread() (called at program start) keeps malloc from giving each
@@ -53,6 +59,7 @@ public:
     void* context = nullptr;
     uint64_t ticket = 0;
   };
+  enum class Kind { foreground, background };
 
   // `budget` threads in all, the one that makes the pool included (at least 1).
   explicit ThreadPool(int budget);
@@ -66,19 +73,20 @@ public:
   // Runs the loan on `lent` idle workers, index first_index + i for i in [0, lent), and returns
   // `lent`: up to `wanted`, fewer when the others are busy, the budget is spent or the system
   // gives no more threads (0 then). Never throws; the borrower waits for its loans itself.
-  int lend(int wanted, const Loan& loan, int first_index = 1);
+  int lend(int wanted, const Loan& loan, int first_index = 1, Kind kind = Kind::foreground);
 
 private:
   struct Worker;
   static void* worker_main(void* worker);
   void serve(Worker& worker);
-  Worker* start_worker();
+  Worker* start_worker(Kind kind);
 
   const int budget_;
   std::mutex mutex_;
   bool stopping_ = false;                        // guarded by mutex_
   std::vector<std::unique_ptr<Worker>> workers_; // guarded by mutex_
-  std::vector<Worker*> idle_;                    // guarded by mutex_
+  std::vector<Worker*> idle_[2];                 // by kind; guarded by mutex_
+  int busy_ = 0;                                 // workers lent and not yet idle; guarded
 };
 
 } // namespace ploxen

@@ -73,8 +73,8 @@ void ThreadTeam::wake_sleepers() {
   wake_.notify_all();
 }
 
-ThreadTeam::ThreadTeam(ThreadPool& pool, int size)
-    : pool_(pool), size_(std::max(size, 1)), joined_member_(size_) {}
+ThreadTeam::ThreadTeam(ThreadPool& pool, int size, ThreadPool::Kind kind)
+    : pool_(pool), kind_(kind), size_(std::max(size, 1)), joined_member_(size_) {}
 
 ThreadTeam::ThreadTeam(int size)
     : own_pool_(std::make_unique<ThreadPool>(size)), pool_(*own_pool_), size_(std::max(size, 1)),
@@ -103,7 +103,8 @@ void ThreadTeam::run_erased(void* job, Call call, bool any_members) {
     open_ = true;
     joined_ = 0;
     ++generation_;
-    lent = pool_.lend(size_ - 1, {&ThreadTeam::serve, &ThreadTeam::come_back, this, generation_});
+    lent = pool_.lend(size_ - 1, {&ThreadTeam::serve, &ThreadTeam::come_back, this, generation_}, 1,
+                      kind_);
     lent_ += lent;
     members_ = lent + 1;
   }

@@ -30,8 +30,8 @@ namespace ploxen {
 
 class ThreadTeam {
 public:
-  // Borrows up to size - 1 of the pool's workers for each job.
-  ThreadTeam(ThreadPool& pool, int size);
+  // Borrows up to size - 1 of the pool's workers, of this kind, for each job.
+  ThreadTeam(ThreadPool& pool, int size, ThreadPool::Kind kind = ThreadPool::Kind::foreground);
   // The same from a pool of its own of `size` threads, for a team used outside a run.
   explicit ThreadTeam(int size);
   // Waits until every worker lent to it has gone back to the pool.
@@ -105,6 +105,7 @@ private:
 
   std::unique_ptr<ThreadPool> own_pool_; // for a team made without the run's pool
   ThreadPool& pool_;
+  ThreadPool::Kind kind_ = ThreadPool::Kind::foreground;
   int size_ = 1;
   int members_ = 1; // of the current job; written before its members start
   std::mutex mutex_;
