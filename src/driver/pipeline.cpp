@@ -39,7 +39,6 @@
 #include "support/processors.h"
 #include "support/progress.h"
 #include "support/thread_budget.h"
-#include "support/thread_pool.h"
 #include "timing/timing_reports.h"
 
 namespace ploxen {
@@ -60,17 +59,6 @@ std::optional<OutputStatistics> write_outputs(const Netlist& netlist, const Opti
   output_functions(netlist, options.outputs.function_out, console);
   return std::move(written.statistics);
 }
-
-// The run's pool, within its budget, lent to every stage through the console for the run.
-struct RunThreads {
-  Console& console;
-  ThreadPool* before;
-  ThreadPool pool;
-  explicit RunThreads(Console& c) : console(c), before(c.threads), pool(thread_budget(c)) {
-    console.threads = &pool;
-  }
-  ~RunThreads() { console.threads = before; }
-};
 
 void end_stage(RunRecord* record, const char* name) {
   if (record != nullptr)

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "support/console.h"
+#include "support/thread_pool.h"
 
 namespace ploxen {
 
@@ -20,5 +21,23 @@ std::optional<int> parse_thread_budget(std::string_view text);
 // "Error:  PLOXEN_THREADS must be a positive whole number of threads, not \"%s\".\n" on standard
 // output and ends the run with status 1.
 int thread_budget(Console& console);
+
+// The run's pool, made with the run's budget (ending the run as thread_budget() does) and lent to
+// every stage through `console` for as long as it lives.
+class RunThreads {
+public:
+  explicit RunThreads(Console& console)
+      : console_(console), before_(console.threads), pool_(thread_budget(console)) {
+    console_.threads = &pool_;
+  }
+  ~RunThreads() { console_.threads = before_; }
+  RunThreads(const RunThreads&) = delete;
+  RunThreads& operator=(const RunThreads&) = delete;
+
+private:
+  Console& console_;
+  ThreadPool* before_;
+  ThreadPool pool_;
+};
 
 } // namespace ploxen
