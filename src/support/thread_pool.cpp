@@ -26,8 +26,6 @@ struct ThreadPool::Worker {
   int index = 0;
 };
 
-ThreadPool::ThreadPool(int budget) : budget_(std::max(budget, 1)) {}
-
 ThreadPool::~ThreadPool() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -41,15 +39,20 @@ ThreadPool::~ThreadPool() {
 
 namespace {
 
-// Where the nice value cannot be raised the worker runs as it is.
-void lower_priority_of_this_thread() {
-  constexpr int kNicer = 5;
-  const auto thread = static_cast<id_t>(syscall(SYS_gettid));
+// What getpriority says for this thread (0 where it cannot tell).
+int nice_of_this_thread() {
   errno = 0;
-  const int nice = getpriority(PRIO_PROCESS, thread);
-  if (nice == -1 && errno != 0)
-    return;
-  setpriority(PRIO_PROCESS, thread, std::min(nice + kNicer, 19));
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+  return nice == -1 && errno != 0 ? 0 : nice;
+}
+
+// A background worker runs this much nicer than the thread that made the pool. The value is set,
+// not added: a worker inherits the nice value of the thread that starts it, and the background
+// searches start their helpers themselves. Where it cannot be set the worker runs as it is.
+constexpr int kBackgroundNicer = 5;
+
+void set_nice_of_this_thread(int nice) {
+  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), std::min(nice, 19));
 }
 
 size_t kind_index(ThreadPool::Kind kind) {
@@ -58,10 +61,13 @@ size_t kind_index(ThreadPool::Kind kind) {
 
 } // namespace
 
+ThreadPool::ThreadPool(int budget)
+    : budget_(std::max(budget, 1)), run_nice_(nice_of_this_thread()) {}
+
 void* ThreadPool::worker_main(void* worker) {
   Worker& self = *static_cast<Worker*>(worker);
   if (self.kind == Kind::background)
-    lower_priority_of_this_thread();
+    set_nice_of_this_thread(self.pool->run_nice_ + kBackgroundNicer);
   self.pool->serve(self);
   return nullptr;
 }

@@ -82,6 +82,7 @@ private:
   Worker* start_worker(Kind kind);
 
   const int budget_;
+  const int run_nice_; // of the thread that made the pool
   std::mutex mutex_;
   bool stopping_ = false;                        // guarded by mutex_
   std::vector<std::unique_ptr<Worker>> workers_; // guarded by mutex_

@@ -63,19 +63,39 @@ TEST(ThreadPool, BorrowersOfBothKindsShareOneBudget) {
   EXPECT_EQ(ThreadPool(1).lend(1, {hold, count_done, &background, 0}), 0);
 }
 
-TEST(ThreadPool, BackgroundWorkersRunNicerThanTheRun) {
+// A background worker that starts another (as the metric searches start their helpers) passes on
+// its own nice value, which the new one must not raise again.
+struct Nested {
+  ThreadPool* pool;
+  Held inner;
+  std::atomic<int> lent{-1};
+};
+
+void lend_one_more(void* context, uint64_t, int) {
+  Nested& nested = *static_cast<Nested*>(context);
+  nested.lent =
+      nested.pool->lend(1, {hold, count_done, &nested.inner, 0}, 1, ThreadPool::Kind::background);
+}
+
+TEST(ThreadPool, BackgroundWorkersRunAFixedStepNicerThanTheRun) {
   errno = 0;
   const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
-  if (own >= 19)
-    GTEST_SKIP() << "already at the lowest priority";
-  ThreadPool pool(3);
+  if (own > 9)
+    GTEST_SKIP() << "too near the lowest priority to tell";
+  ThreadPool pool(4);
   Held foreground, background;
-  background.release = foreground.release = true;
+  Nested nested{&pool, {}, -1};
+  background.release = foreground.release = nested.inner.release = true;
   ASSERT_EQ(pool.lend(1, {hold, count_done, &foreground, 0}), 1);
   ASSERT_EQ(pool.lend(1, {hold, count_done, &background, 0}, 1, ThreadPool::Kind::background), 1);
   wait_for([&] { return foreground.done.load() == 1 && background.done.load() == 1; });
+  ASSERT_EQ(pool.lend(1, {lend_one_more, nullptr, &nested, 0}, 1, ThreadPool::Kind::background), 1);
+  wait_for([&] { return nested.lent.load() >= 0; });
+  ASSERT_EQ(nested.lent.load(), 1);
+  wait_for([&] { return nested.inner.done.load() == 1; });
   EXPECT_EQ(foreground.nice.load(), own);
-  EXPECT_GT(background.nice.load(), own);
+  EXPECT_EQ(background.nice.load(), own + 5);
+  EXPECT_EQ(nested.inner.nice.load(), own + 5);
 }
 
 // A team on a pool whose other workers are busy gets fewer members for its job, which share all
