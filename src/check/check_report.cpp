@@ -101,7 +101,7 @@ void write_check_report(const CheckParams& params, const PackedDesign& design,
   if (params.report_json.empty())
     return;
   const std::string text = check_report_json(params, design, verdict, clock);
-  OutputFile file(params.report_json, console);
+  OutputFile file(params.report_json, console, OutputFile::Publish::whole);
   file.write(text);
   file.close();
 }

@@ -209,7 +209,7 @@ void write_run_report(const Options& options, const RunRecord& record, Console& 
   if (options.outputs.report_json.empty())
     return;
   const std::string text = run_report_json(options, record);
-  OutputFile file(options.outputs.report_json, console);
+  OutputFile file(options.outputs.report_json, console, OutputFile::Publish::whole);
   file.write(text);
   file.close();
 }
