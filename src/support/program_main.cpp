@@ -28,7 +28,7 @@ int run_main(int argc, char** argv, ProgramBody body) {
   }
   std::cout.flush();
   if (!std::cout) {
-    std::fputs("Error:  could not write standard output.\n", stderr);
+    std::fputs(kStandardOutputFailure, stderr);
     return EXIT_ERROR;
   }
   return status;

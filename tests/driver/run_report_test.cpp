@@ -291,5 +291,80 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"no_clustering", "b12_k4", {"-no_clustering"}}),
     [](const auto& info) { return info.param.name; });
 
+// A run that fails leaves no report of a success where -report_json points: the report of an
+// earlier run is replaced by the failure's, even when the fault is on the command line before
+// the option. A word that is only the value of another option names no report.
+struct FailedRun {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* error; // the failure report's "error" (null for JSON null), or "untouched"
+};
+
+class FailedRunReport : public ::testing::TestWithParam<FailedRun> {};
+
+TEST_P(FailedRunReport, ReplacesTheReportOfAnEarlierRun) {
+  const FailedRun& c = GetParam();
+  ScratchDir dir;
+  write_file("m.blif", ".model m\n.inputs a b\n.outputs c\n.names a b c\n11 1\n.end\n");
+  write_file("m.act", "a 0.5\nb 0.5\n");
+  fs::create_directory("taken");
+  ASSERT_EQ(run_program({"m.blif", "m.net", "-report_json", "r.json"}).status, 0);
+  const std::string earlier = read_file("r.json");
+
+  const RunResult run = run_program(c.args);
+  EXPECT_EQ(run.status, c.status) << run.out;
+  if (std::string(c.error == nullptr ? "" : c.error) == "untouched") {
+    EXPECT_EQ(read_file("r.json"), earlier);
+    return;
+  }
+  const JsonValue report = parse_json(read_file("r.json"));
+  EXPECT_EQ(report.keys, (std::vector<std::string>{"format", "version", "status", "error"}));
+  EXPECT_EQ(report["format"].text, "ploxen-report");
+  EXPECT_EQ(report["version"].integer(), 1);
+  EXPECT_EQ(report["status"].integer(), c.status);
+  if (c.error == nullptr) {
+    EXPECT_TRUE(report["error"].is_null());
+    return;
+  }
+  EXPECT_EQ(report["error"].text, c.error);
+  EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedRunReport,
+    ::testing::Values(
+        FailedRun{"option_refused_before_the_report",
+                  {"m.blif", "m.net", "-cluster_size", "0", "-report_json", "r.json"},
+                  1,
+                  "Error:  cluster_size must be greater than 0."},
+        FailedRun{"option_refused_after_a_flag",
+                  {"m.blif", "m.net", "-no_clustering", "-report_json", "r.json", "-bogus", "x"},
+                  1,
+                  "Unrecognized option: -bogus.  Aborting."},
+        FailedRun{
+            "two_line_message",
+            {"m.blif", "m.net", "-report_json", "r.json", "-activity_in", "m.act"},
+            1,
+            "Error: you have specified an input activity file, but\nno output activity file."},
+        FailedRun{"netlist_missing",
+                  {"missing.blif", "m.net", "-report_json", "r.json"},
+                  1,
+                  "Error opening file missing.blif for r access."},
+        FailedRun{"output_cannot_be_opened",
+                  {"m.blif", "taken", "-report_json", "r.json"},
+                  1,
+                  "Error opening file taken for w access."},
+        FailedRun{"activity_faults_listed_before",
+                  {"m.blif", "m.net", "-activity_in", "m.act", "-activity_out", "m.ac2",
+                   "-report_json", "r.json"},
+                  255,
+                  nullptr},
+        FailedRun{"report_name_only_a_value",
+                  {"m.blif", "m.net", "-function_out", "-report_json", "r.json"},
+                  1,
+                  "untouched"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace ploxen::test

@@ -6,11 +6,13 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
+#include "support/json_reader.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -167,11 +169,11 @@ TEST(WriteFailures, StandardOutputThatCannotBeWrittenGivesStatusOne) {
   EXPECT_EQ(WEXITSTATUS(raw), 0);
 }
 
-// Runs the program in a child process with standard output on `out_fd`, `extra_fd` as its file
-// descriptor 3 (when not -1) and SIGPIPE as a shell would leave it; returns the wait status.
-int run_child(const std::vector<std::string>& args, int out_fd, int extra_fd = -1) {
-  std::vector<std::string> words{PLOXEN_BINARY};
-  words.insert(words.end(), args.begin(), args.end());
+// Runs `words` (the program first) in a child process with standard output on `out_fd`,
+// `extra_fd` as its file descriptor 3 (when not -1), SIGPIPE and SIGXFSZ as a shell would leave
+// them and `file_size_limit` as its RLIMIT_FSIZE (ulimit -f); returns the wait status.
+int spawn_and_wait(std::vector<std::string> words, int out_fd, int extra_fd = -1,
+                   rlim_t file_size_limit = RLIM_INFINITY) {
   std::vector<char*> argv;
   for (std::string& word : words)
     argv.push_back(word.data());
@@ -179,6 +181,10 @@ int run_child(const std::vector<std::string>& args, int out_fd, int extra_fd = -
   pid_t pid = ::fork();
   if (pid == 0) {
     std::signal(SIGPIPE, SIG_DFL);
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{file_size_limit, file_size_limit};
+    if (file_size_limit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+      ::_exit(126);
     ::dup2(out_fd, STDOUT_FILENO);
     if (extra_fd >= 0)
       ::dup2(extra_fd, 3);
@@ -188,6 +194,12 @@ int run_child(const std::vector<std::string>& args, int out_fd, int extra_fd = -
   int raw = -1;
   ::waitpid(pid, &raw, 0);
   return raw;
+}
+
+int run_child(const std::vector<std::string>& args, int out_fd, int extra_fd = -1) {
+  std::vector<std::string> words{PLOXEN_BINARY};
+  words.insert(words.end(), args.begin(), args.end());
+  return spawn_and_wait(words, out_fd, extra_fd);
 }
 
 // A chain of LUTs whose .net file is several times the size of a pipe's buffer.
@@ -233,6 +245,108 @@ TEST(WriteFailures, OutputFileIntoAPipeClosedEarlyGivesTheWriteError) {
   const std::string printed = read_file("out.txt");
   ASSERT_GE(printed.size(), message.size());
   EXPECT_EQ(printed.substr(printed.size() - message.size()), message);
+}
+
+// The temporary files of whole-published outputs, left anywhere under the working directory.
+std::vector<std::string> temporaries_left() {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+    if (entry.path().filename().string().starts_with(".ploxen-tmp-"))
+      left.push_back(entry.path().string());
+  return left;
+}
+
+// The failure report that replaced `path`: its status and error.
+void expect_failure_report(const std::string& path, int status, const std::string& message) {
+  const JsonValue report = parse_json(read_file(path));
+  EXPECT_EQ(report.keys, (std::vector<std::string>{"format", "version", "status", "error"}));
+  EXPECT_EQ(report["status"].integer(), status);
+  EXPECT_EQ(report["error"].text + "\n", message);
+}
+
+// A file-size limit (ulimit -f) is a write failure like a full disk: the message and status 1,
+// not death by SIGXFSZ, and no part of the file that could not be written is left, whether it
+// was written in place or under a temporary name. The files written before it stay whole.
+struct SizeLimitCase {
+  const char* name;
+  std::vector<std::string> extra_args;
+  rlim_t limit;           // between the sizes of the files written before and the one that fails
+  const char* failing;    // 3000 LUTs: input.echo ~200 kB, .net ~280 kB, critical path ~780 kB
+  const char* kept_whole; // a file written before the failure, or null
+};
+
+void PrintTo(const SizeLimitCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class FileSizeLimit : public ::testing::TestWithParam<SizeLimitCase> {};
+
+TEST_P(FileSizeLimit, IsTheWriteErrorOfTheFileThatPassesIt) {
+  const SizeLimitCase& c = GetParam();
+  ScratchDir dir;
+  write_file("chain.blif", long_chain_netlist());
+  std::vector<std::string> words{PLOXEN_BINARY, "chain.blif", "chain.net", "-report_json",
+                                 "r.json"};
+  words.insert(words.end(), c.extra_args.begin(), c.extra_args.end());
+  int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(out, 0);
+  int raw = spawn_and_wait(words, out);
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  const std::string whole = c.kept_whole != nullptr ? read_file(c.kept_whole) : "";
+  std::filesystem::remove(c.failing);
+
+  raw = spawn_and_wait(words, out, -1, c.limit);
+  ::close(out);
+  ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  const std::string message = std::string("Error:  could not write file ") + c.failing + ".\n";
+  EXPECT_TRUE(read_file("out.txt").ends_with(message)) << read_file("out.txt");
+  EXPECT_FALSE(file_exists(c.failing));
+  EXPECT_EQ(temporaries_left(), std::vector<std::string>{});
+  if (c.kept_whole != nullptr) {
+    EXPECT_EQ(read_file(c.kept_whole), whole);
+  }
+  expect_failure_report("r.json", 1, message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chain, FileSizeLimit,
+    ::testing::Values(
+        SizeLimitCase{"EchoFile", {}, 100000, "input.echo", nullptr},
+        SizeLimitCase{
+            "NetFileWrittenInPlace", {"-timing_driven", "off"}, 250000, "chain.net", "input.echo"},
+        SizeLimitCase{"PathReportInReportDir",
+                      {"-report_dir", "rd"},
+                      500000,
+                      "rd/ploxen_critical_path.echo",
+                      "rd/input.echo"}),
+    [](const ::testing::TestParamInfo<SizeLimitCase>& info) { return info.param.name; });
+
+// Standard output that fails makes the status 1, so the report must not tell a success: it is
+// the failure report, in both programs that write one.
+TEST(WriteFailures, StandardOutputThatFailsLeavesAFailureReport) {
+  if (!dev_full_available())
+    GTEST_SKIP() << "no /dev/full";
+  ScratchDir dir;
+  write_file("m.blif", kNetlist);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  const std::vector<std::string> runs[] = {
+      {PLOXEN_BINARY, "m.blif", "m.net", "-no_clustering", "-report_json", "r.json"},
+      {PLOXEN_CHECK_BINARY, "m.blif", "m.net", "-report_json", "r.json"},
+  };
+  for (const std::vector<std::string>& words : runs) {
+    SCOPED_TRACE(words[0]);
+    const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(spawn_and_wait(words, devnull), 0); // a success report to replace
+    ::close(devnull);
+    ASSERT_NE(read_file("r.json").find("\"results\""), std::string::npos);
+    const int raw = spawn_and_wait(words, full);
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    expect_failure_report("r.json", 1, "Error:  could not write standard output.\n");
+  }
+  ::close(full);
 }
 
 } // namespace
