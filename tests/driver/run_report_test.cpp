@@ -291,6 +291,30 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"no_clustering", "b12_k4", {"-no_clustering"}}),
     [](const auto& info) { return info.param.name; });
 
+// Netlist and file names are bytes; both reports are UTF-8 all the same (the strict reader refuses
+// anything else) and give the bytes back through the surrogate escapes, valid characters as they
+// are.
+TEST(ReportNames, BytesThatAreNotUtf8ReadBackFromBothReports) {
+  ScratchDir dir;
+  const std::string model = "bad\xff\xc3\xa9\xe2\x82";
+  const std::string blif = "n\xfe.blif";
+  write_file(blif, ".model " + model + "\n.inputs a\n.outputs b\n.names a b\n1 1\n.end\n");
+  ASSERT_EQ(run_program({blif, "m.net", "-report_json", "r.json"}).status, 0);
+  const JsonValue report = parse_json(read_file("r.json"));
+  EXPECT_EQ(report["netlist"]["name"].text, model);
+  EXPECT_EQ(report["netlist"]["file"].text, blif);
+
+  std::ostringstream out, err;
+  Console console{out, err};
+  ASSERT_EQ(
+      check::run_ploxen_check({"ploxen-check", blif, "m.net", "-report_json", "c.json"}, console),
+      0)
+      << out.str();
+  const JsonValue check = parse_json(read_file("c.json"));
+  EXPECT_EQ(check["netlist"]["name"].text, model);
+  EXPECT_EQ(check["netlist"]["file"].text, blif);
+}
+
 // A run that fails leaves no report of a success where -report_json points: the report of an
 // earlier run is replaced by the failure's, even when the fault is on the command line before
 // the option. A word that is only the value of another option names no report.
