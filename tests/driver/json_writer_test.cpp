@@ -61,7 +61,10 @@ TEST(JsonWriter, BytesThatAreNotUtf8BecomeSurrogateEscapes) {
       {"highest scalar value", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
       {"lone byte", "bad\xff", "\"bad\\udcff\""},
       {"lone continuation", "\x80x", "\"\\udc80x\""},
-      {"sequence cut by an ASCII byte", "\xe2\x82" "A", "\"\\udce2\\udc82A\""},
+      {"sequence cut by an ASCII byte",
+       "\xe2\x82"
+       "A",
+       "\"\\udce2\\udc82A\""},
       {"sequence cut by the end", "a\xf0\x9f\x98", "\"a\\udcf0\\udc9f\\udc98\""},
       {"overlong slash", "\xc0\xaf", "\"\\udcc0\\udcaf\""},
       {"overlong three bytes", "\xe0\x80\xaf", "\"\\udce0\\udc80\\udcaf\""},
