@@ -273,12 +273,18 @@ OutputFile::OutputFile(const std::string& path, Console& console, Publish publis
 OutputFile::~OutputFile() {
   if (file_ == nullptr)
     return;
+  if (!temporary_.empty()) {
+    // The run is ending early: a file published whole is published only when complete, and no
+    // earlier file of its name is left to pass for this run's.
+    std::fclose(file_);
+    ::unlink(temporary_.c_str());
+    ::unlink(target_.c_str());
+    return;
+  }
   // The run is ending early: keep what was written, as a process exit would.
   if (!buffer_.empty())
     std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
   std::fclose(file_);
-  if (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0)
-    ::unlink(temporary_.c_str());
 }
 
 void OutputFile::printf(const char* format, ...) {

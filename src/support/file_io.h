@@ -59,9 +59,10 @@ void remove_output_file(const std::string& path);
 // A buffered output file. Opening failure ends the run with the shared open error; a failed write
 // or close ends it with "Error:  could not write file %s.\n" (status 1), never silently, and
 // removes the regular file it was writing, so that no part of it is left to pass for the whole.
-// If the run ends while the file is open (a failure elsewhere), what was written so far still
-// reaches the file. A path of the system's (/dev/stdout, /dev/fd/N, /proc/...) and any existing
-// file that is not a regular one (a device, a FIFO) are written in place.
+// If the run ends while a file written in place is open (a failure elsewhere), what was written
+// so far still reaches the file; a file published whole is then dropped. A path of the system's
+// (/dev/stdout, /dev/fd/N, /proc/...) and any existing file that is not a regular one (a device, a
+// FIFO) are written in place.
 class OutputFile {
 public:
   enum class Publish {
@@ -69,7 +70,8 @@ public:
     // The file is written under a temporary name in its directory and renamed over its path when
     // closed, so that the path only ever shows a whole file, of one run, even when several runs
     // write it at once; an existing file keeps its permissions and one that may not be written is
-    // not replaced. In a directory that takes no new file, it is written in place.
+    // not replaced. A file that is not closed (the run failed) is not published, and the earlier
+    // file of its name is removed. In a directory that takes no new file, it is written in place.
     whole,
   };
 

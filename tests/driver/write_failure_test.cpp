@@ -63,17 +63,26 @@ INSTANTIATE_TEST_SUITE_P(
                     "/dev/full"}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The temporary files of whole-published outputs, left anywhere under the working directory.
+std::vector<std::string> temporaries_left() {
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+    if (entry.path().filename().string().starts_with(".ploxen-tmp-"))
+      left.push_back(entry.path().string());
+  return left;
+}
+
 // A clustering run computes the net metrics while it clusters, yet what it shows must be what
 // the stages in order would show: a failure in one file ends the run before anything of a later
 // stage appears. The chain is long enough for every file concerned to be written out well before
-// it is closed.
+// it is closed. The report files are published only when closed, at the end of the run, so a run
+// that fails leaves none of them.
 struct StageFailure {
   const char* name;
   std::vector<std::string> extra_args;
   const char* broken_file; // made a link to /dev/full, or a directory when `open_fails`
   bool open_fails;
   const char* message;
-  bool metrics_written; // the metric files are complete, as from a successful run
 };
 
 void PrintTo(const StageFailure& c, std::ostream* os) {
@@ -96,10 +105,11 @@ TEST_P(ClusteringStageFailures, ShowOnlyWhatEarlierStagesWrote) {
   std::vector<std::string> args{"chain.blif", "chain.net"};
   args.insert(args.end(), c.extra_args.begin(), c.extra_args.end());
   ASSERT_EQ(run_program(args).status, 0);
-  const std::string distances = read_file("outp/chain.out");
-  for (const char* f : {"chain.net", "outp/chain.out", "outp/chain.out1",
-                        "ploxen_critical_path.echo", "ploxen_critical_length.echo"})
-    fs::remove(f);
+  const char* const report_files[] = {"outp/chain.out", "outp/chain.out1",
+                                      "ploxen_critical_path.echo", "ploxen_critical_length.echo"};
+  fs::remove("chain.net");
+  for (const char* file : report_files)
+    fs::remove(file);
 
   if (c.open_fails)
     fs::create_directory(c.broken_file);
@@ -111,15 +121,15 @@ TEST_P(ClusteringStageFailures, ShowOnlyWhatEarlierStagesWrote) {
   ASSERT_GE(result.out.size(), message.size());
   EXPECT_EQ(result.out.substr(result.out.size() - message.size()), message);
   EXPECT_EQ(result.out.find("Clustering Statistics"), std::string::npos);
+  EXPECT_NE(result.out.find("Average Density = "), std::string::npos);
   EXPECT_FALSE(file_exists("chain.net"));
-  if (c.metrics_written) {
-    EXPECT_EQ(read_file("outp/chain.out"), distances);
-  } else {
-    // Printed last before the failure: nothing of the clustering or its reports.
-    EXPECT_NE(result.out.find("Average Density = "), std::string::npos);
-    EXPECT_FALSE(file_exists("ploxen_critical_path.echo"));
-    EXPECT_FALSE(file_exists("ploxen_critical_length.echo"));
+  // Of the report files the run had open, not a part is left.
+  for (const char* file : report_files) {
+    if (std::string(file) != c.broken_file) {
+      EXPECT_FALSE(file_exists(file)) << file;
+    }
   }
+  EXPECT_EQ(temporaries_left(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -129,27 +139,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {},
                      "outp/chain.out",
                      false,
-                     "Error:  could not write file outp/chain.out.\n",
-                     false},
+                     "Error:  could not write file outp/chain.out.\n"},
         StageFailure{"MetricFileUntimed",
                      {"-timing_driven", "off"},
                      "outp/chain.out",
                      false,
-                     "Error:  could not write file outp/chain.out.\n",
-                     false},
+                     "Error:  could not write file outp/chain.out.\n"},
         StageFailure{"PathReportOpen",
                      {},
                      "ploxen_critical_path.echo",
                      true,
-                     "Error opening file ploxen_critical_path.echo for w access.\n",
-                     true},
+                     "Error opening file ploxen_critical_path.echo for w access.\n"},
         // The first critical path, all of the chain, is written out as clustering starts.
         StageFailure{"PathReportWrite",
                      {},
                      "ploxen_critical_path.echo",
                      false,
-                     "Error:  could not write file ploxen_critical_path.echo.\n",
-                     true}),
+                     "Error:  could not write file ploxen_critical_path.echo.\n"}),
     [](const ::testing::TestParamInfo<StageFailure>& info) { return info.param.name; });
 
 TEST(WriteFailures, StandardOutputThatCannotBeWrittenGivesStatusOne) {
@@ -245,15 +251,6 @@ TEST(WriteFailures, OutputFileIntoAPipeClosedEarlyGivesTheWriteError) {
   const std::string printed = read_file("out.txt");
   ASSERT_GE(printed.size(), message.size());
   EXPECT_EQ(printed.substr(printed.size() - message.size()), message);
-}
-
-// The temporary files of whole-published outputs, left anywhere under the working directory.
-std::vector<std::string> temporaries_left() {
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
-    if (entry.path().filename().string().starts_with(".ploxen-tmp-"))
-      left.push_back(entry.path().string());
-  return left;
 }
 
 // The failure report that replaced `path`: its status and error.

@@ -108,8 +108,8 @@ TEST(PublishFiles, ConcurrentWritersOfOnePathNeverMix) {
 }
 
 // An output file published whole: its path keeps the earlier file, permissions and all, until
-// the new one is closed, and a run that ends with it open still publishes what it wrote.
-TEST(WholeOutputFile, AppearsWhenClosedAndKeepsThePermissions) {
+// the new one is closed; a run that ends with it open leaves neither.
+TEST(WholeOutputFile, AppearsOnlyWhenClosedAndKeepsThePermissions) {
   ScratchDir dir;
   std::ostringstream out, err;
   Console console{out, err};
@@ -127,9 +127,8 @@ TEST(WholeOutputFile, AppearsWhenClosedAndKeepsThePermissions) {
   {
     OutputFile file("report.txt", console, OutputFile::Publish::whole);
     file.write("cut short\n");
-  } // the run ended early: what was written reaches the file, as with a file written in place
-  EXPECT_EQ(read_file("report.txt"), "cut short\n");
-  EXPECT_EQ(listing(), std::vector<std::string>{"report.txt"});
+  } // the run ended early: neither the part written nor the earlier file is left
+  EXPECT_EQ(listing(), std::vector<std::string>{});
 }
 
 // A descriptor's name (/dev/fd/N, /dev/stdout) is written into the file the descriptor holds,
