@@ -355,6 +355,62 @@ TEST_P(FailedRunReport, ReplacesTheReportOfAnEarlierRun) {
   EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
 }
 
+// Either program, in-process: its arguments after the program name in, status and output out.
+struct Program {
+  const char* name;
+  RunResult (*run)(const std::vector<std::string>& args);
+};
+
+RunResult run_check_program(const std::vector<std::string>& args) {
+  std::vector<std::string> words{"ploxen-check"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::ostringstream out, err;
+  Console console{out, err};
+  RunResult result;
+  result.status = check::run_ploxen_check(words, console);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+class ReportNamedOnTheCommandLine : public ::testing::TestWithParam<Program> {};
+
+// The report a failed run replaces is found by the options' arity, outside the parser: it must
+// agree with the parser on every option the help lists. Put before "-report_json r.json" on a
+// run whose netlist is missing, an option that takes a value takes "-report_json", so the run is
+// refused and names no report; a flag leaves "-report_json r.json" to name it, and the failure
+// is reported there.
+TEST_P(ReportNamedOnTheCommandLine, AgreesWithTheParserOnEveryOption) {
+  ScratchDir dir;
+  const std::string help = GetParam().run({"--help"}).out;
+  std::istringstream lines(help);
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  -") || line.starts_with("  -h,") || line.starts_with("  -V,"))
+      continue;
+    std::istringstream words(line);
+    std::string option, value;
+    words >> option >> value;
+    SCOPED_TRACE(line);
+    ++options;
+    write_file("r.json", "earlier\n");
+    const RunResult run =
+        GetParam().run({"missing.blif", "m.net", option, "-report_json", "r.json"});
+    EXPECT_NE(run.status, 0) << run.out;
+    const bool reported = read_file("r.json") != "earlier\n";
+    EXPECT_EQ(reported, value.empty());
+    if (reported) {
+      EXPECT_EQ(parse_json(read_file("r.json"))["status"].integer(), run.status);
+    }
+  }
+  EXPECT_GT(options, 5) << help;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ReportNamedOnTheCommandLine,
+                         ::testing::Values(Program{"ploxen", run_program},
+                                           Program{"ploxen_check", run_check_program}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Faults, FailedRunReport,
     ::testing::Values(
