@@ -177,9 +177,10 @@ TEST(WriteFailures, StandardOutputThatCannotBeWrittenGivesStatusOne) {
 
 // Runs `words` (the program first) in a child process with standard output on `out_fd`,
 // `extra_fd` as its file descriptor 3 (when not -1), SIGPIPE and SIGXFSZ as a shell would leave
-// them and `file_size_limit` as its RLIMIT_FSIZE (ulimit -f); returns the wait status.
+// them, `file_size_limit` as its RLIMIT_FSIZE (ulimit -f) and standard error on `err_fd` (when
+// not -1); returns the wait status.
 int spawn_and_wait(std::vector<std::string> words, int out_fd, int extra_fd = -1,
-                   rlim_t file_size_limit = RLIM_INFINITY) {
+                   rlim_t file_size_limit = RLIM_INFINITY, int err_fd = -1) {
   std::vector<char*> argv;
   for (std::string& word : words)
     argv.push_back(word.data());
@@ -192,6 +193,8 @@ int spawn_and_wait(std::vector<std::string> words, int out_fd, int extra_fd = -1
     if (file_size_limit != RLIM_INFINITY && ::setrlimit(RLIMIT_FSIZE, &limit) != 0)
       ::_exit(126);
     ::dup2(out_fd, STDOUT_FILENO);
+    if (err_fd >= 0)
+      ::dup2(err_fd, STDERR_FILENO);
     if (extra_fd >= 0)
       ::dup2(extra_fd, 3);
     ::execv(argv[0], argv.data());
@@ -318,6 +321,48 @@ INSTANTIATE_TEST_SUITE_P(
                       "rd/ploxen_critical_path.echo",
                       "rd/input.echo"}),
     [](const ::testing::TestParamInfo<SizeLimitCase>& info) { return info.param.name; });
+
+// The companions meet the limit the same way, each with its own write error: ploxen-prep's
+// netlist and ploxen-check's -blif_out, published whole, are simply not there.
+TEST(WriteFailures, FileSizeLimitIsTheWriteErrorOfTheCompanionsToo) {
+  ScratchDir dir;
+  // A chain of ANDs, each with one of 16 inputs: nothing for ploxen-prep to take away.
+  std::string netlist = ".model wide\n.inputs n0";
+  for (int i = 0; i < 16; ++i)
+    netlist += " a" + std::to_string(i);
+  netlist += "\n.outputs n2000\n";
+  for (int i = 1; i <= 2000; ++i)
+    netlist += ".names n" + std::to_string(i - 1) + " a" + std::to_string(i % 16) + " n" +
+               std::to_string(i) + "\n11 1\n";
+  write_file("wide.blif", netlist + ".end\n");
+  const int devnull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_EQ(spawn_and_wait({PLOXEN_BINARY, "wide.blif", "wide.net"}, devnull), 0);
+  ::close(devnull);
+  const struct {
+    std::vector<std::string> words;
+    const char* output;
+    const char* message;
+  } runs[] = {
+      {{PLOXEN_PREP_BINARY, "wide.blif", "prepared.blif"},
+       "prepared.blif",
+       "cannot write the output netlist"},
+      {{PLOXEN_CHECK_BINARY, "wide.blif", "wide.net", "-blif_out", "flat.blif"},
+       "flat.blif",
+       "Error:  could not write file flat.blif.\n"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.output);
+    const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(out, 0);
+    const int raw = spawn_and_wait(run.words, out, -1, 20000, out); // the files are ~50 kB
+    ::close(out);
+    ASSERT_TRUE(WIFEXITED(raw)) << "ended by signal " << (WIFSIGNALED(raw) ? WTERMSIG(raw) : 0);
+    EXPECT_EQ(WEXITSTATUS(raw), 1);
+    EXPECT_NE(read_file("out.txt").find(run.message), std::string::npos) << read_file("out.txt");
+    EXPECT_FALSE(file_exists(run.output));
+    EXPECT_EQ(temporaries_left(), std::vector<std::string>{});
+  }
+}
 
 // Standard output that fails makes the status 1, so the report must not tell a success: it is
 // the failure report, in both programs that write one.
