@@ -275,13 +275,13 @@ void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) 
 
 // What the background searches share with the thread that writes their results. They run on a
 // background worker borrowed from the run's pool and borrow their helpers from it too, taking at
-// most half of the budget: the clustering's thread and its sweeps keep the rest, so the run never
-// holds more threads than its budget. Background workers run at a slightly raised nice value, so
-// the clustering, which the run waits for, goes first where they meet, while the searches still get
-// a fair share on a busy machine (a thread that only ran when nothing else wanted to could leave
-// the run waiting for it at the end). The searches finish long before the clustering on a machine
-// with processors to spare; the thread that comes to write their results searches beside them, at
-// its own priority.
+// most the background share of the budget: the clustering's thread and its sweeps keep the rest,
+// so the run never holds more threads than its budget. Background workers run at a slightly raised
+// nice value, so the clustering, which the run waits for, goes first where they meet, while the
+// searches still get a fair share on a busy machine (a thread that only ran when nothing else
+// wanted to could leave the run waiting for it at the end). The searches finish long before the
+// clustering on a machine with processors to spare; the thread that comes to write their results
+// searches beside them, at its own priority.
 struct NetMetricsWork {
   NetMetricsWork(const Netlist& searched, ThreadPool& threads) : netlist(searched), pool(threads) {}
 
@@ -311,6 +311,13 @@ struct NetMetricsWork {
 
 namespace {
 
+// The searches take about as long as the clustering beside them on large netlists, and the run
+// waits for whichever ends last, so they get most of the budget: all of it but the clustering's
+// own thread and a third of the rest, which the sweeps keep for their teams.
+int background_share(int budget) {
+  return std::max(1, budget - 1 - (budget - 1) / 3);
+}
+
 // Runs on the borrowed worker; the work is not touched after it has been marked done.
 void search_in_background(void* context, uint64_t workers, int) {
   NetMetricsWork& work = *static_cast<NetMetricsWork*>(context);
@@ -330,7 +337,7 @@ NetMetricsInBackground::NetMetricsInBackground(const Netlist& netlist, ThreadPoo
     work_->run(1, ThreadPool::Kind::foreground);
     return;
   }
-  const int workers = automatic_workers(netlist.num_nets(), pool.budget() / 2);
+  const int workers = automatic_workers(netlist.num_nets(), background_share(pool.budget()));
   std::lock_guard<std::mutex> lock(work_->mutex);
   // No thread to spare: the searches run in write() instead.
   work_->on_worker =
