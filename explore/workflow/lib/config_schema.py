@@ -47,11 +47,14 @@ def _where(path):
 
 
 def _unknown_keys(error):
-    known = list(error.schema.get("properties", {}))
+    properties = error.schema.get("properties", {})
+    known = list(properties)
+    also = {name: key for key, schema in properties.items() for name in schema.get("also", [])}
     for key in error.instance:
         if key in known:
             continue
-        close = difflib.get_close_matches(str(key), known, n=1, cutoff=0.6)
+        close = [also[key]] if key in also else difflib.get_close_matches(str(key), known, n=1,
+                                                                           cutoff=0.6)
         hint = f"; did you mean '{close[0]}'?" if close else f" (known: {', '.join(known)})"
         yield f"{_where(list(error.absolute_path) + [key])}: unknown key '{key}'{hint}"
 

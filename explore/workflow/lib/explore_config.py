@@ -286,6 +286,10 @@ def expand(config):
     cluster_sizes = _int_list(grid["N"], "grid.N")
     input_rules, clock_rules = _rules(grid, "I", ["N*K"]), _rules(grid, "Q", [1])
     option_sets = read_option_sets(grid)
+    baseline = config.get("baseline")
+    if baseline is not None and baseline not in [name for name, _ in option_sets]:
+        raise ConfigError(f"baseline '{baseline}' is not one of the option sets "
+                          f"({', '.join(name for name, _ in option_sets)})")
     prove = proof_settings(config)["enabled"]
     points, skipped, seen = [], [], {}
     for design in designs:
