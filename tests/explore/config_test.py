@@ -201,16 +201,21 @@ class JobsTest(unittest.TestCase):
         import shutil
         shutil.rmtree(self.out)
 
-    def test_jobs_hold_one_design_and_fit_their_budget(self):
-        designs, _, points, _ = expand(dict(self.value, jobs={"points": 2}))
-        jobs = point_jobs.group(points, designs, {"jobs": {"points": 2}})
+    def test_jobs_keep_the_order_and_fit_their_budget(self):
+        designs, _, points, _ = expand(self.value)
+        # On a cluster: by the config's budget of points (or of estimated seconds).
+        jobs = point_jobs.group(points, designs, {"jobs": {"points": 4}})
         self.assertEqual([(name, len(job)) for name, job in jobs],
-                         [("a/k4/0000", 2), ("a/k4/0001", 2), ("a/k4/0002", 1),
-                          ("b/k4/0000", 2), ("b/k4/0001", 2), ("b/k4/0002", 1)])
+                         [("0000", 4), ("0001", 4), ("0002", 2)])
         self.assertEqual([p for _, job in jobs for p in job], points)
-        # A budget of bytes below one point's size gives a job per point.
-        jobs = point_jobs.group(points, designs, {"jobs": {"netlist_bytes": 1}})
-        self.assertEqual(len(jobs), len(points))
+        self.assertEqual(len(point_jobs.group(points, designs, {"jobs": {"seconds": 0.001}})),
+                         len(points))
+        # Locally: twice as many jobs as cores, of about the same size, never more than points.
+        for cores, sizes in ((2, [3, 2, 3, 2]), (3, [2, 2, 1, 2, 2, 1]), (8, [1] * 10)):
+            with self.subTest(cores=cores):
+                jobs = point_jobs.group(points, designs, {}, cores)
+                self.assertEqual([len(job) for _, job in jobs], sizes)
+                self.assertEqual([p for _, job in jobs for p in job], points)
 
     def finish(self, points, status="ok"):
         for point in points:
@@ -223,12 +228,12 @@ class JobsTest(unittest.TestCase):
         path = point_jobs.job_record_path(self.out, name)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as out:
-            json.dump({"points": {p["id"]: {"digest": p["digest"], "status": status} for p in points}}, out)
+            json.dump({"points": [point_jobs.record_entry(p, status) for p in points]}, out)
         return path
 
     def test_planning_keeps_finished_jobs_and_redoes_lost_points(self):
         designs, _, points, _ = expand(self.value)
-        jobs = point_jobs.group(points, designs, {})
+        jobs = point_jobs.group(points, designs, {"jobs": {"points": 5}})
         self.finish(points)
         records = [self.record(name, job) for name, job in jobs]
         self.assertEqual(point_jobs.plan(self.out, jobs, False, False), [])
@@ -239,11 +244,11 @@ class JobsTest(unittest.TestCase):
 
     def test_other_settings_are_refused_unless_overwrite(self):
         designs, _, points, _ = expand(self.value)
-        jobs = point_jobs.group(points, designs, {})
+        jobs = point_jobs.group(points, designs, {"jobs": {"points": 5}})
         self.finish(points)
         changed_value = dict(self.value, grid=dict(self.value["grid"], options={"base": "-alpha 0.5"}))
         designs, _, new_points, _ = expand(changed_value)
-        new_jobs = point_jobs.group(new_points, designs, {})
+        new_jobs = point_jobs.group(new_points, designs, {"jobs": {"points": 5}})
         changed = point_jobs.plan(self.out, new_jobs, False, False)
         self.assertEqual(len(changed), len(points))
         self.assertEqual(changed[0], ("a/k4/base/n1_i4_q1", 'options [] -> ["-alpha", "0.5"]'))
@@ -255,7 +260,7 @@ class JobsTest(unittest.TestCase):
 
     def test_retry_failed_forgets_failed_points_only(self):
         designs, _, points, _ = expand(self.value)
-        jobs = point_jobs.group(points, designs, {})
+        jobs = point_jobs.group(points, designs, {"jobs": {"points": 5}})
         self.finish(points[:3], "failed")
         self.finish(points[3:])
         self.record(jobs[0][0], jobs[0][1], "failed")

@@ -144,7 +144,10 @@ slurm)
   # every 10.
   EXTRA_CONFIG=("programs={\"build_dir\": \"$build\", \"ploxen_check\": \"$here/slow_check.sh\"}")
   export PLOXEN_SLOW_CHECK=$build/ploxen-check
-  CI=true run_workflow "$out/slurm" --profile "$repo/explore/profiles/slurm" >"$out/slurm.log" 2>&1 &
+  # Jobs of 16 points, so that the slowed points run side by side on the node's CPUs.
+  echo "jobs: {points: 16}" >"$out/slurm-jobs.yaml"
+  CI=true run_workflow "$out/slurm" --profile "$repo/explore/profiles/slurm" \
+    --configfile "$out/slurm-jobs.yaml" >"$out/slurm.log" 2>&1 &
   workflow=$!
   cancelled=
   for _ in $(seq 600); do

@@ -1,13 +1,19 @@
 """Groups grid points into jobs and decides, before a run, which jobs have work left.
 
-A job is a run of consecutive points of one design and LUT size, as many as fit a budget of
-netlist bytes (a point costs about its design's size) and of points, so that a study of small
-designs pays Snakemake's dispatch, or a cluster job's start, once per few dozen points while a
-large design gets a job per point. The grouping depends on the config alone: every Snakemake
-process derives the same jobs.
+A job is a run of consecutive points in the config's order, across designs, balanced by an
+estimate of their cost (a point costs about its design's size). Each job pays Snakemake's
+dispatch and its script's start (or, on a cluster, a job's start) once for all its points:
 
-Each job leaves a record, jobs/NAME.json, listing its points with their settings digest and
-status. Before a run plans, a job whose record is missing, out of date or whose points lost
+- run locally, the jobs are as many as twice the cores (or the points, if fewer), so that every
+  core has work until near the end and a study of small designs pays the start a few dozen
+  times, not once per point. Only the process that plans runs these jobs, so the grouping may
+  depend on --cores;
+- on a cluster every job's process reads the workflow again and must find the same jobs, so
+  the grouping depends on the config alone: jobs of about `jobs.seconds` of estimated work and
+  at most `jobs.points` points.
+
+Each job leaves a record, jobs/INDEX.json, listing its points with their settings digest, status
+and values. Before a run plans, a job whose record is missing, out of date or whose points lost
 their status.json loses its record, so Snakemake runs it; the job then runs only the points
 that have no result for their current settings.
 """
@@ -15,15 +21,17 @@ that have no result for their current settings.
 import json
 import os
 
-DEFAULT_POINTS = 32
-DEFAULT_BYTES = 4_000_000
-# Below this a point costs about the same whatever its design: the programs' start dominates.
-SMALLEST_POINT_BYTES = 20_000
+DEFAULT_SECONDS = 60
+DEFAULT_POINTS = 500
+# What a point costs before its design's size counts: the programs' start and the bookkeeping.
+POINT_SECONDS = 0.02
+SECONDS_PER_NETLIST_BYTE = 1e-6
 # Yosys's netlist is several times the Verilog it is made from.
 VERILOG_GROWTH = 4
 
 
 def design_cost(design):
+    """Estimated seconds of one point of the design."""
     size = 0
     for source in design["sources"]:
         try:
@@ -31,34 +39,54 @@ def design_cost(design):
         except OSError:
             pass  # reported when the design is prepared
     size *= VERILOG_GROWTH if design["kind"] == "verilog" else 1
-    return max(size, SMALLEST_POINT_BYTES)
+    return POINT_SECONDS + SECONDS_PER_NETLIST_BYTE * size
 
 
-def group(points, designs, config):
-    """[(job name, [points])] in the config's order."""
-    limits = config.get("jobs") or {}
-    max_points = int(limits.get("points", DEFAULT_POINTS))
-    max_bytes = int(limits.get("netlist_bytes", DEFAULT_BYTES))
-    cost = {d["name"]: design_cost(d) for d in designs}
-    jobs, current, current_key, current_bytes = [], [], None, 0
-    for point in points:
-        key = (point["design"], point["lut_size"])
-        bytes_ = cost[point["design"]]
-        if current and (key != current_key or len(current) >= max_points
-                        or current_bytes + bytes_ > max_bytes):
+def _split_by_budget(points, costs, max_seconds, max_points):
+    jobs, current, spent = [], [], 0.0
+    for point, cost in zip(points, costs):
+        if current and (len(current) >= max_points or spent + cost > max_seconds):
             jobs.append(current)
-            current, current_bytes = [], 0
+            current, spent = [], 0.0
         current.append(point)
-        current_key, current_bytes = key, current_bytes + bytes_
-    if current:
-        jobs.append(current)
-    named, count = [], {}
-    for job in jobs:
-        design, k = job[0]["design"], job[0]["lut_size"]
-        index = count.get((design, k), 0)
-        count[(design, k)] = index + 1
-        named.append((f"{design}/k{k}/{index:04d}", job))
-    return named
+        spent += cost
+    return jobs + ([current] if current else [])
+
+
+def _split_evenly(points, costs, count):
+    """count runs of consecutive points, each of about the same estimated cost."""
+    total, jobs, current, spent = sum(costs), [], [], 0.0
+    for point, cost in zip(points, costs):
+        current.append(point)
+        spent += cost
+        if spent >= total * (len(jobs) + 1) / count and len(jobs) < count - 1:
+            jobs.append(current)
+            current = []
+    return jobs + ([current] if current else [])
+
+
+def group(points, designs, config, cores=None):
+    """[(job name, [points])] in the config's order; cores for a local run, None on a cluster."""
+    cost_of = {d["name"]: design_cost(d) for d in designs}
+    costs = [cost_of[p["design"]] for p in points]
+    if cores:
+        jobs = _split_evenly(points, costs, min(len(points), 2 * max(1, int(cores))))
+    else:
+        limits = config.get("jobs") or {}
+        jobs = _split_by_budget(points, costs, float(limits.get("seconds", DEFAULT_SECONDS)),
+                                int(limits.get("points", DEFAULT_POINTS)))
+    return [(f"{index:04d}", job) for index, job in enumerate(jobs)]
+
+
+RECORD_FIELDS = ("id", "design", "lut_size", "options_name", "cluster_size", "inputs_per_cluster",
+                 "clocks_per_cluster", "I_rules", "Q_rule", "digest")
+
+
+def record_entry(point, status):
+    """A point as its job's record lists it: what the CSV needs of it, and how it ended."""
+    entry = {key: point[key] for key in RECORD_FIELDS}
+    entry["status"] = status
+    return entry
 
 
 def job_record_path(out, name):
@@ -99,7 +127,8 @@ def plan(out, jobs, retry_failed, overwrite):
         record_path = job_record_path(out, name)
         record = _read_json(record_path)
         wanted = {p["id"]: p["digest"] for p in points}
-        recorded = record.get("points", {}) if isinstance(record, dict) else {}
+        recorded = {entry["id"]: entry for entry in record.get("points", [])} \
+            if isinstance(record, dict) else {}
         up_to_date = recorded.keys() == wanted.keys() and all(
             recorded[key].get("digest") == wanted[key] for key in wanted)
         redo = not up_to_date

@@ -1,5 +1,5 @@
-# Every point into one CSV, in the config's order. It reads every point: on a cluster it runs
-# where snakemake runs.
+# Every point into one CSV, in the config's order, from the jobs' records (in order) and the
+# points' status and reports. It reads every point: on a cluster it runs where snakemake runs.
 
 localrules: aggregate
 
@@ -11,9 +11,7 @@ rule aggregate:
         f"{OUT}/results.csv",
     log:
         f"{OUT}/logs/aggregate.log",
-    run:
-        sys.path.insert(0, SCRIPTS)
-        from aggregate import write_csv
-        write_csv(POINTS, f"{OUT}/points", output[0])
-        with open(log[0], "w", encoding="utf-8") as out:
-            out.write(f"{len(POINTS)} points gathered into {output[0]}\n")
+    params:
+        points_dir=f"{OUT}/points",
+    script:
+        "../scripts/aggregate.py"

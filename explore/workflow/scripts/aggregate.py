@@ -54,6 +54,15 @@ def load_report(path):
         return json.load(source, parse_float=str, parse_int=str)
 
 
+def points_of(records):
+    """The points in the config's order: the jobs' records in order, each listing its points."""
+    points = []
+    for path in records:
+        with open(path, encoding="utf-8") as source:
+            points += json.load(source)["points"]
+    return points
+
+
 def row_of(point, point_dir):
     status = load_report(os.path.join(point_dir, "status.json"))
     row = {"point_dir": f"points/{point['id']}", "design": point["design"],
@@ -90,9 +99,10 @@ def ordered_union(dicts, first=()):
 
 
 def main(job):
+    points = points_of(job.input)
     with open(job.log[0], "w", encoding="utf-8") as log:
-        write_csv(job.params.points, job.params.points_dir, job.output[0])
-        log.write(f"{len(job.params.points)} points gathered into {job.output[0]}\n")
+        write_csv(points, job.params.points_dir, job.output[0])
+        log.write(f"{len(points)} points gathered into {job.output[0]}\n")
 
 
 def write_csv(points, points_dir, out_path):
