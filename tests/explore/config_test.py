@@ -210,8 +210,8 @@ class JobsTest(unittest.TestCase):
         self.assertEqual([p for _, job in jobs for p in job], points)
         self.assertEqual(len(point_jobs.group(points, designs, {"jobs": {"seconds": 0.001}})),
                          len(points))
-        # Locally: twice as many jobs as cores, of about the same size, never more than points.
-        for cores, sizes in ((2, [3, 2, 3, 2]), (3, [2, 2, 1, 2, 2, 1]), (8, [1] * 10)):
+        # Locally: a job per core, of about the same size, never more jobs than points.
+        for cores, sizes in ((2, [5, 5]), (3, [4, 3, 3]), (16, [1] * 10)):
             with self.subTest(cores=cores):
                 jobs = point_jobs.group(points, designs, {}, cores)
                 self.assertEqual([len(job) for _, job in jobs], sizes)

@@ -4,10 +4,10 @@ A job is a run of consecutive points in the config's order, across designs, bala
 estimate of their cost (a point costs about its design's size). Each job pays Snakemake's
 dispatch and its script's start (or, on a cluster, a job's start) once for all its points:
 
-- run locally, the jobs are as many as twice the cores (or the points, if fewer), so that every
-  core has work until near the end and a study of small designs pays the start a few dozen
-  times, not once per point. Only the process that plans runs these jobs, so the grouping may
-  depend on --cores;
+- run locally, the jobs are as many as the cores (or the points, if fewer), so that every core
+  starts one job and has work until near the end, and a study of small designs pays the start
+  once per core, not once per point (a second round of jobs would pay it twice). Only the
+  process that plans runs these jobs, so the grouping may depend on --cores;
 - on a cluster every job's process reads the workflow again and must find the same jobs, so
   the grouping depends on the config alone: jobs of about `jobs.seconds` of estimated work and
   at most `jobs.points` points.
@@ -70,7 +70,7 @@ def group(points, designs, config, cores=None):
     cost_of = {d["name"]: design_cost(d) for d in designs}
     costs = [cost_of[p["design"]] for p in points]
     if cores:
-        jobs = _split_evenly(points, costs, min(len(points), 2 * max(1, int(cores))))
+        jobs = _split_evenly(points, costs, min(len(points), max(1, int(cores))))
     else:
         limits = config.get("jobs") or {}
         jobs = _split_by_budget(points, costs, float(limits.get("seconds", DEFAULT_SECONDS)),
