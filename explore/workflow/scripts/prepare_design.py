@@ -29,6 +29,11 @@ def read_commands(design, directory):
     words = list(flags["flags"])
     for index, include in enumerate(flags["include_dirs"]):
         words.append("-I" + link(include, directory, f"include{index}"))
+    # The sources are read through links here, so `include "x.vh"` beside a source is found
+    # through its directory, linked as well.
+    source_dirs = dict.fromkeys(os.path.dirname(os.path.abspath(s)) for s in design["sources"])
+    for index, source_dir in enumerate(source_dirs):
+        words.append("-I" + link(source_dir, directory, f"source_dir{index}"))
     for name, value in flags["defines"]:
         words.append(f"-D{name}" + (f"={value}" if value is not None else ""))
     reads = []
