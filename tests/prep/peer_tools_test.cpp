@@ -159,8 +159,11 @@ TEST(PrepPeerTools, YosysCellsLeftUnmappedAreRejectedWithARecipeThatWorks) {
                            "reset or load"),
             std::string::npos)
       << async.err;
-  EXPECT_NE(async.err.find("async2sync; dfflegalize -cell $_DFF_P_ 0 before abc -lut K"),
-            std::string::npos);
+  // The hint is the whole recipe, on a line of its own.
+  EXPECT_NE(async.err.find("\n  yosys -p 'read_verilog DESIGN.v; synth -flatten -top TOP; "
+                           "async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut K;"),
+            std::string::npos)
+      << async.err;
   const RunResult followed = run_prep({"recipe.blif", "out.blif"});
   EXPECT_EQ(followed.status, 0) << followed.err;
   const RunResult cells = run_prep({"cells.blif", "cells_out.blif"});
@@ -184,8 +187,10 @@ TEST(PrepPeerTools, FallingEdgeAndVendorNetlistsGetHintsThatWork) {
       "read_verilog falling.v; synth -flatten -top falling; async2sync; dfflegalize -cell $_DFF_P_ "
       "0; abc -lut 4; opt_clean -purge; write_blif inverted.blif; design -reset; "
       "read_verilog falling.v; synth -lut 4 -top falling; write_blif cells.blif; design -reset; "
-      "read_verilog " PLOXEN_SOURCE_DIR "/examples/blinker.v; synth_ice40 -top blinker -blif "
-      "ice40.blif";
+      "read_verilog async.v; synth_ice40 -top async -blif ice40.blif";
+  write_file("async.v", "module async(input clk, input rst, input d, output reg q);\n"
+                        "  always @(posedge clk or posedge rst) if (rst) q <= 0; else q <= d;\n"
+                        "endmodule\n");
   ASSERT_EQ(run_command("yosys -q -p '" + script + "'", &log), 0) << log;
   // Through the recipe the falling edge becomes an inverter in front of the clock; synth -lut
   // leaves the cell.
@@ -210,11 +215,14 @@ TEST(PrepPeerTools, FallingEdgeAndVendorNetlistsGetHintsThatWork) {
     ASSERT_EQ(forced.status, 0) << forced.err;
     expect_ploxen_accepts("out.blif", 4);
   }
+  // A vendor flip-flop with an asynchronous reset is named, with the recipe that removes it.
   const RunResult vendor = run_prep({"ice40.blif", "out.blif"});
   EXPECT_EQ(vendor.status, 1);
-  EXPECT_NE(vendor.err.find(".gate names the library cell 'SB_"), std::string::npos) << vendor.err;
-  EXPECT_NE(vendor.err.find("synth -flatten -top TOP; async2sync; dfflegalize -cell $_DFF_P_ 0; "
-                            "abc -lut K"),
+  EXPECT_NE(vendor.err.find("'SB_DFFR' (a flip-flop with an asynchronous reset, line "),
+            std::string::npos)
+      << vendor.err;
+  EXPECT_NE(vendor.err.find("\n  yosys -p 'read_verilog DESIGN.v; synth -flatten -top TOP; "
+                            "async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut K"),
             std::string::npos);
 }
 
