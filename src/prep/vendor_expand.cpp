@@ -30,7 +30,8 @@ private:
   NetId connected(std::string_view pin) const;
   NetId fresh_net(std::string_view suffix);
   NetId net_of(std::string_view name);
-  bool is_read(std::string_view name) const;
+  std::vector<uint8_t> needed_pieces() const;
+  int default_of(std::string_view name) const;
   void lut_piece(const LutPiece& piece);
   void flip_flop_piece(const FlipFlopPiece& piece);
 
@@ -144,22 +145,42 @@ NetId VendorExpander::net_of(std::string_view name) {
   return net;
 }
 
-bool VendorExpander::is_read(std::string_view name) const {
-  for (const LutPiece& piece : cell_.luts)
-    for (const char* input : piece.inputs)
-      if (input && name == input)
-        return true;
-  return false;
+// Which LUT pieces are made: those whose output is connected, and those a piece that is made
+// reads (inside the cell, or an unconnected output). A piece reads only pieces before it.
+// The value an unconnected input with a default reads; -1 for every other name.
+int VendorExpander::default_of(std::string_view name) const {
+  if (name[0] == '~' || connected(name) != NO_NET)
+    return -1;
+  for (const PinDefault& fixed : cell_.defaults)
+    if (name == fixed.pin)
+      return fixed.value ? 1 : 0;
+  return -1;
+}
+
+std::vector<uint8_t> VendorExpander::needed_pieces() const {
+  std::vector<uint8_t> needed(cell_.luts.size(), 0);
+  for (size_t i = cell_.luts.size(); i-- > 0;) {
+    const LutPiece& piece = cell_.luts[i];
+    needed[i] = piece.output[0] != '~' && connected(piece.output) != NO_NET;
+    for (size_t j = i + 1; j < cell_.luts.size() && !needed[i]; ++j)
+      for (const char* input : cell_.luts[j].inputs)
+        needed[i] = needed[i] || (needed[j] && input && std::string_view(input) == piece.output);
+  }
+  return needed;
 }
 
 void VendorExpander::lut_piece(const LutPiece& piece) {
-  // An output nothing reads, inside the cell or out, is not made.
-  if (piece.output[0] != '~' && connected(piece.output) == NO_NET && !is_read(piece.output))
-    return;
   std::vector<NetId> distinct;
   int var_of_input[MAX_PIECE_INPUTS] = {};
+  uint32_t fixed_ones = 0; // unconnected inputs that read 1 (those that read 0 add nothing)
   int width = 0;
   for (; width < MAX_PIECE_INPUTS && piece.inputs[width]; ++width) {
+    const int fixed = default_of(piece.inputs[width]);
+    if (fixed >= 0) {
+      var_of_input[width] = -1;
+      fixed_ones |= static_cast<uint32_t>(fixed) << width;
+      continue;
+    }
     const NetId net = net_of(piece.inputs[width]);
     const auto found = std::find(distinct.begin(), distinct.end(), net);
     var_of_input[width] = static_cast<int>(found - distinct.begin());
@@ -173,9 +194,10 @@ void VendorExpander::lut_piece(const LutPiece& piece) {
   l.rewritten = true; // a function of its own making: inputs it ignores are dropped
   uint64_t* table = n_.table_of(l);
   for (uint32_t m = 0; m < (1u << distinct.size()); ++m) {
-    uint32_t pins = 0;
+    uint32_t pins = fixed_ones;
     for (int i = 0; i < width; ++i)
-      pins |= ((m >> var_of_input[i]) & 1u) << i;
+      if (var_of_input[i] >= 0)
+        pins |= ((m >> var_of_input[i]) & 1u) << i;
     if (piece.function(pins, inst_.params))
       table[0] |= uint64_t{1} << m;
   }
@@ -209,8 +231,10 @@ void VendorExpander::run() {
     }
   if (anchor_.empty())
     return; // no output is connected: nothing reads the cell
-  for (const LutPiece& piece : cell_.luts)
-    lut_piece(piece);
+  const std::vector<uint8_t> needed = needed_pieces();
+  for (size_t i = 0; i < cell_.luts.size(); ++i)
+    if (needed[i])
+      lut_piece(cell_.luts[i]);
   for (const FlipFlopPiece& piece : cell_.flip_flops)
     flip_flop_piece(piece);
   switch (cell_.kind) {
