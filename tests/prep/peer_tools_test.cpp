@@ -226,5 +226,51 @@ TEST(PrepPeerTools, FallingEdgeAndVendorNetlistsGetHintsThatWork) {
             std::string::npos);
 }
 
+// synth -lut K; write_blif drops the initial values of flip-flop cells: the prepared netlist
+// then powers up otherwise than the design, and ploxen-prep says so, naming the recipe, whose
+// netlist keeps them and is the design's circuit from its initial state.
+TEST(PrepPeerTools, LostInitialValuesAreWarnedAboutWithTheRecipeThatKeepsThem) {
+  if (!yosys_installed() || !abc_installed())
+    GTEST_SKIP() << "yosys or berkeley-abc is not installed: lost initial values not checked";
+  ScratchDir scratch;
+  const std::string read =
+      "read_verilog " + (fixture_dir() / "prep" / "designs" / "vendor_mix.v").string();
+  std::string log;
+  ASSERT_EQ(run_command("yosys -q -p '" + read +
+                            "; synth -lut 4 -top vendor_mix; write_blif first.blif; "
+                            "design -reset; " +
+                            read +
+                            "; synth_ecp5 -top vendor_mix; write_blif -param ecp5.blif; "
+                            "design -reset; " +
+                            read +
+                            "; synth -flatten -top vendor_mix; async2sync; dfflegalize -cell "
+                            "$_DFF_P_ 0; abc -lut 4; opt_clean -purge; write_blif recipe.blif'",
+                        &log),
+            0)
+      << log;
+  const RunResult first = run_prep({"first.blif", "first_prep.blif"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.err.find("ploxen-prep: warning: "), std::string::npos) << first.err;
+  EXPECT_NE(first.err.find(" flip-flop cell(s) carry no initial value; yosys's write_blif "
+                           "drops them"),
+            std::string::npos)
+      << first.err;
+  EXPECT_NE(first.err.find("\n  yosys -p 'read_verilog DESIGN.v; synth -flatten -top TOP; "
+                           "async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut 4;"),
+            std::string::npos)
+      << first.err;
+  EXPECT_NE(first.out.find(" of them without an initial value"), std::string::npos) << first.out;
+  // The recipe's netlist and the ECP5 netlist keep the values: no warning, and they agree.
+  for (const std::string kept : {"recipe", "ecp5"}) {
+    const RunResult result = run_prep({kept + ".blif", kept + "_prep.blif"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "") << kept;
+  }
+  run_command("berkeley-abc -c 'dsec recipe_prep.blif ecp5_prep.blif'", &log);
+  EXPECT_NE(log.find("Networks are equivalent"), std::string::npos) << log;
+  run_command("berkeley-abc -c 'dsec recipe_prep.blif first_prep.blif'", &log);
+  EXPECT_NE(log.find("NOT EQUIVALENT"), std::string::npos) << log;
+}
+
 } // namespace
 } // namespace ploxen::test
