@@ -74,7 +74,7 @@ struct VendorCell {
   std::vector<PinDefault> defaults = {};
   std::vector<const char*> required = {};   // parameters without which the function is unknown
   std::vector<const char*> other_pins = {}; // pins the cell has that no piece reads
-  const char* cannot_hold = nullptr;   // set: no LUT netlist holds the cell, and why
+  const char* cannot_hold = nullptr;        // set: no LUT netlist holds the cell, and why
 };
 
 // The table entry of that name (families share some names, such as LUT4 and INV: the one whose
