@@ -147,6 +147,8 @@ void Flattener::reject_foreign_cells(int top) {
   }
   if (found.empty())
     return;
+  const bool vendor_findings =
+      std::any_of(found.begin(), found.end(), [](const Finding& f) { return !f.why.empty(); });
   std::sort(found.begin(), found.end(),
             [](const Finding& a, const Finding& b) { return a.line < b.line; });
   std::vector<std::string> names;
@@ -164,7 +166,12 @@ void Flattener::reject_foreign_cells(int top) {
         "synthesise into LUTs without a vendor target, with K as -lut_size:\n  " +
             std::string(LUT_SYNTHESIS_RECIPE) +
             "\n  A cell that the design instantiates must become logic in the design, and a "
-            "model of the design must be written into the same file.");
+            "model of the design must be written into the same file." +
+            (vendor_findings ? std::string("\n  The vendor flows leave out memories, shift "
+                                           "registers and DSP blocks with synth_xilinx -nosrl "
+                                           "-nolutram -nobram -nodsp, synth_ice40 -nobram, "
+                                           "synth_ecp5 -nobram -nolutram -nodsp.")
+                             : std::string()));
 }
 
 const std::vector<uint8_t>& Flattener::port_roles(int model) {
