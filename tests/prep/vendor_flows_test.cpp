@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +84,11 @@ std::string flow_script(const Family& family, const Design& design) {
          "; write_blif generic.blif; design -reset; " + read + "; synth -flatten -top " +
          design.top + "; async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut " +
          std::to_string(family.lut_size) + "; opt_clean -purge; write_blif recipe.blif";
+}
+
+// Failures name the family, not the bytes of the table row.
+void PrintTo(const Family& family, std::ostream* out) {
+  *out << family.name;
 }
 
 class PrepVendorFlows : public ::testing::TestWithParam<Family> {};
