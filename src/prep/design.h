@@ -33,6 +33,7 @@ struct Latch {
   int line = 0;
   uint32_t order = 0;
   std::string_view cell; // the yosys flip-flop cell it was made of, if any
+  bool vendor = false;   // made of a vendor cell, whose output name no checker matches
   bool removed = false;
 };
 

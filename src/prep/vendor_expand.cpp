@@ -219,6 +219,7 @@ void VendorExpander::flip_flop_piece(const FlipFlopPiece& piece) {
   if (setup.cell.has_reset)
     nets.reset = net_of(piece.reset);
   add_flip_flop(n_, arena_, setup.cell, nets, setup.init, cell_.name, inst_.line, stats_);
+  n_.latches.back().vendor = true;
 }
 
 void VendorExpander::run() {
