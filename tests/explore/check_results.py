@@ -57,9 +57,9 @@ def check_layout(out, config_path):
         # Every point keeps its logs where the CSV says.
         logs = os.path.join(out, row["point_dir"])
         expect(os.path.exists(os.path.join(logs, "status.json")), f"no status.json in {logs}")
-        if row["stage"] not in ("", "prepare"):
-            expect(os.path.exists(os.path.join(logs, f"{row['stage']}.out")),
-                   f"no log of {row['stage']} in {logs}")
+        if row["stage"]:
+            log = "prepare/ploxen-prep.out" if row["stage"] == "prepare" else f"{row['stage']}.out"
+            expect(os.path.exists(os.path.join(logs, log)), f"no {log} in {logs}")
     for plot in PLOTS:
         for ext in ("svg", "png"):
             path = os.path.join(out, "plots", f"{plot}.{ext}")

@@ -91,6 +91,9 @@ def _prove(point, programs, limits, directory, netlist, status, threads):
 
 
 def _run(point, prep, programs, limits, directory, status, threads):
+    # The design's preparation and its logs (yosys.out, ploxen-prep.out), reachable from the
+    # point: a point that failed there has no log of its own.
+    os.symlink(os.path.relpath(prep["dir"], directory), os.path.join(directory, "prepare"))
     if prep["status"] != "ok":
         status.update(stage="prepare", message=prep["message"], error=prep.get("error"))
         return
