@@ -51,6 +51,7 @@ tr.raw td { background: #f7f7f7; white-space: normal; }
 tr.raw dl { display: grid; grid-template-columns: max-content auto; gap: 0 1em; margin: .3em; }
 tr.raw dt { color: #555; } tr.raw dd { margin: 0; font-family: monospace; }
 .count { font-size: .9em; margin: .3em 0; }
+.jump a { margin-right: .8em; }
 .design-figures figure { display: inline-block; vertical-align: top; max-width: 49%; margin-right: 1%; }
 """
 
@@ -300,13 +301,18 @@ def summary_table(summary_header, summary_rows):
     columns += [{"label": "options", "numeric": False},
                 {"label": "designs", "numeric": True, "title": "designs that packed"},
                 {"label": "failed", "numeric": True, "title": "designs that failed"}]
+    # The geometric means, and their ratios to the baseline where there is another option set;
+    # the minimum, maximum and count are behind each row's ▸ (and in the figures).
+    stats = [("geomean", "geomean", "geometric mean over the designs")]
+    if len({row["options"] for row in summary_rows}) > 1:
+        stats.append(("relative_geomean", "vs baseline",
+                      "geometric mean over the designs of each one's ratio to its baseline point"))
     shown = []
     for metric in summary.METRICS:
-        for stat, label in (("geomean", "geomean"), ("min", "min"), ("max", "max"),
-                            ("relative_geomean", "vs baseline")):
+        for stat, label, meaning in stats:
             shown.append((f"{metric.key}.{stat}", metric.key))
             columns.append({"label": f"{metric.label}: {label}", "numeric": True,
-                            "title": f"{metric.axis_label()}, {label} over the designs"})
+                            "title": f"{metric.axis_label()}: {meaning}"})
     items = []
     for row in summary_rows:
         cells = [cell(row[name], summary.number(row[name])) for name in summary.POINT_KEYS]
@@ -377,7 +383,10 @@ def page(rows, header, summary_header, summary_rows, manifest, plot_href):
     parts += ['<h2 id="points">Every point</h2>', hint,
               '<div id="points-box" data-table="points-data"></div>',
               script_data("points-data", points_table(header, rows))]
-    parts += ['<h2 id="designs">Per design</h2>', '<div class="design-figures">', *group("design"), "</div>"]
+    designs = [f for f in figures if f["group"] == "design"]
+    jump = " ".join(f'<a href="#figure-{html.escape(f["name"])}">{html.escape(f["design"])}</a>' for f in designs)
+    parts += ['<h2 id="designs">Per design</h2>', f'<p class="jump">{jump}</p>' if designs else "",
+              '<div class="design-figures">', *group("design"), "</div>"]
     parts += ['<h2 id="time">Run time</h2>', *group("time"), "</body></html>"]
     return "\n".join(parts) + "\n"
 

@@ -142,7 +142,9 @@ def label_outer(axes):
 def curve(ax, points, style, label, band=True):
     points = sorted(points)
     xs = [p[0] for p in points]
-    ax.plot(xs, [p[1] for p in points], markersize=3.5, linewidth=1.3, label=label, **style)
+    # A dozen markers at most: they tell the line styles apart, more would hide the line.
+    ax.plot(xs, [p[1] for p in points], markersize=3.5, linewidth=1.3, label=label,
+            markevery=max(1, len(points) // 12), **style)
     if band and len(points) > 0:
         ax.fill_between(xs, [p[2] for p in points], [p[3] for p in points], color=style["color"],
                         alpha=0.15, linewidth=0)
@@ -181,7 +183,10 @@ def summary_figure(rows, entries, series, metric, sets):
                      transform=axes[0].transAxes)
     handles = [Line2D([], [], **option_style(i, palette)) for i in range(len(sets))]
     figure.legend(handles, sets, title="option set", loc="upper left", bbox_to_anchor=(1.0, 1.0))
-    figure.suptitle(f"{upper_first(metric.label)}: geometric mean over designs (line), "
+    # On a figure of one or two panels the title takes two lines: on one it would reach past
+    # the figure's edge into the legend.
+    gap = " " if len(panels) > 2 else "\n"
+    figure.suptitle(f"{upper_first(metric.label)}: geometric mean over designs (line),{gap}"
                     f"minimum to maximum (band)")
     return figure
 

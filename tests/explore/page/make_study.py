@@ -5,7 +5,7 @@ DESIGNS * 56 rows, with the columns the workflow writes (the point, its status a
 line, its directory, the reports' fields and their time columns), a few failed points, and
 values that follow the shapes a real study shows. The same arguments give the same bytes.
 
-  usage: make_study.py OUT_DIR [DESIGNS]
+  usage: make_study.py OUT_DIR [DESIGNS [N_COUNT]]   (N_COUNT: N in 2, 4, ... 2*N_COUNT instead)
 """
 
 import csv
@@ -28,9 +28,9 @@ def i_value(rule, n):
     return {"2*N+2": 2 * n + 2, "N*K": n * K, "N+3": n + 3, "2*N": 2 * n}[rule]
 
 
-def points():
+def points(n_values):
     """(N, I, the rules giving I) in grid order: a point two rules give appears once."""
-    for n in N_VALUES:
+    for n in n_values:
         by_value = {}
         for rule in I_RULES:
             value = i_value(rule, n)
@@ -60,13 +60,13 @@ def metrics(rng, luts, n, i, power_on):
             "ploxen.time.wall_seconds": "%.6g" % (luts * 2.1e-6 * (1 + rng.random()))}
 
 
-def rows(designs):
+def rows(designs, n_values):
     rng = random.Random(25)
     for index in range(designs):
         design = design_name(index)
         luts = int(40 * 1.45 ** index)
         for options in OPTION_SETS:
-            for n, i, rules in points():
+            for n, i, rules in points(n_values):
                 row = {"design": design, "K": str(K), "N": str(n), "I": str(i), "Q": "1",
                        "options": options, "I_rule": " ".join(rules), "Q_rule": "1",
                        "point_dir": f"points/{design}/k{K}/{options}/n{n}_i{i}_q1"}
@@ -82,6 +82,7 @@ def rows(designs):
 def main():
     out_dir = sys.argv[1]
     designs = int(sys.argv[2]) if len(sys.argv) > 2 else 20
+    n_values = [2 * (i + 1) for i in range(int(sys.argv[3]))] if len(sys.argv) > 3 else N_VALUES
     os.makedirs(out_dir, exist_ok=True)
     columns = ["design", "K", "N", "I", "Q", "options", "I_rule", "Q_rule", "status", "error",
                "point_dir", "ploxen.netlist.luts", "ploxen.parameters.activity_in", *FILLER,
@@ -91,7 +92,7 @@ def main():
     with open(os.path.join(out_dir, "results.csv"), "w", encoding="utf-8", newline="") as out:
         writer = csv.DictWriter(out, columns, lineterminator="\n")
         writer.writeheader()
-        writer.writerows(rows(designs))
+        writer.writerows(rows(designs, n_values))
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 //
 //   node page_test.mjs RESULTS_DIR SCREENSHOT.png
 //
-// RESULTS_DIR holds results.csv, plots/ and index.html. Checks: no page error and every figure
+// RESULTS_DIR holds results.csv, summary.csv, plots/ and index.html. Checks: no page error and every figure
 // displays; sorting and filtering the table of every point give the rows the CSV says, in its
 // order; a row shows its raw columns and links to its point's directory; no two texts of any
 // figure overlap and no legend covers an axes. Prints what is wrong and exits 1; leaves a
@@ -110,6 +110,7 @@ function sameStart(actual, expected, what) {
   const wanted = expected.slice(0, actual.indices.length);
   expect(actual.matching === expected.length, `${what}: ${actual.matching} rows match, the CSV says ${expected.length}`);
   expect(actual.indices.length > 0 || expected.length === 0, `${what}: no row shown`);
+  expect(actual.indices.length === Math.min(expected.length, 500), `${what}: ${actual.indices.length} rows shown`);
   expect(JSON.stringify(actual.indices) === JSON.stringify(wanted),
     `${what}: rows ${actual.indices.slice(0, 8)}... where the CSV gives ${wanted.slice(0, 8)}...`);
 }
@@ -118,6 +119,7 @@ async function checkTable(page, csv) {
   const { rows, header } = csv;
   const all = rows.map((_, i) => i);
   sameStart(await shown(page), all, 'unsorted');
+  if (rows.length === 0) return;
 
   await clickHeader(page, 'N');
   sameStart(await shown(page), sortedIndices(rows, (r) => number(r.N), false), 'sorted by N');
@@ -192,6 +194,9 @@ async function main() {
     expect(images.length > 0, 'no figure on the page');
     for (const [src, loaded] of images) expect(loaded, `${src} does not display`);
     await checkTable(page, csv);
+    const summaryRows = parseCsv(fs.readFileSync(path.join(resultsDir, 'summary.csv'), 'utf8')).rows.length;
+    const summaryShown = await page.$eval('#summary-box table', (t) => Number(t.dataset.matching));
+    expect(summaryShown === summaryRows, `the summary table has ${summaryShown} of ${summaryRows} rows`);
     const errors = await page.$eval('html', (html) => html.dataset.pageErrors || '');
     expect(errors === '', `the page noted errors: ${errors}`);
   } finally {
