@@ -2,11 +2,11 @@
 //
 //   node page_test.mjs RESULTS_DIR SCREENSHOT.png
 //
-// RESULTS_DIR holds results.csv, summary.csv, plots/ and index.html. Checks: no page error and every figure
-// displays; sorting and filtering the table of every point give the rows the CSV says, in its
-// order; a row shows its raw columns and links to its point's directory; no two texts of any
-// figure overlap and no legend covers an axes. Prints what is wrong and exits 1; leaves a
-// screenshot of the top of the page.
+// RESULTS_DIR holds results.csv, summary.csv, plots/ and index.html. Checks: no page error,
+// every figure displays and nothing is asked of the network; sorting and filtering the table of
+// every point give the rows the CSV says, in its order; a row shows its raw columns and links to
+// its point's directory; no two texts of any figure overlap and no legend covers an axes.
+// Prints what is wrong and exits 1; leaves a screenshot of the top of the page.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -182,6 +182,10 @@ async function main() {
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
     page.on('requestfailed', (request) => problems.push(`could not load ${request.url()}`));
+    // The page is read from disk alone: anything else would be network access.
+    page.on('request', (request) => {
+      if (!/^(file|data):/.test(request.url())) problems.push(`the page asked for ${request.url()}`);
+    });
     page.setDefaultTimeout(60000);
     await page.goto(`file://${path.resolve(resultsDir, 'index.html')}`, { waitUntil: 'load' });
     await page.waitForSelector('html[data-ready="yes"]');
