@@ -384,7 +384,8 @@ def page(rows, header, summary_header, summary_rows, manifest, plot_href):
               '<div id="points-box" data-table="points-data"></div>',
               script_data("points-data", points_table(header, rows))]
     designs = [f for f in figures if f["group"] == "design"]
-    jump = " ".join(f'<a href="#figure-{html.escape(f["name"])}">{html.escape(f["design"])}</a>' for f in designs)
+    jump = " ".join(f'<a href="#figure-{html.escape(f["name"])}">{html.escape(f["design"])}</a>'
+                    for f in designs)
     parts += ['<h2 id="designs">Per design</h2>', f'<p class="jump">{jump}</p>' if designs else "",
               '<div class="design-figures">', *group("design"), "</div>"]
     parts += ['<h2 id="time">Run time</h2>', *group("time"), "</body></html>"]

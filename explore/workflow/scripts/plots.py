@@ -85,7 +85,7 @@ class Series:
         self.ns = sorted({float(row["N"]) for row in rows if summary.number(row["N"]) is not None})
 
     def i_labels(self, row):
-        rules = row["I_rule"].split() if self.rules else [row["I"]]
+        rules = (row["I_rule"].split() if self.rules else []) or [row["I"]]
         rules = [rule for rule in rules if not (self.has_rules and rule.isdigit())]
         q = f", Q={row.get('Q_rule') or row['Q']}" if self.several_q else ""
         return [f"I={rule}{q}" for rule in rules]
@@ -191,26 +191,27 @@ def summary_figure(rows, entries, series, metric, sets):
     return figure
 
 
+def colour_keys(ks, series):
+    """The curves a colour stands for: an I rule, and its K where there are several."""
+    return [(k, label, f"K={k}, {label}" if len(ks) > 1 else label) for k in ks for label in series.labels]
+
+
 def relative_figure(rows, entries, series, sets, baseline):
     others = [options for options in sets if options != baseline]
-    metrics = STEADY_METRICS
-    figure, axes = grid_of(len(metrics), columns=3, sharey=False)
-    palette = colours(len(series.labels))
-    ks = ks_of(rows)
-    for ax, metric in zip(axes, metrics):
+    keys = colour_keys(ks_of(rows), series)
+    figure, axes = grid_of(len(STEADY_METRICS), columns=3, sharey=False)
+    palette = colours(len(keys))
+    for ax, metric in zip(axes, STEADY_METRICS):
         ax.axhline(1.0, color="0.4", linewidth=0.8)
         for o_index, options in enumerate(others):
-            for s_index, label in enumerate(series.labels):
-                for k in ks:
-                    points = summary_points(entries, series, k, label, options, metric, "relative")
-                    if points:
-                        style = option_style(o_index, palette)
-                        style["color"] = palette[s_index % len(palette)]
-                        curve(ax, points, style, None)
+            for c_index, (k, label, _) in enumerate(keys):
+                points = summary_points(entries, series, k, label, options, metric, "relative")
+                if points:
+                    curve(ax, points, dict(option_style(o_index, palette), color=palette[c_index]), None)
         ax.set_title(metric.axis_label())
         finish_axes(ax, series.ns, f"ratio to {baseline}")
     label_outer(axes)
-    add_key_legends(figure, series.labels, palette, others, "option set")
+    add_key_legends(figure, [key[2] for key in keys], palette, others, "option set")
     figure.suptitle(f"Each design against the baseline option set '{baseline}': "
                     "geometric mean of the ratios (line), minimum to maximum (band)")
     return figure
@@ -219,7 +220,8 @@ def relative_figure(rows, entries, series, sets, baseline):
 def add_key_legends(figure, labels, palette, sets, style_title):
     """A colour key and a line-style key, one under the other outside the axes, instead of one
     entry per curve: two short lists stay readable where their product would not."""
-    colour_handles = [Line2D([], [], color=palette[i % len(palette)], linewidth=2) for i in range(len(labels))]
+    colour_handles = [Line2D([], [], color=palette[i % len(palette)], linewidth=2)
+                      for i in range(len(labels))]
     first = figure.legend(colour_handles, labels, title="I rule", loc="upper left",
                           bbox_to_anchor=(1.0, 1.0))
     below = first.get_window_extent(figure.canvas.get_renderer()).y0 / figure.bbox.height - 0.03
@@ -227,29 +229,32 @@ def add_key_legends(figure, labels, palette, sets, style_title):
     figure.legend(style_handles, sets, title=style_title, loc="upper left", bbox_to_anchor=(1.0, below))
 
 
+def design_points(own, options, k, label, series, metric):
+    return [(float(row["N"]), value, value, value) for row in own
+            if row["options"] == options and row["K"] == k
+            and label in series.of_point[summary.point_of(row)]
+            for value in [summary.scaled(metric, row)] if value is not None]
+
+
 def design_figure(rows, design, series, sets):
     own = [row for row in rows if row["design"] == design and row["status"] == "ok"]
+    keys = colour_keys(ks_of(own), series)
     figure, axes = grid_of(len(STEADY_METRICS), width=3.3, height=2.5, columns=3, sharey=False)
-    palette = colours(len(series.labels))
+    palette = colours(len(keys))
     for ax, metric in zip(axes, STEADY_METRICS):
         for o_index, options in enumerate(sets):
-            for s_index, label in enumerate(series.labels):
-                for k in ks_of(own):
-                    points = [(float(row["N"]), value, value, value) for row in own
-                              if row["options"] == options and row["K"] == k
-                              and label in series.of_point[summary.point_of(row)]
-                              for value in [summary.scaled(metric, row)] if value is not None]
-                    if points:
-                        style = option_style(o_index, palette)
-                        style["color"] = palette[s_index % len(palette)]
-                        curve(ax, points, style, None, band=False)
+            for c_index, (k, label, _) in enumerate(keys):
+                points = design_points(own, options, k, label, series, metric)
+                if points:
+                    style = dict(option_style(o_index, palette), color=palette[c_index])
+                    curve(ax, points, style, None, band=False)
         ax.set_title(metric.axis_label())
         finish_axes(ax, series.ns)
     label_outer(axes)
     if not own:
         axes[0].text(0.5, 0.5, "no successful points", ha="center", va="center",
                      transform=axes[0].transAxes)
-    add_key_legends(figure, series.labels, palette, sets, "option set")
+    add_key_legends(figure, [key[2] for key in keys], palette, sets, "option set")
     figure.suptitle(f"{design}: every point that packed")
     return figure
 
@@ -316,7 +321,8 @@ class TextRecorder:
         boxes = list(self.boxes)
         for ax in figure.axes:
             if ax.get_visible():
-                boxes.append({"kind": "axes", "text": ax.get_title(), "box": rounded(ax.get_window_extent(renderer))})
+                boxes.append({"kind": "axes", "text": ax.get_title(),
+                              "box": rounded(ax.get_window_extent(renderer))})
         for legend in figure.legends + [ax.get_legend() for ax in figure.axes if ax.get_legend()]:
             boxes.append({"kind": "legend", "text": legend.get_title().get_text(),
                           "box": rounded(legend.get_window_extent(renderer))})

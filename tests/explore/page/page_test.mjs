@@ -88,14 +88,15 @@ function checkTextBoxes() {
 async function shown(page) {
   return page.$eval('#points-box table', (table) => ({
     matching: Number(table.dataset.matching),
-    indices: [...table.tBodies[0].rows].filter((r) => r.dataset.index !== undefined).map((r) => Number(r.dataset.index)),
+    indices: [...table.tBodies[0].rows].filter((r) => r.dataset.index !== undefined)
+      .map((r) => Number(r.dataset.index)),
   }));
 }
 
 async function clickHeader(page, label) {
   await page.evaluate((wanted) => {
-    const th = [...document.querySelectorAll('#points-box tr.names th')].find((h) => h.textContent.replace(/ [▲▼]$/, '') === wanted);
-    th.click();
+    const names = [...document.querySelectorAll('#points-box tr.names th')];
+    names.find((th) => th.textContent === wanted).click();
   }, label);
 }
 
@@ -140,7 +141,8 @@ async function checkTable(page, csv) {
   await filter(page, 'N', '>= 10');
   sameStart(await shown(page), ofDesign.filter((i) => number(rows[i].N) >= 10), `design ${design} and N >= 10`);
   await filter(page, 'N', '4..8');
-  sameStart(await shown(page), ofDesign.filter((i) => number(rows[i].N) >= 4 && number(rows[i].N) <= 8), `design ${design}, N 4..8`);
+  sameStart(await shown(page), ofDesign.filter((i) => number(rows[i].N) >= 4 && number(rows[i].N) <= 8),
+    `design ${design}, N 4..8`);
   await filter(page, 'N', '');
   await filter(page, 'design', '');
 
@@ -158,7 +160,8 @@ async function checkTable(page, csv) {
   // Every row at once, then one row's raw columns and its link.
   await page.evaluate(() => { const b = document.querySelector('#points-box button'); if (!b.hidden) b.click(); });
   const everything = await shown(page);
-  expect(everything.indices.length === rows.length, `'show all' shows ${everything.indices.length} of ${rows.length} rows`);
+  expect(everything.indices.length === rows.length,
+    `'show all' shows ${everything.indices.length} of ${rows.length} rows`);
   const first = everything.indices[0];
   await page.click('#points-box tbody tr td.more');
   const raw = await page.$eval('#points-box tbody tr.raw', (tr) =>
