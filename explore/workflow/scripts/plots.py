@@ -34,6 +34,7 @@ import matplotlib
 matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 from matplotlib.lines import Line2D  # noqa: E402
+from matplotlib.transforms import Bbox  # noqa: E402
 from matplotlib.ticker import MaxNLocator  # noqa: E402
 from matplotlib.text import Text  # noqa: E402
 
@@ -339,8 +340,10 @@ def save(figure, out_dir, name, recorder):
     # The layout is settled by the first draw; laying it out again for each file would only
     # take time (and could move what was measured).
     figure.set_layout_engine("none")
-    renderer = figure.canvas.get_renderer()
-    crop = figure.get_tightbbox(renderer).padded(0.1)  # in inches
+    # What was drawn is inside the boxes just measured (lines and bands are clipped to their
+    # axes): their union, in inches, is the crop, without laying the figure out once more.
+    crop = Bbox.union([Bbox.from_extents(*box["box"]) for box in boxes]).transformed(
+        figure.dpi_scale_trans.inverted()).padded(0.1)
     for ext, metadata in (("svg", SVG_METADATA), ("png", PNG_METADATA)):
         path = os.path.join(out_dir, f"{name}.{ext}")
         temporary = f"{path}.tmp.{ext}"
