@@ -52,7 +52,7 @@ tr.raw dl { display: grid; grid-template-columns: max-content auto; gap: 0 1em; 
 tr.raw dt { color: #555; } tr.raw dd { margin: 0; font-family: monospace; }
 .count { font-size: .9em; margin: .3em 0; }
 .jump a { margin-right: .8em; }
-.design-figures figure { display: inline-block; vertical-align: top; max-width: 49%; margin-right: 1%; }
+.design-figures figure { display: inline-block; vertical-align: top; max-width: 48.5%; margin-right: 1%; }
 """
 
 SCRIPT = r"""
