@@ -132,6 +132,7 @@ page)
   # headless Chromium driven by puppeteer-core (installed by `npm ci` in tests/explore/page).
   pagedir=$here/page
   command -v node >/dev/null || skip "node is not installed (apt-get install nodejs npm)"
+  command -v npm >/dev/null || skip "npm is not installed (apt-get install npm), which installs puppeteer-core"
   [ -x /usr/bin/chromium ] || skip "chromium is not installed (apt-get install chromium)"
   [ -f "$pagedir/node_modules/puppeteer-core/package.json" ] \
     || skip "puppeteer-core is not installed (npm ci --prefix tests/explore/page)"

@@ -265,7 +265,8 @@ SCRIPT = r"""
 })();
 """
 
-# The points table: (label, title, the cell's text and number from a CSV row, numeric, link).
+# A cell is its text and its number (None for text and blanks), which sorting and the number
+# filters use. The table of every point starts with the point's own columns:
 POINT_COLUMNS = ["design", "K", "N", "I", "Q", "options", "status"]
 METRIC_FORMATS = {"clusters": "%.0f", "utilization": "%.1f", "nets_per_lut": "%.3f",
                   "critical_path": "%.4g", "power": "%.4g", "time": "%.3g"}
@@ -355,11 +356,11 @@ def lead(rows, sets, baseline):
             f"{len(rows) - failed:,} packed and checked, {failed_text}. Option sets: {sets_text}.</p>")
 
 
-def page(rows, header, summary_header, summary_rows, manifest, plot_href):
+def page(rows, header, summary_header, summary_rows, manifest, hrefs):
     figures = manifest["figures"]
 
     def group(name):
-        return [figure_tag(plot_href, f) for f in figures if f["group"] == name]
+        return [figure_tag(hrefs["plots"], f) for f in figures if f["group"] == name]
 
     sets = summary.option_sets(rows)
     parts = ["<!DOCTYPE html>", '<html lang="en"><head><meta charset="utf-8">',
@@ -370,7 +371,7 @@ def page(rows, header, summary_header, summary_rows, manifest, plot_href):
              '<nav><a href="#summary">Summary figures</a><a href="#relative">Against the baseline</a>'
              '<a href="#summary-table">Summary table</a><a href="#points">Every point</a>'
              '<a href="#designs">Per design</a><a href="#time">Run time</a>'
-             '<a href="results.csv">results.csv</a><a href="summary.csv">summary.csv</a></nav>',
+             f'<a href="{hrefs["results"]}">results.csv</a><a href="{hrefs["summary"]}">summary.csv</a></nav>',
              '<h2 id="summary">Across designs</h2>', *group("summary")]
     parts += ['<h2 id="relative">Against the baseline</h2>']
     parts += group("relative") or ["<p>One option set only: nothing to compare.</p>"]
@@ -403,8 +404,12 @@ def main():
     summary_header, summary_rows = summary.read_rows(args.summary)
     with open(os.path.join(args.plot_dir, "plots.json"), encoding="utf-8") as source:
         manifest = json.load(source)
-    plot_href = urllib.parse.quote(os.path.relpath(args.plot_dir, os.path.dirname(os.path.abspath(args.out))))
-    text = page(rows, header, summary_header, summary_rows, manifest, plot_href)
+    # Links relative to the page, so that the results directory can be moved or copied whole;
+    # quoted, they hold no character that HTML would read.
+    here = os.path.dirname(os.path.abspath(args.out))
+    hrefs = {key: urllib.parse.quote(os.path.relpath(path, here))
+             for key, path in (("plots", args.plot_dir), ("results", args.results), ("summary", args.summary))}
+    text = page(rows, header, summary_header, summary_rows, manifest, hrefs)
     temporary = args.out + ".tmp"
     with open(temporary, "w", encoding="utf-8") as out:
         out.write(text)

@@ -19,7 +19,7 @@ prove that none overlaps another.
 The files depend only on the CSV's values: SVG ids come from a fixed salt and neither format
 carries a date (the time figures differ between runs as the times do).
 
-  usage: plots.py results.csv OUT_DIR [--baseline OPTION_SET]
+  usage: plots.py [--baseline OPTION_SET] [--jobs COUNT] results.csv OUT_DIR
 """
 
 import argparse
@@ -48,7 +48,7 @@ PNG_METADATA = {"Software": None}
 # tell colours apart; after these, the combinations repeat with another colour.
 STYLES = [("-", "o"), ("--", "s"), (":", "^"), ("-.", "D"), ((0, (5, 1, 1, 1, 1, 1)), "v"),
           ((0, (1, 3)), "P"), ((0, (8, 3)), "X")]
-N_LABEL = "N (BLEs per cluster)"
+N_LABEL = "N (logic blocks per cluster)"
 FIGURE_METRICS = [summary.METRIC_BY_KEY[key] for key in summary.FIGURE_ORDER]
 # The figures of one design and the comparison leave the time out: without it they are the
 # same bytes however and wherever the points ran.

@@ -11,7 +11,7 @@ Geometric means follow their definition: a zero among the values makes the mean 
 to a baseline of zero is 1 when the value is zero too and is left out otherwise (it has none).
 Power counts only where the point had an activity file: without one ploxen reports 0.
 
-  usage: summary.py results.csv summary.csv [--baseline OPTION_SET]
+  usage: summary.py [--baseline OPTION_SET] results.csv summary.csv
 """
 
 import argparse
