@@ -178,7 +178,7 @@ bool make_page(const std::string& program, const std::string& summary, const std
     p << ".SH EXIT STATUS\n" << roff(exit_status) << "\n";
   p << ".SH SEE ALSO\n"
     << ".BR ploxen (1),\n.BR ploxen\\-prep (1),\n.BR ploxen\\-check (1);\n"
-    << "the pages of share/doc/ploxen where the programs are installed.\n";
+    << "the README and the docs/ pages installed in share/doc/ploxen.\n";
   return write_whole(out, p.str()) || fail("cannot write " + out);
 }
 
