@@ -45,7 +45,7 @@ private:
     console_.out << message << "\n";
     print_check_usage(console_);
     console_.err << hint;
-    throw RunError(EXIT_USAGE);
+    throw RunError(EXIT_USAGE, message);
   }
 
   const std::string& value(const std::string& option, const char* kind) {

@@ -228,9 +228,11 @@ void check_option_combinations(const Options& options, Console& console) {
   const OutputPaths& outputs = options.outputs;
   // The fixed lines on standard output; a hint with the values on standard error.
   auto reject = [&](const char* first_line, const char* second_line, const std::string& hint = {}) {
-    console.out << first_line << "\n" << (second_line ? std::string(second_line) + "\n" : "");
+    const std::string message =
+        std::string(first_line) + "\n" + (second_line ? std::string(second_line) + "\n" : "");
+    console.out << message << std::flush;
     console.err << hint;
-    throw RunError(EXIT_ERROR);
+    throw RunError(EXIT_ERROR, message);
   };
   if (!options.activity_in.empty() && outputs.activity_out.empty())
     reject("Error: you have specified an input activity file, but", "no output activity file.");
@@ -334,10 +336,11 @@ const OptionHelp kOptionHelp[] = {
 
 // The message is fixed; what the user may have meant follows on standard error.
 void CommandLineParser::unrecognized(const std::string& word) {
-  print(console_.out, "Unrecognized option: %s.  Aborting.\n", word.c_str());
+  const std::string message = strprintf("Unrecognized option: %s.  Aborting.\n", word.c_str());
+  console_.out << message << std::flush;
   console_.err << unrecognized_option_hint(args_, index_, kOptionHelp,
                                            "ploxen input.blif output.net [options]");
-  throw RunError(EXIT_ERROR);
+  throw RunError(EXIT_ERROR, message);
 }
 
 } // namespace

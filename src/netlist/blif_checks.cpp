@@ -117,9 +117,10 @@ void check_loaded_netlist(BlifContents& contents, int lut_size, Console& console
   fatal += check_nets(contents, console);
   fatal += check_blocks(contents.netlist, lut_size, console);
   if (fatal > 0) {
-    print(console.out, "Found %d fatal errors in the input netlist.\n", fatal);
+    const std::string message = strprintf("Found %d fatal errors in the input netlist.\n", fatal);
+    console.out << message << std::flush;
     point_to_lut_size(contents.netlist, lut_size, console);
-    throw RunError(EXIT_ERROR);
+    throw RunError(EXIT_ERROR, message);
   }
 }
 
