@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <sstream>
 
 #include "check/architecture_checks.h"
@@ -83,8 +84,8 @@ bool passes(const CheckParams& params, const NetFile& file, const FunctionFile* 
   }
 }
 
-} // namespace
-
+// The architecture the records of `file` are laid out for, with the files of `given`; none when
+// the records do not agree on one.
 std::optional<CheckParams> layout_options(const NetFile& file, const CheckParams& given) {
   const std::optional<int> k = lut_size_of(file);
   if (!k)
@@ -104,6 +105,8 @@ std::optional<CheckParams> layout_options(const NetFile& file, const CheckParams
     p.global_clocks = false;
   return p;
 }
+
+} // namespace
 
 void point_to_fitting_options(const CheckParams& given, const NetFile& file,
                               const FunctionFile* functions, Console& console) {
