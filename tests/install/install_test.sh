@@ -31,8 +31,8 @@ case $mode in
       [ -f "$page" ] || fail "no $page"
       cmp -s "$page" "$build/man/$program.1" || fail "$page is not the page the build made"
     done
-    for file in share/ploxen/explore/Snakefile share/ploxen/explore/example.yaml \
-        share/ploxen/explore/scripts/run_point.py share/ploxen/examples/counter3.blif \
+    for file in share/ploxen/explore/workflow/Snakefile share/ploxen/explore/config/config.yaml \
+        share/ploxen/explore/workflow/scripts/run_point.py share/ploxen/examples/counter3.blif \
         share/ploxen/examples/counter3.act share/doc/ploxen/README.md \
         share/doc/ploxen/docs/ploxen.md; do
       [ -f "$prefix/$file" ] || fail "no $prefix/$file"
