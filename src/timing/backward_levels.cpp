@@ -27,32 +27,21 @@ bool LevelSweep::backward(const NetDelays& delay, float critical_delay, int& max
   if (!subject_.graph.required_times_final ||
       !usable(uses_.backward, &LevelSweep::load_backward_levels))
     return false;
-  timed_sweep(backward_choice_, [&](bool by_team) {
-    if (by_team)
-      max_paths = backward_by_levels(delay, critical_delay);
-    else
-      alone_.backward(delay, critical_delay, max_paths);
-  });
+  timed_sweep(
+      backward_choice_, [&] { max_paths = backward_by_levels(delay, critical_delay); },
+      [&] { alone_.backward(delay, critical_delay, max_paths); });
   return true;
 }
 
 bool LevelSweep::load_backward_levels() {
   const TimingGraph& graph = subject_.graph;
   // The backward steps meet every non-sink block before the blocks it drives.
-  const LevelOrder order = order_by_level(
-      levels_after_steps(graph.num_positions(), graph.backward.steps, graph.backward.far_end,
-                         [](const BackwardStep& step) { return !step.is_sink; }));
-  if (!levels_pay(order))
+  LevelOrder order;
+  std::vector<int> pulls_end;
+  if (!lay_out_levels(
+          graph.backward, [](const BackwardStep& step) { return step.is_sink; },
+          backward_level_begin_, backward_pulls_, order, pulls_end))
     return false;
-  backward_level_begin_ = order.begin;
-  const std::vector<int> pulls_end = lay_out_pulls(
-      order, graph.backward.steps, graph.backward.far_end,
-      static_cast<size_t>(graph.backward.num_edges), TimingGraph::kLookAhead,
-      [](const BackwardStep& step) {
-        return static_cast<uint32_t>(step.block) << kPullShift |
-               (step.is_sink ? kPullConstantBit : 0);
-      },
-      backward_pulls_);
   backward_level_blocks_.resize(order.positions.size());
   for (size_t i = 0; i < order.positions.size(); ++i) {
     const int position = order.positions[i];
@@ -66,7 +55,6 @@ bool LevelSweep::load_backward_levels() {
       block.first_input = graph.backward.steps[s].first_input;
     }
   }
-  chunked_for_ = -1;
   return true;
 }
 

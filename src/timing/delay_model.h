@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "timing/branch_free.h"
+#include "timing/single_precision_sum.h"
 #include "timing/timing_delays.h"
 
 namespace ploxen {
@@ -91,6 +92,14 @@ struct NetDelays {
   // What one connection of the kind adds to the delay sum: the block after it and the net.
   double connection(int kind) const { return block + of[kind]; }
 };
+
+// The forward pass's sum of every connection's delay, by kind, in single precision.
+inline SinglePrecisionSum<kConnectionKinds> connection_delay_sum(const NetDelays& delay) {
+  double increments[kConnectionKinds];
+  for (int kind = 0; kind < kConnectionKinds; ++kind)
+    increments[kind] = delay.connection(kind);
+  return SinglePrecisionSum<kConnectionKinds>(increments);
+}
 
 // Path counts only feed a small tie-breaking term, so on deep reconvergent logic they stop at the
 // largest int rather than wrap to a negative count. Counts are never negative.

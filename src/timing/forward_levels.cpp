@@ -53,36 +53,23 @@ void LevelSweep::chunk_for_narrow_level() {
 bool LevelSweep::forward(const NetDelays& delay, ForwardResult& result) {
   if (!usable(uses_.forward, &LevelSweep::load_forward_levels))
     return false;
-  timed_sweep(forward_choice_, [&](bool by_team) {
-    if (by_team)
-      result = forward_by_levels(delay);
-    else
-      alone_.forward(delay, result);
-  });
+  timed_sweep(
+      forward_choice_, [&] { result = forward_by_levels(delay); },
+      [&] { alone_.forward(delay, result); });
   return true;
 }
 
 bool LevelSweep::load_forward_levels() {
-  const TimingGraph& graph = subject_.graph;
   // A non-launching driver's step comes after every connection into it.
-  const LevelOrder order = order_by_level(
-      levels_after_steps(graph.num_positions(), graph.forward.steps, graph.forward.far_end,
-                         [](const ForwardStep& step) { return !step.launches; }));
-  if (!levels_pay(order))
+  LevelOrder order;
+  std::vector<int> pulls_end;
+  if (!lay_out_levels(
+          subject_.graph.forward, [](const ForwardStep& step) { return step.launches; },
+          forward_level_begin_, forward_pulls_, order, pulls_end))
     return false;
-  forward_level_begin_ = order.begin;
-  const std::vector<int> pulls_end = lay_out_pulls(
-      order, graph.forward.steps, graph.forward.far_end,
-      static_cast<size_t>(graph.forward.num_edges), TimingGraph::kLookAhead,
-      [](const ForwardStep& step) {
-        return static_cast<uint32_t>(step.block) << kPullShift |
-               (step.launches ? kPullConstantBit : 0);
-      },
-      forward_pulls_);
   forward_level_blocks_.resize(order.positions.size());
   for (size_t i = 0; i < order.positions.size(); ++i)
     forward_level_blocks_[i] = {order.positions[i], pulls_end[i]};
-  chunked_for_ = -1;
   return true;
 }
 

@@ -43,7 +43,7 @@ IncrementalUpdate::IncrementalUpdate(const PassSubject& subject, const LevelUses
 }
 
 // A sweep by a team of 8 threads takes about a third of the time of one by a single thread.
-int64_t IncrementalUpdate::budget(int64_t connections, LevelUse sweep) {
+int64_t IncrementalUpdate::full_budget(int64_t connections, LevelUse sweep) {
   const int gain = sweep == LevelUse::used ? std::max(1, subject_.team.threads() * 3 / 8) : 1;
   return connections / (kUpdateShareOfSweep * gain);
 }
@@ -106,30 +106,49 @@ int IncrementalUpdate::refold_arrival(int position) {
   return changed;
 }
 
-bool IncrementalUpdate::forward(const NetDelays& delay, ForwardResult& result) {
-  const int64_t full = budget(subject_.graph.forward.num_edges, uses_.forward);
-  const int64_t granted = forward_budget_.next(full);
+// The frame of an update of either pass: `seed(edge)` for each connection that changed kind,
+// then `refold(work_left)` folds the queued blocks again in step order as long as the work the
+// budget grants lasts. False, with the queue emptied, where the work ran out.
+template <class Step, class Seed, class Refold>
+bool IncrementalUpdate::run_update(UpdateBudget& budget, UpdateQueue& queue,
+                                   const std::vector<Step>& steps, int64_t full,
+                                   const std::vector<int>& changed, Seed&& seed, Refold&& refold) {
+  const int64_t granted = budget.next(full);
   if (granted < 0)
     return false;
-  const std::vector<int>& changed = subject_.values.forward_changed_edges;
   int64_t work_left = granted - static_cast<int64_t>(changed.size());
   if (work_left < 0) {
-    forward_budget_.failed();
+    budget.failed();
     return false;
   }
   for (int e : changed)
-    update_forward_edge(e, delay);
-  if (!refold_forward(delay, work_left)) {
-    forward_queue_.clear([this](int s) { return subject_.graph.forward.steps[s].block; });
-    forward_budget_.failed();
+    seed(e);
+  if (!refold(work_left)) {
+    queue.clear([&](int s) { return steps[s].block; });
+    budget.failed();
     return false;
   }
-  forward_budget_.succeeded(granted - work_left);
-  for (int position : forward_queue_.after_steps) {
-    forward_queue_.pending[position] = 0;
-    refold_arrival(position);
+  budget.succeeded(granted - work_left);
+  return true;
+}
+
+// The blocks queued without a step, once every step is done.
+template <class Fold> void IncrementalUpdate::fold_after_steps(UpdateQueue& queue, Fold&& fold) {
+  for (int position : queue.after_steps) {
+    queue.pending[position] = 0;
+    fold(position);
   }
-  forward_queue_.after_steps.clear();
+  queue.after_steps.clear();
+}
+
+bool IncrementalUpdate::forward(const NetDelays& delay, ForwardResult& result) {
+  const PassEdges<ForwardStep>& pass = subject_.graph.forward;
+  if (!run_update(
+          forward_budget_, forward_queue_, pass.steps, full_budget(pass.num_edges, uses_.forward),
+          subject_.values.forward_changed_edges, [&](int e) { update_forward_edge(e, delay); },
+          [&](int64_t& work_left) { return refold_forward(delay, work_left); }))
+    return false;
+  fold_after_steps(forward_queue_, [&](int position) { refold_arrival(position); });
   result = gather_forward_result(subject_, delay);
   return true;
 }
@@ -139,9 +158,8 @@ bool IncrementalUpdate::refold_forward(const NetDelays& delay, int64_t& work_lef
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
   UpdateQueue& queue = forward_queue_;
   while (!queue.steps.empty() && work_left >= 0) {
-    const int s = queue.pop_step();
+    const int s = queue.take_step(pass.steps);
     const ForwardStep& step = pass.steps[s];
-    queue.pending[step.block] = 0;
     const int changed = refold_arrival(step.block);
     const int begin = pass.begin(s);
     for (int e = begin; e < step.edges_end; ++e) {
@@ -196,28 +214,15 @@ bool IncrementalUpdate::refold_required(int position, const NetDelays& delay,
 bool IncrementalUpdate::backward(const NetDelays& delay, float critical_delay, int& max_paths) {
   if (!subject_.graph.required_times_final || !same_bits(critical_delay, previous_critical_delay_))
     return false;
-  const int64_t full = budget(subject_.graph.backward.num_edges, uses_.backward);
-  const int64_t granted = backward_budget_.next(full);
-  if (granted < 0)
+  const PassEdges<BackwardStep>& pass = subject_.graph.backward;
+  if (!run_update(
+          backward_budget_, backward_queue_, pass.steps,
+          full_budget(pass.num_edges, uses_.backward), subject_.values.backward_changed_edges,
+          [&](int e) { queue_backward(pass.far_end[e]); },
+          [&](int64_t& work_left) { return refold_backward(delay, critical_delay, work_left); }))
     return false;
-  const std::vector<int>& changed = subject_.values.backward_changed_edges;
-  int64_t work_left = granted - static_cast<int64_t>(changed.size());
-  if (work_left < 0) {
-    backward_budget_.failed();
-    return false;
-  }
-  for (int e : changed)
-    queue_backward(subject_.graph.backward.far_end[e]);
-  if (!refold_backward(delay, critical_delay, work_left)) {
-    backward_budget_.failed();
-    return false;
-  }
-  backward_budget_.succeeded(granted - work_left);
-  for (int position : backward_queue_.after_steps) {
-    backward_queue_.pending[position] = 0;
-    refold_required(position, delay, critical_delay);
-  }
-  backward_queue_.after_steps.clear();
+  fold_after_steps(backward_queue_,
+                   [&](int position) { refold_required(position, delay, critical_delay); });
   update_slacks();
   TimingValues& values = subject_.values;
   max_paths = values.backward_most_paths.largest(
@@ -230,9 +235,8 @@ bool IncrementalUpdate::refold_backward(const NetDelays& delay, float critical_d
   const PassEdges<BackwardStep>& pass = subject_.graph.backward;
   UpdateQueue& queue = backward_queue_;
   while (!queue.steps.empty() && work_left >= 0) {
-    const int s = queue.pop_step();
+    const int s = queue.take_step(pass.steps);
     const BackwardStep& step = pass.steps[s];
-    queue.pending[step.block] = 0;
     work_left -= fan_out_of(step.block) + 1;
     if (!refold_required(step.block, delay, critical_delay))
       continue;

@@ -53,10 +53,12 @@ private:
       steps.push_back(step);
       std::push_heap(steps.begin(), steps.end(), std::greater<int>());
     }
-    int pop_step() {
+    // The queued step that comes first, no longer pending; `steps_of_pass` names its block.
+    template <class Step> int take_step(const std::vector<Step>& steps_of_pass) {
       std::pop_heap(steps.begin(), steps.end(), std::greater<int>());
       const int s = steps.back();
       steps.pop_back();
+      pending[steps_of_pass[s].block] = 0;
       return s;
     }
     // Forgets everything queued; `position_of_step` names the block of a step.
@@ -70,7 +72,12 @@ private:
     }
   };
 
-  int64_t budget(int64_t connections, LevelUse sweep);
+  int64_t full_budget(int64_t connections, LevelUse sweep);
+  template <class Step, class Seed, class Refold>
+  static bool run_update(UpdateBudget& budget, UpdateQueue& queue, const std::vector<Step>& steps,
+                         int64_t full, const std::vector<int>& changed, Seed&& seed,
+                         Refold&& refold);
+  template <class Fold> static void fold_after_steps(UpdateQueue& queue, Fold&& fold);
   bool refold_forward(const NetDelays& delay, int64_t& work_left);
   void update_forward_edge(int edge, const NetDelays& delay);
   int refold_arrival(int position); // kTimeChanged | kPathsChanged

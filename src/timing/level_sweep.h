@@ -59,7 +59,12 @@ private:
 
   bool usable(LevelUse& use, bool (LevelSweep::*load)());
   bool levels_pay(const LevelOrder& order);
-  template <class Sweep> void timed_sweep(SweepChoice& choice, Sweep&& sweep);
+  template <class Step, class Constant>
+  bool lay_out_levels(const PassEdges<Step>& pass, Constant&& constant,
+                      std::vector<int>& level_begin, std::vector<uint32_t>& pulls,
+                      LevelOrder& order, std::vector<int>& pulls_end);
+  template <class TeamSweep, class AloneSweep>
+  void timed_sweep(SweepChoice& choice, TeamSweep&& by_team, AloneSweep&& alone);
   void chunk_for_narrow_level();
 
   bool load_forward_levels();
@@ -92,16 +97,44 @@ private:
 };
 
 // With a count of threads set from outside every sweep runs on the team.
-template <class Sweep> void LevelSweep::timed_sweep(SweepChoice& choice, Sweep&& sweep) {
+template <class TeamSweep, class AloneSweep>
+void LevelSweep::timed_sweep(SweepChoice& choice, TeamSweep&& by_team, AloneSweep&& alone) {
   if (subject_.team.set_from_outside()) {
-    sweep(true);
+    by_team();
     return;
   }
-  const bool by_team = choice.by_team();
+  const bool team = choice.by_team();
   const auto start = std::chrono::steady_clock::now();
-  sweep(by_team);
-  choice.timed(by_team,
+  if (team)
+    by_team();
+  else
+    alone();
+  choice.timed(team,
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+}
+
+// The pass's blocks by level and its pulls in that order, unless the levels do not pay. A step
+// whose block is `constant` offers fixed values (a start from zero, the critical delay), so the
+// blocks it reaches do not wait for it.
+template <class Step, class Constant>
+bool LevelSweep::lay_out_levels(const PassEdges<Step>& pass, Constant&& constant,
+                                std::vector<int>& level_begin, std::vector<uint32_t>& pulls,
+                                LevelOrder& order, std::vector<int>& pulls_end) {
+  order =
+      order_by_level(levels_after_steps(subject_.graph.num_positions(), pass.steps, pass.far_end,
+                                        [&](const Step& step) { return !constant(step); }));
+  if (!levels_pay(order))
+    return false;
+  level_begin = order.begin;
+  pulls_end = lay_out_pulls(
+      order, pass.steps, pass.far_end, static_cast<size_t>(pass.num_edges), TimingGraph::kLookAhead,
+      [&](const Step& step) {
+        return static_cast<uint32_t>(step.block) << kPullShift |
+               (constant(step) ? kPullConstantBit : 0);
+      },
+      pulls);
+  chunked_for_ = -1;
+  return true;
 }
 
 } // namespace ploxen

@@ -8,7 +8,6 @@
 #include <limits>
 
 #include "timing/pass_form.h"
-#include "timing/single_precision_sum.h"
 
 namespace ploxen {
 
@@ -41,10 +40,7 @@ void take_unsettled_slacks(const PassSubject& subject) {
 ForwardResult gather_forward_result(const PassSubject& subject, const NetDelays& delay) {
   const TimingGraph& graph = subject.graph;
   TimingValues& values = subject.values;
-  double increments[kConnectionKinds];
-  for (int kind = 0; kind < kConnectionKinds; ++kind)
-    increments[kind] = delay.connection(kind);
-  SinglePrecisionSum<kConnectionKinds> delay_sum(increments);
+  SinglePrecisionSum<kConnectionKinds> delay_sum = connection_delay_sum(delay);
   ForwardResult result;
   int critical_position = -1;
   const int num_edges = graph.forward.num_edges;

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "timing/single_precision_sum.h"
-
 namespace ploxen {
 
 using namespace timing_arithmetic;
@@ -27,18 +25,14 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& result) {
   values.forward_most_paths.mark_all();
   for (PositionRecord& record : values.records)
     record.arrival = {0.0f, 1, 0, record.arrival.cluster};
-  double increments[kConnectionKinds];
-  for (int kind = 0; kind < kConnectionKinds; ++kind)
-    increments[kind] = delay.connection(kind);
-  SinglePrecisionSum<kConnectionKinds> delay_sum(increments);
+  SinglePrecisionSum<kConnectionKinds> delay_sum = connection_delay_sum(delay);
   result = ForwardResult{};
   int critical_position = -1; // none yet: the critical block stays block 0
   const int* sinks = graph.forward.far_end.data();
   const uint8_t* kind_of_edge = values.forward_kind.data();
   PositionRecord* record = values.records.data();
   float* edge_arrival = values.forward_edge_arrival.data();
-  int edge = 0;
-  for (const ForwardStep& step : graph.forward.steps) {
+  for (int edge = 0; const ForwardStep& step : graph.forward.steps) {
     const int launch = step.launches ? kLaunchBit : 0;
     float arrival_of[2];
     int paths = 1;
@@ -67,7 +61,7 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& result) {
   if (critical_position >= 0)
     result.critical_block = graph.block_at_position[critical_position];
   result.delay_sum = delay_sum.value();
-  result.connections = edge;
+  result.connections = graph.forward.num_edges;
   std::fill(values.edge_chunk_stale.begin(), values.edge_chunk_stale.end(), 1);
   return true;
 }
@@ -95,8 +89,7 @@ bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int&
   const uint8_t* code = values.backward_code.data();
   PositionRecord* record = values.records.data();
   float* slack = values.input_slack.data();
-  int edge = 0;
-  for (const BackwardStep& step : graph.backward.steps) {
+  for (int edge = 0; const BackwardStep& step : graph.backward.steps) {
     float required_of[kConnectionKinds];
     float cap_of[kCapBits + 1]; // by the edge code's kind and sink bits
     int paths;
