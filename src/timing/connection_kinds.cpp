@@ -27,10 +27,12 @@ ConnectionKinds::ConnectionKinds(const PassSubject& subject) : subject_(subject)
   const TimingGraph& graph = subject.graph;
   TimingValues& values = subject.values;
   values.forward_kind.resize(graph.forward.num_edges);
-  for (int e = 0; e < graph.forward.num_edges; ++e) {
-    const int kind = graph.forward.steps[graph.forward.step_of_edge[e]].launches ? kLaunchBit : 0;
-    values.forward_kind[e] = static_cast<uint8_t>(kind);
-    ++values.edge_chunks[e / kChunk].kinds[kind];
+  for (int edge = 0; const ForwardStep& step : graph.forward.steps) {
+    const int kind = step.launches ? kLaunchBit : 0;
+    for (; edge < step.edges_end; ++edge) {
+      values.forward_kind[edge] = static_cast<uint8_t>(kind);
+      ++values.edge_chunks[edge / kChunk].kinds[kind];
+    }
   }
   values.backward_code = graph.backward_fixed_bits;
   values.cluster_seen.assign(graph.netlist.num_blocks(), kNeverSeen);

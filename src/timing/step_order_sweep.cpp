@@ -19,34 +19,37 @@ using namespace timing_arithmetic;
 // any other block is queued only once all its inputs have been seen, so nothing reaches it
 // later, not even from itself): its candidate arrival depends only on the connection's kind, and
 // is worked out once per step.
-bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& result) {
+bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
   values.forward_most_paths.mark_all();
   for (PositionRecord& record : values.records)
     record.arrival = {0.0f, 1, 0, record.arrival.cluster};
   SinglePrecisionSum<kConnectionKinds> delay_sum = connection_delay_sum(delay);
-  result = ForwardResult{};
+  ForwardResult result;       // a local, which the stores to the records cannot alias
   int critical_position = -1; // none yet: the critical block stays block 0
   const int* sinks = graph.forward.far_end.data();
   const uint8_t* kind_of_edge = values.forward_kind.data();
   PositionRecord* record = values.records.data();
   float* edge_arrival = values.forward_edge_arrival.data();
   for (int edge = 0; const ForwardStep& step : graph.forward.steps) {
-    const int launch = step.launches ? kLaunchBit : 0;
-    float arrival_of[2];
+    float arrival_of[kConnectionKinds]; // of the step's two kinds
     int paths = 1;
-    const float from = step.launches ? 0.0f : record[step.block].arrival.arrival_time;
-    if (!step.launches)
-      paths = record[step.block].arrival.num_paths_from_sources;
-    arrival_of[0] = candidate_arrival(delay, launch, from);
-    arrival_of[1] = candidate_arrival(delay, launch | kLocalBit, from);
+    if (step.launches) {
+      arrival_of[kLaunchBit] = candidate_arrival(delay, kLaunchBit, 0.0f);
+      arrival_of[kLaunchBit | kLocalBit] = candidate_arrival(delay, kLaunchBit | kLocalBit, 0.0f);
+    } else {
+      const ArrivalState from = record[step.block].arrival;
+      arrival_of[0] = candidate_arrival(delay, 0, from.arrival_time);
+      arrival_of[kLocalBit] = candidate_arrival(delay, kLocalBit, from.arrival_time);
+      paths = from.num_paths_from_sources;
+    }
     float* pin_arrival = &values.pin_arrival_time[step.first_slot];
     for (; edge < step.edges_end; ++edge, ++pin_arrival) {
       __builtin_prefetch(&record[sinks[edge + TimingGraph::kLookAhead]]);
       const int kind = kind_of_edge[edge];
       delay_sum.add(kind);
-      const float arrival = arrival_of[kind & kLocalBit];
+      const float arrival = arrival_of[kind];
       ArrivalState& to = record[sinks[edge]].arrival;
       fold_arrival(to.arrival_time, to.num_paths_from_sources, to.most_paths, arrival, paths);
       result.max_paths = std::max(result.max_paths, to.num_paths_from_sources);
@@ -62,6 +65,7 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& result) {
     result.critical_block = graph.block_at_position[critical_position];
   result.delay_sum = delay_sum.value();
   result.connections = graph.forward.num_edges;
+  out = result;
   std::fill(values.edge_chunk_stale.begin(), values.edge_chunk_stale.end(), 1);
   return true;
 }
@@ -76,7 +80,7 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& result) {
 // driver's record is at hand, and the arrival at the pin is worked out again from it exactly as
 // its forward step did, which is far cheaper than fetching it from the pin's slot. The slacks of
 // the other blocks are taken again after the pass.
-bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int& max_paths) {
+bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int& most_paths) {
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
   values.backward_most_paths.mark_all();
@@ -84,7 +88,7 @@ bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int&
     record.required = {critical_delay, 1, 0, record.required.smallest_slack};
   constexpr int kKindBits = kLocalBit | kLaunchBit;
   constexpr int kCapBits = kKindBits | TimingGraph::kSinkBit;
-  max_paths = 0;
+  int max_paths = 0; // a local, as in the forward sweep
   const int* drivers = graph.backward.far_end.data();
   const uint8_t* code = values.backward_code.data();
   PositionRecord* record = values.records.data();
@@ -124,6 +128,7 @@ bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int&
     record[step.block].required.smallest_slack = smallest_slack;
   }
   take_unsettled_slacks(subject_);
+  most_paths = max_paths;
   return true;
 }
 
