@@ -54,7 +54,7 @@ inline std::vector<DelayModel>& delay_models() {
 }
 
 // Adds a model (a later one of the same name takes its place); returns true, for use in an
-// initializer.
+// initializer. The name must live as long as the program (a string literal does).
 inline bool register_delay_model(const DelayModel& model) {
   std::vector<DelayModel>& models = delay_models();
   const auto same = [&](const DelayModel& m) { return m.name == model.name; };

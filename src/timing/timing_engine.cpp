@@ -45,14 +45,15 @@ TimingEngine::TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Co
 AnalysisSummary TimingEngine::calculate_timing_information(const TimingDelays& delays,
                                                            std::span<const int> cluster_of_block) {
   check_graph();
-  const NetDelays delay = delays_of_kinds(delays);
+  const DelayModel& model = model_of(delays);
+  const NetDelays delay(delays, model);
   const bool updating = can_update(delays);
   kinds_.refresh(cluster_of_block, analysed_);
   bool updated = false;
   const ForwardResult forward = forward_pass(delay, updating, updated);
   const int sink_sum = sink_arrival_sum();
   const int backward_paths = backward_pass(delay, forward.critical_delay, updated);
-  remember(delays, forward.critical_delay);
+  remember(delays, model, forward.critical_delay);
   const SlackResult slacks = gather_slacks(subject_);
   criticalities_.start({true, slacks.largest,
                         static_cast<double>(forward.max_paths) + backward_paths,
@@ -70,11 +71,11 @@ void TimingEngine::check_graph() const {
   }
 }
 
-NetDelays TimingEngine::delays_of_kinds(const TimingDelays& delays) const {
+const DelayModel& TimingEngine::model_of(const TimingDelays& delays) const {
   const DelayModel* model = find_delay_model(delays.model);
   if (model == nullptr)
     fail(console_.out, "ERROR: no delay model is named " + std::string(delays.model) + "\n");
-  return NetDelays(delays, *model);
+  return *model;
 }
 
 // The delays are fixed for a run, but an analysis under other delays starts afresh.
@@ -114,11 +115,14 @@ int TimingEngine::backward_pass(const NetDelays& delay, float critical_delay,
   return max_paths;
 }
 
-void TimingEngine::remember(const TimingDelays& delays, float critical_delay) {
+// The model's name is kept as the registry holds it, not as the caller spelled it.
+void TimingEngine::remember(const TimingDelays& delays, const DelayModel& model,
+                            float critical_delay) {
   values_.forward_changed_edges.clear();
   values_.backward_changed_edges.clear();
   analysed_ = true;
   analysed_delays_ = delays;
+  analysed_delays_.model = model.name;
   update_.analysed(critical_delay);
 }
 

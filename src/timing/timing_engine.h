@@ -74,12 +74,12 @@ private:
   }
   // The phases of one analysis, in order (timing_engine.cpp).
   void check_graph() const;
-  NetDelays delays_of_kinds(const TimingDelays& delays) const;
+  const DelayModel& model_of(const TimingDelays& delays) const;
   bool can_update(const TimingDelays& delays) const;
   ForwardResult forward_pass(const NetDelays& delay, bool updating, bool& updated);
   int sink_arrival_sum() const;
   int backward_pass(const NetDelays& delay, float critical_delay, bool forward_updated);
-  void remember(const TimingDelays& delays, float critical_delay);
+  void remember(const TimingDelays& delays, const DelayModel& model, float critical_delay);
 
   Console& console_;
   const TimingGraph graph_;
