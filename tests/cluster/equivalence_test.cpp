@@ -36,13 +36,13 @@ RunOutcome run_with(Netlist netlist, const Options& options, const ClockNets& is
   RunOutcome outcome;
   Search search(netlist, is_clock, search_args...);
   try {
-    outcome.cluster_of_block = cluster_and_write(netlist, options, is_clock, search, console);
+    ClusterResult clustered = cluster_and_write(netlist, options, is_clock, search, console);
+    outcome.cluster_of_block = std::move(clustered.cluster_of_block);
+    outcome.clusters_spanned = std::move(clustered.clusters_spanned);
   } catch (const RunError& error) {
     outcome.status = error.status();
   }
   outcome.out = out.str();
-  for (const Net& net : netlist.nets)
-    outcome.clusters_spanned.push_back(net.clusters_spanned);
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
     if (!entry.is_regular_file())
       continue;
