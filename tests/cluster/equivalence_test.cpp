@@ -1,12 +1,20 @@
 // The indexed candidate searches against the literal ones: on random netlists and random option
 // sets, the whole clustering run must come out the same, block for block and byte for byte.
+//
+// Most runs stop after the clustering stage: what the search decides is each block's cluster,
+// each net's clusters spanned, what the clustering prints and the timing reports it writes, and
+// the files written afterwards follow from those alone. Every 25th seed runs the whole sequence
+// after the clock marking instead, files included; its net metrics are computed on a background
+// thread of low priority, which on a loaded machine would make thousands of runs take minutes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
+#include "cluster/clustering.h"
 #include "cluster/indexed_search.h"
 #include "driver/pipeline.h"
 #include "literal_search.h"
@@ -14,6 +22,7 @@
 #include "support/netlist_builder.h"
 #include "support/random_netlist.h"
 #include "support/test_support.h"
+#include "timing/timing_reports.h"
 
 namespace ploxen::test {
 namespace {
@@ -26,27 +35,53 @@ struct RunOutcome {
   std::map<std::string, std::string> files;
 };
 
+enum class Extent { clustering, whole_run };
+
+ClusterResult cluster_with(const Netlist& netlist, const Options& options,
+                           const ClockNets& is_clock, CandidateSearch& search, Extent extent,
+                           Console& console) {
+  if (extent == Extent::whole_run)
+    return cluster_and_write(netlist, options, is_clock, search, console);
+  ClusterState state =
+      start_clustering(netlist, options.arch, options.cluster, is_clock, search, console);
+  std::optional<TimingReports> reports;
+  if (options.cluster.timing_driven)
+    reports.emplace(console);
+  ClusterResult result =
+      cluster_netlist(netlist, options.arch, options.cluster, options.delays, is_clock, state,
+                      search, reports ? &*reports : nullptr, console);
+  if (reports)
+    reports->close();
+  return result;
+}
+
 template <class Search, class... SearchArgs>
-RunOutcome run_with(Netlist netlist, const Options& options, const ClockNets& is_clock,
-                    SearchArgs... search_args) {
-  ScratchDir dir;
-  std::filesystem::create_directory("outp");
+RunOutcome run_with(const Netlist& netlist, const Options& options, const ClockNets& is_clock,
+                    Extent extent, SearchArgs... search_args) {
+  // A clustering without timing writes no file, and needs no directory of its own.
+  std::optional<ScratchDir> dir;
+  if (extent == Extent::whole_run || options.cluster.timing_driven) {
+    dir.emplace();
+    std::filesystem::create_directory("outp");
+  }
   std::ostringstream out, err;
   Console console{out, err};
   RunOutcome outcome;
   Search search(netlist, is_clock, search_args...);
   try {
-    ClusterResult clustered = cluster_and_write(netlist, options, is_clock, search, console);
+    ClusterResult clustered = cluster_with(netlist, options, is_clock, search, extent, console);
     outcome.cluster_of_block = std::move(clustered.cluster_of_block);
     outcome.clusters_spanned = std::move(clustered.clusters_spanned);
   } catch (const RunError& error) {
     outcome.status = error.status();
   }
   outcome.out = out.str();
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+  if (!dir)
+    return outcome;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir->path())) {
     if (!entry.is_regular_file())
       continue;
-    outcome.files[std::filesystem::relative(entry.path(), dir.path()).string()] =
+    outcome.files[std::filesystem::relative(entry.path(), dir->path()).string()] =
         read_file(entry.path());
   }
   return outcome;
@@ -66,13 +101,14 @@ std::string describe(const Options& o) {
 }
 
 // `high_fanout_threshold`: nets with more unclustered sinks are entered lazily by the indexed
-// form; low values make that happen on small netlists.
+// form; low values make that happen on small netlists. `seed` chooses the extent of the runs.
 void expect_same_run(const Netlist& netlist, const Options& options, const std::string& label,
-                     int high_fanout_threshold = 64) {
+                     unsigned seed, int high_fanout_threshold = 64) {
   ClockNets is_clock = clock_nets(netlist, options.lut_size);
-  RunOutcome literal = run_with<LiteralCandidateSearch>(netlist, options, is_clock);
+  Extent extent = seed % 25 == 0 ? Extent::whole_run : Extent::clustering;
+  RunOutcome literal = run_with<LiteralCandidateSearch>(netlist, options, is_clock, extent);
   RunOutcome indexed =
-      run_with<IndexedCandidateSearch>(netlist, options, is_clock, high_fanout_threshold);
+      run_with<IndexedCandidateSearch>(netlist, options, is_clock, extent, high_fanout_threshold);
   SCOPED_TRACE(label + " " + describe(options) +
                " threshold=" + std::to_string(high_fanout_threshold));
   // Every random netlist is valid input, so every run must get through its consistency check.
@@ -92,7 +128,7 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralOnRandomNetlists) {
     ClusterableShape shape = random_clusterable_shape(rng);
     Netlist netlist = random_clusterable_netlist(shape, rng);
     Options options = random_options(shape.lut_size, rng);
-    expect_same_run(netlist, options, "seed " + std::to_string(seed));
+    expect_same_run(netlist, options, "seed " + std::to_string(seed), seed);
     if (HasFailure())
       break;
   }
@@ -108,7 +144,7 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWithWideNets) {
     shape.wide_net_share = 0.4;
     Netlist netlist = random_clusterable_netlist(shape, rng);
     Options options = random_options(shape.lut_size, rng);
-    expect_same_run(netlist, options, "wide seed " + std::to_string(seed));
+    expect_same_run(netlist, options, "wide seed " + std::to_string(seed), seed);
     if (HasFailure())
       break;
   }
@@ -132,7 +168,7 @@ TEST(ClusteringEquivalence, DensitySeedsMatchLiteralWithSilentNets) {
       options.cluster.hill_climbing = true;
       options.cluster.allow_unrelated_clustering = true;
     }
-    expect_same_run(netlist, options, "density seed " + std::to_string(seed));
+    expect_same_run(netlist, options, "density seed " + std::to_string(seed), seed);
     if (HasFailure())
       break;
   }
@@ -154,7 +190,7 @@ TEST(ClusteringEquivalence, IndexedSearchesMatchLiteralWhileClimbing) {
     options.arch.clocks_per_cluster = 1 + seed % 2;
     options.cluster.hill_climbing = true;
     options.cluster.allow_unrelated_clustering = true;
-    expect_same_run(netlist, options, "climb seed " + std::to_string(seed));
+    expect_same_run(netlist, options, "climb seed " + std::to_string(seed), seed);
     if (HasFailure())
       break;
   }
@@ -180,7 +216,7 @@ TEST(ClusteringEquivalence, LazyHighFanoutNetsMatchLiteral) {
       options.cluster.timing_driven = true;
       options.cluster.recompute_timing_after = 1;
     }
-    expect_same_run(netlist, options, "lazy seed " + std::to_string(seed), 1 + int(seed % 4));
+    expect_same_run(netlist, options, "lazy seed " + std::to_string(seed), seed, 1 + int(seed % 4));
     if (HasFailure())
       break;
   }
@@ -205,7 +241,7 @@ TEST(ClusteringEquivalence, LazyNetsMatchLiteralInFullScansAndClimbs) {
     }
     if (seed % 3 == 0)
       options.arch.global_clocks = false;
-    expect_same_run(netlist, options, "lazy wide seed " + std::to_string(seed),
+    expect_same_run(netlist, options, "lazy wide seed " + std::to_string(seed), seed,
                     2 + int(seed % 3) * 4);
     if (HasFailure())
       break;
