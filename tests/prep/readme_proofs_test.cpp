@@ -1,4 +1,4 @@
-// The README's equivalence proofs, run exactly as written there: the commands of its section on
+// The documented equivalence proofs (docs/prep.md), run exactly as written there: the commands of its section on
 // proving a prepared netlist, from a directory laid out like the repository root after the build.
 // Every one must succeed and every ABC check must prove its two netlists equivalent.
 #include <gtest/gtest.h>
@@ -15,9 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The indented (code) lines of the README section with this heading.
+// The indented (code) lines of the docs/prep.md section with this heading.
 std::vector<std::string> section_commands(const std::string& heading) {
-  std::istringstream readme(read_file(fs::path(PLOXEN_SOURCE_DIR) / "README.md"));
+  std::istringstream readme(read_file(fs::path(PLOXEN_SOURCE_DIR) / "docs" / "prep.md"));
   std::vector<std::string> commands;
   bool inside = false;
   for (std::string line; std::getline(readme, line);) {
@@ -31,7 +31,7 @@ std::vector<std::string> section_commands(const std::string& heading) {
 
 TEST(ReadmeProofs, EveryCommandOfTheSectionProvesItsNetlists) {
   if (!abc_installed() || !yosys_installed())
-    GTEST_SKIP() << "yosys or berkeley-abc is not installed: the README's proofs not run";
+    GTEST_SKIP() << "yosys or berkeley-abc is not installed: the documented proofs not run";
   const std::vector<std::string> commands =
       section_commands("## Proving a prepared netlist equivalent");
   int cec = 0, dsec = 0;
