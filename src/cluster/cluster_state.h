@@ -99,7 +99,6 @@ public:
   int connectiongain(int block) const { return attraction_[block].connectiongain; }
   float lengthgain(int block) const { return attraction_[block].lengthgain; }
   float powergain(int block) const { return attraction_[block].powergain; }
-  float own_gain(int block) const { return attraction_[block].own; }
   bool is_marked(int block) const { return attraction_[block].sharinggain != NOT_MARKED; }
   // Where the literal list of marked blocks would hold the block (see attraction_order).
   long long mark_order(int block) const { return attraction_[block].mark_order; }

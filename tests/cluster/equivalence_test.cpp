@@ -41,7 +41,8 @@ struct RunOutcome {
 
 enum class Extent { clustering, whole_run };
 
-// A search that answers as `Search` does and notes every answer.
+// A search that answers as `Search` does and notes every answer. It hands every report of the
+// state on; one it missed would leave the indexed search stale, and its answers would differ.
 template <class Search> class AnswerLog final : public CandidateSearch {
 public:
   template <class... Args> explicit AnswerLog(Args&&... args) : search_(args...) {}

@@ -3,6 +3,7 @@
 
 #include "cluster/gain_mode_registry.h"
 #include "cluster/gains.h"
+#include "cluster/sharing_gain.h"
 #include "cluster_harness.h"
 
 namespace ploxen::test {
@@ -145,6 +146,16 @@ TEST(GainCombination, EachModeWeighsThePartialValues) {
     EXPECT_FLOAT_EQ(records[0].gain, c.expected);
     EXPECT_EQ(records[0].gain, static_cast<float>(mode.combine(weights, partial_gains(a))));
   }
+}
+
+TEST(GainCombination, ABuiltInModeCannotBeReplaced) {
+  const GainMode* timing = find_gain_mode("timing");
+  ASSERT_NE(timing, nullptr);
+  GainMode impostor = gain_mode_of<SharingGain>();
+  impostor.name = "timing";
+  EXPECT_FALSE(register_gain_mode(impostor));
+  EXPECT_EQ(find_gain_mode("timing"), timing);
+  EXPECT_EQ(timing->raises_at_each_pin, PinAttraction::criticality);
 }
 
 TEST(GainCombination, ANamedModeMustExistAndHaveItsAnalyses) {
