@@ -4,11 +4,13 @@
 #include "check/check_options.h"
 #include "check/check_report.h"
 #include "check/connectivity_checks.h"
+#include "check/fitting_options.h"
 #include "check/flat_blif_writer.h"
 #include "check/form_checks.h"
 #include "check/function_checks.h"
 #include "check/function_file.h"
 #include "check/summary.h"
+#include "support/failed_run_report.h"
 #include "support/stage_clock.h"
 #include "support/version.h"
 
@@ -57,6 +59,7 @@ CheckOutcome check_design(const CheckParams& params, const PackedDesign& design,
     console.out << "OK\n";
   } catch (const RunError& error) {
     outcome.status = error.status();
+    outcome.error = error.message();
     outcome.judged = false;
   }
   return outcome;
@@ -75,9 +78,11 @@ CheckOutcome run_check(const CheckParams& params, Console& console) {
       functions = read_function_file(params.function_in, console);
       clock.end_stage("read_function_file");
     }
-    CheckOutcome outcome = check_design(params, design, file,
-                                        params.function_in.empty() ? nullptr : &functions, console);
+    const FunctionFile* tables = params.function_in.empty() ? nullptr : &functions;
+    CheckOutcome outcome = check_design(params, design, file, tables, console);
     clock.end_stage("check");
+    if (outcome.violations > 0)
+      point_to_fitting_options(params, file, tables, console);
     // A report tells the verdict; a check that could not reach one leaves no report.
     if (outcome.judged) {
       const CheckVerdict verdict{outcome.status == 0, outcome.violations, outcome.stats};
@@ -87,6 +92,7 @@ CheckOutcome run_check(const CheckParams& params, Console& console) {
   } catch (const RunError& error) {
     CheckOutcome outcome;
     outcome.status = error.status();
+    outcome.error = error.message();
     return outcome;
   }
 }
@@ -101,13 +107,16 @@ int run_ploxen_check(const std::vector<std::string>& args, Console& console) {
     console.out << "ploxen-check " << PLOXEN_VERSION << "\n";
     return 0;
   }
+  const ReportFile report{report_json_named(args, {}), "ploxen-check-report"};
   CheckParams params;
   try {
     params = parse_check_command_line(args, console);
   } catch (const RunError& error) {
-    return error.status();
+    return settle_run(error.status(), error.message(), false, report, console);
   }
-  return run_check(params, console).status;
+  // A verdict, passed or failed, is in the report already; a check without one is reported here.
+  const CheckOutcome outcome = run_check(params, console);
+  return settle_run(outcome.status, outcome.error, outcome.judged, report, console);
 }
 
 } // namespace ploxen::check

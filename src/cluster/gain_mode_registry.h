@@ -2,7 +2,7 @@
 // modes are those the connection-, timing- and power-driven switches choose; a further mode
 // joins with one line at namespace scope of its own file,
 //
-//   const bool registered = register_gain_mode(gain_mode_of<MyGain>());
+//   const bool kRegistered = register_gain_mode(gain_mode_of<MyGain>());
 //
 // and a run takes it when `ClusterParams::gain_mode` names it.
 #pragma once

@@ -68,10 +68,12 @@ std::vector<int> cluster(Circuit circuit, const Options& options, std::string& o
 }
 
 TEST(Benchmarks, SmallCircuitsClusterWithinTheirLimits) {
-  if (!std::filesystem::exists(benchmarks_dir()))
-    GTEST_SKIP() << "no benchmark netlists";
-  for (const char* name : {"b13_k4", "b12_k4", "b14_k4", "b20_k4", "arbiter_k4", "b22_k4", "b15_k4",
-                           "b14b15_2clk_k4"}) {
+  const char* const names[] = {"b13_k4",     "b12_k4", "b14_k4", "b20_k4",
+                               "arbiter_k4", "b22_k4", "b15_k4", "b14b15_2clk_k4"};
+  for (const char* name : names) {
+    SKIP_WITHOUT_BENCHMARKS(std::string(name) + ".blif", std::string(name) + ".act");
+  }
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     Circuit circuit = load(name, true);
     int logic_blocks = circuit.netlist.num_logic_blocks();
@@ -87,9 +89,11 @@ TEST(Benchmarks, SmallCircuitsClusterWithinTheirLimits) {
 }
 
 TEST(Benchmarks, IndexedSearchesMatchLiteralOnRealCircuits) {
-  if (!std::filesystem::exists(benchmarks_dir()))
-    GTEST_SKIP() << "no benchmark netlists";
-  for (const char* name : {"b13_k4", "b12_k4", "b14_k4", "b14b15_2clk_k4"}) {
+  const char* const names[] = {"b13_k4", "b12_k4", "b14_k4", "b14b15_2clk_k4"};
+  for (const char* name : names) {
+    SKIP_WITHOUT_BENCHMARKS(std::string(name) + ".blif", std::string(name) + ".act");
+  }
+  for (const char* name : names) {
     for (bool timing_driven : {false, true}) {
       SCOPED_TRACE(std::string(name) + (timing_driven ? " timing-driven" : ""));
       Circuit circuit = load(name, true);

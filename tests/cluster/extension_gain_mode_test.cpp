@@ -35,7 +35,7 @@ struct SmallNetGain {
   static double combine(const GainWeights& /*weights*/, const PartialGains& p) { return p.own; }
 };
 
-const bool registered = register_gain_mode(gain_mode_of<SmallNetGain>());
+const bool kRegistered = register_gain_mode(gain_mode_of<SmallNetGain>());
 
 // The seed s (the most inputs) reaches a over two inputs it shares with it, w1 (five pins) and
 // w2 (three pins), and b over its own output (two pins). By shared nets a wins, 2 to 1; by small
@@ -84,7 +84,7 @@ PipelineRun run_choice(const std::string& gain_mode) {
 }
 
 TEST(ExtensionGainMode, ARegisteredModeMovesTheClusteringAsItsValuesSay) {
-  ASSERT_TRUE(registered);
+  ASSERT_TRUE(kRegistered);
   EXPECT_EQ(find_gain_mode("small_nets")->own_value_of_net, &SmallNetGain::own_value_of_net);
   PipelineRun shared = run_choice("");
   PipelineRun small = run_choice("small_nets");
