@@ -56,7 +56,8 @@ std::vector<int> cluster(Circuit circuit, const Options& options, std::string& o
   Console console{stream, err};
   Search search(circuit.netlist, circuit.is_clock);
   std::vector<int> cluster_of_block =
-      cluster_and_write(circuit.netlist, options, circuit.is_clock, search, console);
+      cluster_and_write(circuit.netlist, options, circuit.is_clock, search, console)
+          .cluster_of_block;
   out = stream.str();
   const std::string blif = (benchmarks_dir() / options.blif_file).string();
   const NetCheckResult check = check_ploxen_output(
