@@ -74,14 +74,14 @@ int main(int argc, char** argv) {
   std::printf("%d blocks, %d nets; peak %.1f MiB before the searches\n", netlist.num_blocks(),
               netlist.num_nets(), peak_rss_mib());
   for (int round = 1; round <= rounds; ++round) {
-    OutputFile fp(base + ".out", console), fp1(base + ".out1", console);
+    OutputFile distances(base + ".out", console), search_limits(base + ".out1", console);
     double cpu = cpu_seconds();
     auto start = std::chrono::steady_clock::now();
-    write_net_metrics(netlist, kDetourStepLimit, fp, fp1, workers);
+    write_net_metrics(netlist, kDetourStepLimit, distances, search_limits, workers);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpu = cpu_seconds() - cpu;
-    fp.close();
-    fp1.close();
+    distances.close();
+    search_limits.close();
     std::printf("round %d: %.3f s wall, %.3f s CPU, peak %.1f MiB\n", round, wall, cpu,
                 peak_rss_mib());
     std::fflush(stdout);

@@ -27,11 +27,13 @@ enum class DetourQueue { automatic, heap };
 // tests use it to make one worker fail as an allocation there would.
 using WorkerStartHook = std::function<void(int worker)>;
 
-// Writes one line per measured net to `fp` and the limit entries to `fp1`. The nets are shared
-// out among `workers` threads (0: as many as the netlist's size and the machine suggest); the
-// files do not depend on it. An exception on any worker is rethrown here once all have stopped.
-void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, OutputFile& fp1,
-                       int workers = 0, const WorkerStartHook& on_worker_start = {},
+// Writes one line per measured net to `distances` and the limit entries to `search_limits`. The
+// nets are shared out among `workers` threads (0: as many as the netlist's size and the machine
+// suggest); the files do not depend on it. An exception on any worker is rethrown here once all
+// have stopped.
+void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& distances,
+                       OutputFile& search_limits, int workers = 0,
+                       const WorkerStartHook& on_worker_start = {},
                        DetourQueue queue = DetourQueue::automatic);
 
 } // namespace ploxen

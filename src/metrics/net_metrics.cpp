@@ -80,14 +80,14 @@ NetDetour measure_net(const Netlist& netlist, const MetricGraph& graph, int net,
 }
 
 void write_net(const Netlist& netlist, int net, const NetDetour& detour, int step_limit,
-               OutputFile& fp, OutputFile& fp1) {
+               OutputFile& distances, OutputFile& search_limits) {
   const Net& n = netlist.nets[net];
   if (detour.limit_hit) {
     const char* kind = detour.touches_pad ? "Pad Connected Net" : "Non Pad Connected Net";
-    fp1.printf("%s\t%d\t%f\t%d\t%s\n\n", n.name.c_str(), n.num_pins, detour.limit_distance,
-               step_limit, kind);
+    search_limits.printf("%s\t%d\t%f\t%d\t%s\n\n", n.name.c_str(), n.num_pins,
+                         detour.limit_distance, step_limit, kind);
   }
-  fp.printf("%s\t%f\n", n.name.c_str(), detour.detour);
+  distances.printf("%s\t%f\n", n.name.c_str(), detour.detour);
 }
 
 // Nets are measured independently of one another, so large netlists share the nets out among
@@ -245,18 +245,19 @@ std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGrap
 }
 
 void write_all_nets(const Netlist& netlist, int step_limit, const std::vector<NetDetour>& detours,
-                    OutputFile& fp, OutputFile& fp1) {
+                    OutputFile& distances, OutputFile& search_limits) {
   for (int n = 0; n < netlist.num_nets(); ++n) {
     if (!is_measured_net(netlist.nets[n]))
       continue;
-    write_net(netlist, n, detours[n], step_limit, fp, fp1);
+    write_net(netlist, n, detours[n], step_limit, distances, search_limits);
   }
 }
 
 } // namespace
 
-void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, OutputFile& fp1,
-                       int workers, const WorkerStartHook& on_worker_start, DetourQueue queue) {
+void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& distances,
+                       OutputFile& search_limits, int workers,
+                       const WorkerStartHook& on_worker_start, DetourQueue queue) {
   std::vector<NetDetour> detours;
   {
     MetricGraph graph(netlist);
@@ -266,11 +267,11 @@ void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& fp, O
     detours = measure_all_nets(netlist, graph, step_limit, pool, ThreadPool::Kind::foreground,
                                workers, on_worker_start, queue);
   }
-  write_all_nets(netlist, step_limit, detours, fp, fp1);
+  write_all_nets(netlist, step_limit, detours, distances, search_limits);
 }
 
-void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1) {
-  write_net_metrics(netlist, kDetourStepLimit, fp, fp1);
+void write_net_metrics(const Netlist& netlist, OutputFile& distances, OutputFile& search_limits) {
+  write_net_metrics(netlist, kDetourStepLimit, distances, search_limits);
 }
 
 // What the background searches share with the thread that writes their results. They run on a
@@ -356,7 +357,7 @@ void NetMetricsInBackground::wait() {
     work_->finished.wait(lock, [&] { return work_->done; });
 }
 
-void NetMetricsInBackground::write(OutputFile& fp, OutputFile& fp1) {
+void NetMetricsInBackground::write(OutputFile& distances, OutputFile& search_limits) {
   if (work_->on_worker) {
     work_->door.join();
     wait();
@@ -365,7 +366,7 @@ void NetMetricsInBackground::write(OutputFile& fp, OutputFile& fp1) {
                ThreadPool::Kind::foreground);
   if (work_->failure)
     std::rethrow_exception(work_->failure);
-  write_all_nets(netlist_, kDetourStepLimit, work_->detours, fp, fp1);
+  write_all_nets(netlist_, kDetourStepLimit, work_->detours, distances, search_limits);
 }
 
 } // namespace ploxen

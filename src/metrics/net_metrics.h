@@ -17,9 +17,9 @@ namespace ploxen {
 // "/tmp/x.k4.blif" gives "tmp/x", "../y/x.blif" gives "y/x".
 std::string metric_file_base(const std::string& netlist_path);
 
-// Computes the detour distance of every qualifying net; writes the distance file `fp` and the
-// search-limit file `fp1`.
-void write_net_metrics(const Netlist& netlist, OutputFile& fp, OutputFile& fp1);
+// Computes the detour distance of every qualifying net; writes the distance file `distances` and
+// the search-limit file `search_limits`.
+void write_net_metrics(const Netlist& netlist, OutputFile& distances, OutputFile& search_limits);
 
 struct NetMetricsWork;
 
@@ -37,7 +37,7 @@ public:
   NetMetricsInBackground& operator=(const NetMetricsInBackground&) = delete;
 
   // Searches the nets still left beside the threads, waits for them and writes both files.
-  void write(OutputFile& fp, OutputFile& fp1);
+  void write(OutputFile& distances, OutputFile& search_limits);
 
 private:
   void wait();

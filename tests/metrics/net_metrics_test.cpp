@@ -41,11 +41,11 @@ MetricFiles product_metrics(const Netlist& netlist, int lut_size, int step_limit
   std::ostringstream out, err;
   Console console{out, err};
   {
-    OutputFile fp("m.out", console);
-    OutputFile fp1("m.out1", console);
-    write_net_metrics(netlist, step_limit, fp, fp1, workers, {}, queue);
-    fp.close();
-    fp1.close();
+    OutputFile distances("m.out", console);
+    OutputFile search_limits("m.out1", console);
+    write_net_metrics(netlist, step_limit, distances, search_limits, workers, {}, queue);
+    distances.close();
+    search_limits.close();
   }
   EXPECT_EQ(out.str(), "");
   return {read_file("m.out"), read_file("m.out1")};
@@ -350,16 +350,17 @@ TEST(NetMetrics, AllocationFailureOnAnyWorkerIsRethrownToTheCaller) {
     ScratchDir dir;
     std::ostringstream out, err;
     Console console{out, err};
-    OutputFile fp("m.out", console);
-    OutputFile fp1("m.out1", console);
+    OutputFile distances("m.out", console);
+    OutputFile search_limits("m.out1", console);
     std::atomic<int> started{0};
     auto fail_one = [&](int worker) {
       started.fetch_add(1);
       if (worker == failing)
         throw std::bad_alloc();
     };
-    EXPECT_THROW(write_net_metrics(netlist, kDetourStepLimit, fp, fp1, 4, fail_one),
-                 std::bad_alloc);
+    EXPECT_THROW(
+        write_net_metrics(netlist, kDetourStepLimit, distances, search_limits, 4, fail_one),
+        std::bad_alloc);
     EXPECT_GE(started.load(), 1);
   }
 }
@@ -375,16 +376,16 @@ TEST(NetMetrics, BackgroundSearchesJoinedByTheWriterGiveTheSameFiles) {
     ScratchDir dir;
     std::ostringstream out, err;
     Console console{out, err};
-    OutputFile fp("m.out", console);
-    OutputFile fp1("m.out1", console);
+    OutputFile distances("m.out", console);
+    OutputFile search_limits("m.out1", console);
     {
       ThreadPool pool(8);
       NetMetricsInBackground metrics(netlist, pool);
       std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
-      metrics.write(fp, fp1);
+      metrics.write(distances, search_limits);
     }
-    fp.close();
-    fp1.close();
+    distances.close();
+    search_limits.close();
     expect_same_lines(read_file("m.out"), expected.distances);
     expect_same_lines(read_file("m.out1"), expected.limit_hits);
   }
