@@ -30,7 +30,7 @@ private:
   [[noreturn]] void error(const std::string& message) {
     console_.out << message << "\n";
     print_check_usage(console_);
-    throw RunError(EXIT_USAGE);
+    throw RunError(EXIT_USAGE, message);
   }
 
   const std::string& value(const std::string& option, const char* kind) {

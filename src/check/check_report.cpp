@@ -98,10 +98,12 @@ std::string check_report_json(const CheckParams& params, const PackedDesign& des
 
 void write_check_report(const CheckParams& params, const PackedDesign& design,
                         const CheckVerdict& verdict, const StageClock& clock, Console& console) {
-  if (params.report_json.empty())
+  // A check whose standard output has failed ends with status 1: its report says so instead.
+  console.out.flush();
+  if (params.report_json.empty() || !console.out)
     return;
   const std::string text = check_report_json(params, design, verdict, clock);
-  OutputFile file(params.report_json, console);
+  OutputFile file(params.report_json, console, OutputFile::Publish::whole);
   file.write(text);
   file.close();
 }

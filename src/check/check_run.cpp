@@ -9,6 +9,7 @@
 #include "check/function_checks.h"
 #include "check/function_file.h"
 #include "check/summary.h"
+#include "support/failed_run_report.h"
 #include "support/stage_clock.h"
 #include "support/version.h"
 
@@ -57,6 +58,7 @@ CheckOutcome check_design(const CheckParams& params, const PackedDesign& design,
     console.out << "OK\n";
   } catch (const RunError& error) {
     outcome.status = error.status();
+    outcome.error = error.message();
     outcome.judged = false;
   }
   return outcome;
@@ -87,6 +89,7 @@ CheckOutcome run_check(const CheckParams& params, Console& console) {
   } catch (const RunError& error) {
     CheckOutcome outcome;
     outcome.status = error.status();
+    outcome.error = error.message();
     return outcome;
   }
 }
@@ -101,13 +104,16 @@ int run_ploxen_check(const std::vector<std::string>& args, Console& console) {
     console.out << "ploxen-check " << PLOXEN_VERSION << "\n";
     return 0;
   }
+  const ReportFile report{report_json_named(args, {}), "ploxen-check-report"};
   CheckParams params;
   try {
     params = parse_check_command_line(args, console);
   } catch (const RunError& error) {
-    return error.status();
+    return settle_run(error.status(), error.message(), false, report, console);
   }
-  return run_check(params, console).status;
+  // A verdict, passed or failed, is in the report already; a check without one is reported here.
+  const CheckOutcome outcome = run_check(params, console);
+  return settle_run(outcome.status, outcome.error, outcome.judged, report, console);
 }
 
 } // namespace ploxen::check

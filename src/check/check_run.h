@@ -17,6 +17,7 @@ struct CheckOutcome {
   int status = 0; // 0 passed, 1 violations or unreadable input
   int violations = 0;
   bool judged = false; // the checks ran to their verdict (whether or not it passed)
+  std::string error;   // without a verdict: the message that ended the check
   CheckStats stats;
 };
 
@@ -28,7 +29,9 @@ CheckOutcome run_check(const CheckParams& params, Console& console);
 CheckOutcome check_design(const CheckParams& params, const PackedDesign& design,
                           const NetFile& file, const FunctionFile* functions, Console& console);
 
-// The ploxen-check program: the command line (status 2 for a usage error), then run_check.
+// The ploxen-check program: the command line (status 2 for a usage error), then run_check; a
+// check that ends without a verdict, or whose standard output fails, replaces its report with the
+// report of the failure.
 // args[0] is the program name. Returns the exit status; never exits the process.
 int run_ploxen_check(const std::vector<std::string>& args, Console& console);
 

@@ -82,8 +82,8 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
   const std::string metric_base =
       in_report_dir(options.outputs, "outp/" + metric_file_base(options.blif_file));
   create_parent_directories(metric_base);
-  OutputFile distances(metric_base + ".out", console);
-  OutputFile search_limits(metric_base + ".out1", console);
+  OutputFile distances(metric_base + ".out", console, OutputFile::Publish::whole);
+  OutputFile search_limits(metric_base + ".out1", console, OutputFile::Publish::whole);
   std::optional<TimingReports> reports;
   ClusterResult result;
   {

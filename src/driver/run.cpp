@@ -2,6 +2,7 @@
 
 #include "driver/options.h"
 #include "driver/pipeline.h"
+#include "support/failed_run_report.h"
 #include "support/version.h"
 
 namespace ploxen {
@@ -17,21 +18,22 @@ int run_ploxen(const std::vector<std::string>& args, Console& console) {
     console.out.flush();
     return 0;
   }
+  // Named before the command line is read, so that a run refused for its options still
+  // replaces an earlier report.
+  const ReportFile report{report_json_named(args, {"-no_clustering"}), "ploxen-report"};
   try {
     print_banner(console);
     if (args.size() < 3) {
       print_usage(console);
-      return EXIT_ERROR;
+      return settle_run(EXIT_ERROR, "", false, {}, console);
     }
     Options options = parse_command_line(args, console);
     print_selected_options(options, console);
     run_pipeline(options, console);
   } catch (const RunError& error) {
-    console.out.flush();
-    return error.status();
+    return settle_run(error.status(), error.message(), false, report, console);
   }
-  console.out.flush();
-  return 0;
+  return settle_run(0, "", false, report, console);
 }
 
 } // namespace ploxen

@@ -206,10 +206,13 @@ std::string run_report_json(const Options& options, const RunRecord& record) {
 }
 
 void write_run_report(const Options& options, const RunRecord& record, Console& console) {
-  if (options.outputs.report_json.empty())
+  // A run whose standard output has failed ends with status 1: its report says so instead (see
+  // settle_run), rather than passing for a success.
+  console.out.flush();
+  if (options.outputs.report_json.empty() || !console.out)
     return;
   const std::string text = run_report_json(options, record);
-  OutputFile file(options.outputs.report_json, console);
+  OutputFile file(options.outputs.report_json, console, OutputFile::Publish::whole);
   file.write(text);
   file.close();
 }

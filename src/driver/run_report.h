@@ -45,7 +45,8 @@ NetlistCounts count_netlist_as_read(const Netlist& netlist);
 // The report's text; everything but the "time" object depends only on the run's inputs.
 std::string run_report_json(const Options& options, const RunRecord& record);
 
-// Writes the report when -report_json names a file.
+// Writes the report when -report_json names a file and standard output has not failed; the report
+// of a run that fails is written by settle_run.
 void write_run_report(const Options& options, const RunRecord& record, Console& console);
 
 } // namespace ploxen

@@ -110,7 +110,7 @@ void echo_input(const Netlist& netlist, const std::string& blif_file, const std:
   print(console.out, "Total Blocks: %d.  Total Nets: %d\n", netlist.num_blocks(),
         netlist.num_nets());
 
-  OutputFile file(echo_file, console);
+  OutputFile file(echo_file, console, OutputFile::Publish::whole);
   file.printf("Input netlist file: %s  Model: %s\n", blif_file.c_str(), model);
   file.printf("num_p_inputs: %d, num_p_outputs: %d, num_luts: %d, num_latches: %d\n",
               netlist.num_p_inputs, netlist.num_p_outputs, netlist.num_luts, netlist.num_latches);

@@ -7,6 +7,7 @@
 #include "prep/blif_lexer.h"
 #include "prep/messages.h"
 #include "prep/truth_table.h"
+#include "prep/vendor_cells.h"
 #include "prep/yosys_cells.h"
 #include "support/file_io.h"
 
@@ -308,6 +309,7 @@ void BlifReader::subckt_line() {
   inst.line = lexer_.line();
   inst.order = n.next_order++;
   inst.first_pin = static_cast<uint32_t>(n.pins.size());
+  inst.first_param = static_cast<uint32_t>(n.params.size());
   for (size_t i = 2; i < tokens.size(); ++i) {
     const size_t equals = tokens[i].find('=');
     if (equals == std::string_view::npos || equals == 0 || equals + 1 == tokens[i].size())
@@ -369,14 +371,21 @@ void BlifReader::directive(std::string_view word) {
       return;
     }
     if (word == ".param" && last_item_ == ItemKind::instance && tokens.size() > 2 &&
-        tokens[1] == "LUT" && current_ >= 0)
-      model().instances.back().lut_bits = tokens[2];
+        current_ >= 0) {
+      // A cell's parameter (write_blif -param): what a yosys or vendor cell computes.
+      Instance& inst = model().instances.back();
+      if (tokens[1] == "LUT")
+        inst.lut_bits = tokens[2];
+      model().params.push_back({tokens[1], tokens[2]});
+      ++inst.num_params;
+      return;
+    }
     note_annotation(word);
     return;
   }
-  if (word == ".gate" && tokens.size() > 1 && tokens[1][0] == '$') {
+  if (word == ".gate" && tokens.size() > 1 && (tokens[1][0] == '$' || is_vendor_cell(tokens[1]))) {
     need_model(word);
-    subckt_line(); // yosys's write_blif -gates: its internal cells, handled like .subckt ones
+    subckt_line(); // write_blif -gates: yosys's or a vendor's cells, read like .subckt ones
     return;
   }
   if (word == ".gate" || word == ".mlatch")

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "prep/messages.h"
+#include "prep/yosys_cells.h"
 
 namespace ploxen::prep {
 
@@ -112,9 +113,9 @@ void check_netlist(const BlifModel& n, const std::vector<uint8_t>& read, int lut
              std::to_string(lut_size) + "), or raise -lut_size (at most 7)." +
              (next_state ? "\n  A flip-flop cell's next state (from D, its enable, its reset and "
                            "its output) needs up to 4 inputs: for smaller LUTs, turn the cells "
-                           "into plain flip-flops before mapping, in yosys with "
-                           "dfflegalize -cell $_DFF_P_ 0 before abc -lut " +
-                               std::to_string(lut_size) + "."
+                           "into plain flip-flops before mapping (dfflegalize), as this "
+                           "recipe does:\n  " +
+                               recipe_for(lut_size)
                          : "")});
   if (auto found = clocks_in_logic(n); !found.empty())
     groups.push_back({std::to_string(found.size()) +

@@ -33,6 +33,7 @@ struct Latch {
   int line = 0;
   uint32_t order = 0;
   std::string_view cell; // the yosys flip-flop cell it was made of, if any
+  bool vendor = false;   // made of a vendor cell, whose output name no checker matches
   bool removed = false;
 };
 
@@ -41,11 +42,17 @@ struct PinBinding {
   NetId actual = NO_NET;
 };
 
+// A parameter of a cell, from a .param line after its .subckt or .gate.
+struct ParamBinding {
+  std::string_view name, value;
+};
+
 struct Instance {
   std::string_view model;
   std::string_view name;     // from a following .cname line, else empty
   std::string_view lut_bits; // a yosys $lut cell's LUT parameter (write_blif -param)
   uint32_t first_pin = 0, num_pins = 0;
+  uint32_t first_param = 0, num_params = 0; // into BlifModel::params
   int line = 0;
   uint32_t order = 0;
 };
@@ -62,6 +69,7 @@ struct BlifModel {
   std::vector<Latch> latches;
   std::vector<Instance> instances;
   std::vector<PinBinding> pins;
+  std::vector<ParamBinding> params;
   uint32_t next_order = 0;
 
   const NetId* inputs_of(const Lut& l) const { return lut_inputs.data() + l.first_input; }

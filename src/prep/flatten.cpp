@@ -4,9 +4,11 @@
 #include <unordered_map>
 
 #include "prep/drivers.h"
+#include "prep/flip_flops.h"
 #include "prep/messages.h"
 #include "prep/simplify.h"
 #include "prep/truth_table.h"
+#include "prep/vendor_expand.h"
 #include "prep/yosys_cells.h"
 
 namespace ploxen::prep {
@@ -41,7 +43,8 @@ private:
                        std::vector<NetId>& map);
   void flip_flop_cell(const BlifModel& source, const Instance& inst, const FlipFlopCell& cell,
                       const std::string& prefix, std::vector<NetId>& map);
-  NetId next_state_lut(const FlipFlopCell& cell, NetId d, NetId e, NetId r, NetId q, int line);
+  void vendor_cell(const BlifModel& source, const Instance& inst, const VendorCell& cell,
+                   const std::string& prefix, std::vector<NetId>& map);
   void lut_cell(const BlifModel& source, const Instance& inst, const std::string& prefix,
                 std::vector<NetId>& map);
   void count_item(int line);
@@ -101,6 +104,7 @@ void Flattener::reject_foreign_cells(int top) {
     int line = 0;
     size_t instances = 0;
     bool blackbox = false;
+    std::string why; // what the vendor cell is that no LUT netlist holds
   };
   std::vector<Finding> found;
   std::unordered_map<std::string_view, size_t> finding_of;
@@ -123,9 +127,19 @@ void Flattener::reject_foreign_cells(int top) {
       }
       if (!blackbox && is_yosys_cell(inst.model))
         continue;
+      std::string problem;
+      if (const VendorCell* vendor =
+              blackbox ? nullptr
+                       : find_vendor_cell(inst.model, model.pins.data() + inst.first_pin,
+                                          inst.num_pins)) {
+        problem =
+            vendor_cell_problem(*vendor, {model.params.data() + inst.first_param, inst.num_params});
+        if (problem.empty())
+          continue;
+      }
       const auto [it, added] = finding_of.emplace(inst.model, found.size());
       if (added)
-        found.push_back({inst.model, inst.line, 0, blackbox});
+        found.push_back({inst.model, inst.line, 0, blackbox, problem});
       Finding& finding = found[it->second];
       finding.line = std::min(finding.line, inst.line);
       ++finding.instances;
@@ -133,12 +147,14 @@ void Flattener::reject_foreign_cells(int top) {
   }
   if (found.empty())
     return;
+  const bool vendor_findings =
+      std::any_of(found.begin(), found.end(), [](const Finding& f) { return !f.why.empty(); });
   std::sort(found.begin(), found.end(),
             [](const Finding& a, const Finding& b) { return a.line < b.line; });
   std::vector<std::string> names;
   for (const Finding& f : found)
-    names.push_back(quote(f.model) + " (" + (f.blackbox ? "a .blackbox, " : "") + "line " +
-                    std::to_string(f.line) +
+    names.push_back(quote(f.model) + " (" + (f.blackbox ? "a .blackbox, " : "") +
+                    (f.why.empty() ? "" : f.why + ", ") + "line " + std::to_string(f.line) +
                     (f.instances > 1 ? ", " + std::to_string(f.instances) + " instances" : "") +
                     ")");
   error(0,
@@ -150,7 +166,12 @@ void Flattener::reject_foreign_cells(int top) {
         "synthesise into LUTs without a vendor target, with K as -lut_size:\n  " +
             std::string(LUT_SYNTHESIS_RECIPE) +
             "\n  A cell that the design instantiates must become logic in the design, and a "
-            "model of the design must be written into the same file.");
+            "model of the design must be written into the same file." +
+            (vendor_findings ? std::string("\n  The vendor flows leave out memories, shift "
+                                           "registers and DSP blocks with synth_xilinx -nosrl "
+                                           "-nolutram -nobram -nodsp, synth_ice40 -nobram, "
+                                           "synth_ecp5 -nobram -nolutram -nodsp.")
+                             : std::string()));
 }
 
 const std::vector<uint8_t>& Flattener::port_roles(int model) {
@@ -249,52 +270,27 @@ void Flattener::flip_flop_cell(const BlifModel& source, const Instance& inst,
       (cell.has_reset && r == NO_NET))
     error(inst.line, "the flip-flop cell " + std::string(inst.model) + " needs its pins " +
                          pin_names + " connected.");
-  Latch l;
-  l.input = d;
-  if (cell.has_enable || cell.has_reset)
-    l.input = next_state_lut(cell, d, e, r, q, inst.line);
-  l.output = q;
-  l.control = c;
-  l.type = cell.rising_edge ? LatchType::re : LatchType::fe;
-  l.line = inst.line;
-  l.order = flat_.next_order++;
-  l.cell = inst.model;
-  flat_.latches.push_back(l);
+  FlipFlopNets nets;
+  nets.clock = c;
+  nets.data = d;
+  nets.enable = e;
+  nets.reset = r;
+  nets.output = q;
+  add_flip_flop(flat_, design_.arena, cell, nets, 3, inst.model, inst.line, stats_);
   ++stats_.flip_flop_cells;
+  ++stats_.cells_without_init; // write_blif gives no initial value for a cell
 }
 
-NetId Flattener::next_state_lut(const FlipFlopCell& cell, NetId d, NetId e, NetId r, NetId q,
-                                int line) {
-  // Over the distinct nets among D, E, R and Q (read only by a flip-flop with an enable), in
-  // that order.
-  const NetId pins[4] = {d, e, r, cell.has_enable ? q : NO_NET};
-  std::vector<NetId> inputs;
-  int var_of_pin[4] = {-1, -1, -1, -1};
-  for (int p = 0; p < 4; ++p) {
-    if (pins[p] == NO_NET)
-      continue;
-    const auto found = std::find(inputs.begin(), inputs.end(), pins[p]);
-    var_of_pin[p] = static_cast<int>(found - inputs.begin());
-    if (found == inputs.end())
-      inputs.push_back(pins[p]);
+void Flattener::vendor_cell(const BlifModel& source, const Instance& inst, const VendorCell& cell,
+                            const std::string& prefix, std::vector<NetId>& map) {
+  count_item(inst.line);
+  VendorInstance vendor{
+      cell, {source.params.data() + inst.first_param, inst.num_params}, {}, inst.line};
+  for (uint32_t p = 0; p < inst.num_pins; ++p) {
+    const PinBinding& pin = source.pins[inst.first_pin + p];
+    vendor.pins.push_back({pin.formal, flat_net(source, pin.actual, prefix, map)});
   }
-  std::string name = std::string(flat_.nets.name(q)) + "$next";
-  for (size_t suffix = 1; flat_.nets.find(name) != NO_NET; ++suffix)
-    name = std::string(flat_.nets.name(q)) + "$next$" + std::to_string(suffix);
-  const NetId output = flat_.nets.intern(design_.arena.store(name));
-  const uint32_t index =
-      add_lut(flat_, inputs.data(), static_cast<uint32_t>(inputs.size()), output, line);
-  Lut& l = flat_.luts[index];
-  l.next_state = true;
-  l.rewritten = true; // a new function: inputs it does not depend on are dropped
-  uint64_t* table = flat_.table_of(l);
-  for (uint32_t m = 0; m < (1u << inputs.size()); ++m) {
-    auto pin = [&](int p) { return var_of_pin[p] >= 0 && ((m >> var_of_pin[p]) & 1); };
-    if (next_state(cell, pin(0), pin(1), pin(2), pin(3)))
-      table[0] |= uint64_t{1} << m;
-  }
-  ++stats_.next_state_luts;
-  return output;
+  expand_vendor_cell(flat_, design_.arena, vendor, design_.file_name, console_, stats_);
 }
 
 void Flattener::lut_cell(const BlifModel& source, const Instance& inst, const std::string& prefix,
@@ -371,6 +367,9 @@ void Flattener::expand_instance(const BlifModel& source, size_t index, const std
       return flip_flop_cell(source, inst, cell, prefix, map);
     if (is_yosys_lut(inst.model))
       return lut_cell(source, inst, prefix, map);
+    if (const VendorCell* vendor =
+            find_vendor_cell(inst.model, source.pins.data() + inst.first_pin, inst.num_pins))
+      return vendor_cell(source, inst, *vendor, prefix, map);
     if (is_yosys_cell(inst.model)) {
       const CellProblem problem = yosys_cell_problem(inst.model);
       error(inst.line, problem.what, problem.hint);

@@ -31,6 +31,10 @@ std::string quote(std::string_view name) {
   return text;
 }
 
+void prep_error_stream_warning(Console& console, const std::string& text) {
+  console.err << "ploxen-prep: warning: " << text << "\n";
+}
+
 void prep_warning(Console& console, const std::string& text) {
   console.out << "Warning: " << text << "\n";
 }

@@ -19,6 +19,10 @@ std::string list_findings(const std::vector<std::string>& findings, size_t shown
 
 void prep_warning(Console& console, const std::string& text);
 
+// "ploxen-prep: warning: TEXT" on the error stream: for what a script that keeps only standard
+// output must not lose (the netlist behaves otherwise than the design may).
+void prep_error_stream_warning(Console& console, const std::string& text);
+
 // The name in single quotes, as messages show names.
 std::string quote(std::string_view name);
 

@@ -14,6 +14,7 @@
 #include "prep/next_state.h"
 #include "prep/simplify.h"
 #include "prep/summary.h"
+#include "prep/yosys_cells.h"
 #include "support/file_io.h"
 #include "support/help_text.h"
 #include "support/version.h"
@@ -161,6 +162,13 @@ PrepResult prepare_design(Design& d, const PrepParams& params, Console& console,
   normalise_latches(n, read, params, d.file_name, console, stats);
   check_netlist(n, read, params.lut_size, d.file_name, console);
   stats.loops = warn_about_loops(n, console);
+  if (stats.cells_without_init > 0)
+    prep_error_stream_warning(
+        console, std::to_string(stats.cells_without_init) +
+                     " flip-flop cell(s) carry no initial value; yosys's write_blif drops them, "
+                     "and they are written as 3 (unknown). If the design sets initial values, "
+                     "use the recipe that keeps them, with K as -lut_size:\n  " +
+                     recipe_for(params.lut_size));
   for (const Lut& l : n.luts)
     if (!l.removed && l.num_inputs == 0)
       ++stats.constants_kept;

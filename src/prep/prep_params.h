@@ -37,6 +37,11 @@ struct PrepStats {
   size_t next_state_luts = 0;    // LUTs made for their enables and synchronous resets
   size_t next_state_folds = 0;   // LUTs folded into those, as the logic that drives them
   size_t lut_cells = 0;          // yosys $lut cells made LUTs
+  size_t cells_without_init = 0; // yosys flip-flop cells, which carry no initial value
+  size_t vendor_luts = 0;        // vendor LUT cells made LUTs
+  size_t vendor_flip_flops = 0;  // vendor flip-flop cells made latches
+  size_t vendor_logic = 0;       // vendor carry, mux, inverter and constant cells made LUTs
+  size_t vendor_buffers = 0;     // vendor buffers made wires
   // simplification
   size_t implicit_constants = 0; // $true/$false/$undef used without a driver
   size_t constants_folded = 0;   // constant drivers folded into the LUTs they feed

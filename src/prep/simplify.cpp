@@ -138,7 +138,9 @@ bool collapse_buffers(BlifModel& n, PrepStats& stats) {
     }
     return root;
   };
-  // Names that must survive: the ports, and latch outputs (checkers match latches by name).
+  // Names that must survive: the ports, and latch outputs (checkers match latches by name),
+  // but for a vendor cell's, which no checker reads (an output buffer behind a flip-flop then
+  // gives the latch the port's name).
   std::vector<uint8_t> named(n.nets.size(), 0);
   std::vector<uint8_t> is_output(n.nets.size(), 0);
   for (NetId net : n.inputs)
@@ -146,7 +148,7 @@ bool collapse_buffers(BlifModel& n, PrepStats& stats) {
   for (NetId net : n.outputs)
     named[net] = is_output[net] = 1;
   for (const Latch& l : n.latches)
-    if (!l.removed)
+    if (!l.removed && !l.vendor)
       named[l.output] = 1;
 
   bool any = false;

@@ -25,10 +25,19 @@ void print_summary(Console& console, const PrepParams& params, const PrepStats& 
   line(console, stats.cell_names_dropped,
        ".cname line(s) of cells dropped (a LUT or latch is named by its output)", any);
   line(console, stats.flip_flop_cells, "yosys flip-flop cell(s) written as latches", any);
+  bool made_up = false; // a value written for want of one, not a change
+  line(console, stats.cells_without_init,
+       "of them without an initial value (write_blif drops it), written as 3: see the warning",
+       made_up);
   line(console, stats.next_state_luts,
        "LUT(s) added for the enables and synchronous resets of flip-flop cells", any);
   line(console, stats.next_state_folds, "LUT(s) folded into those added LUTs", any);
   line(console, stats.lut_cells, "yosys $lut cell(s) written as LUTs", any);
+  line(console, stats.vendor_luts, "vendor LUT cell(s) written as LUTs", any);
+  line(console, stats.vendor_flip_flops, "vendor flip-flop cell(s) written as latches", any);
+  line(console, stats.vendor_logic,
+       "vendor carry, mux, inverter and constant cell(s) written as LUTs", any);
+  line(console, stats.vendor_buffers, "vendor buffer cell(s) written as wires", any);
   line(console, stats.conns, ".conn line(s) read as buffers", any);
   line(console, stats.clock_lines, ".clock name(s) read as primary inputs", any);
   line(console, stats.offset_covers, "OFF-set cover(s) written as ON-set covers", any);

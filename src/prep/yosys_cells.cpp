@@ -36,6 +36,12 @@ const char* const LUT_SYNTHESIS_RECIPE =
     "yosys -p 'read_verilog DESIGN.v; synth -flatten -top TOP; async2sync; dfflegalize -cell "
     "$_DFF_P_ 0; abc -lut K; opt_clean -purge; write_blif OUT.blif'";
 
+std::string recipe_for(int lut_size) {
+  std::string recipe = LUT_SYNTHESIS_RECIPE;
+  recipe.replace(recipe.find("-lut K"), 6, "-lut " + std::to_string(lut_size));
+  return recipe;
+}
+
 bool is_yosys_cell(std::string_view model) {
   return starts_with(model, "$");
 }
@@ -66,7 +72,7 @@ bool next_state(const FlipFlopCell& cell, bool d, bool enable, bool reset, bool 
   const bool resetting = cell.has_reset && reset == cell.reset_high;
   if (resetting && (enabled || !cell.reset_needs_enable))
     return cell.reset_value;
-  return enabled ? d : q;
+  return enabled ? d != cell.data_inverted : q;
 }
 
 int lut_cell_input(std::string_view pin) {
@@ -96,8 +102,9 @@ CellProblem yosys_cell_problem(std::string_view model) {
                 " is a flip-flop with an asynchronous set, reset or load, which a logic "
                 "block's flip-flop does not have.",
             "Make those controls synchronous and turn the flip-flops into plain rising-edge ones "
-            "before mapping: in yosys run async2sync; dfflegalize -cell $_DFF_P_ 0 before abc "
-            "-lut K (async2sync makes a reset take effect at the next clock edge)."};
+            "(async2sync, dfflegalize) as this recipe does, with K as -lut_size (async2sync "
+            "makes a reset take effect at the next clock edge):\n  " +
+                std::string(LUT_SYNTHESIS_RECIPE)};
   if (starts_with(model, "$_"))
     return {"the yosys cell " + name + " is a gate, not a LUT.",
             "Map the logic into LUTs with yosys abc -lut K (techmap first for cells abc does "

@@ -25,6 +25,7 @@ struct FlipFlopCell {
   bool has_enable = false, enable_high = true;
   bool has_reset = false, reset_high = true, reset_value = false;
   bool reset_needs_enable = false; // $_SDFFCE_: the reset acts only when enabled
+  bool data_inverted = false;      // the cell stores the inverse of D (Xilinx IS_D_INVERTED)
 };
 
 // Whether the model is such a cell; fills `cell` when it is.
@@ -46,5 +47,7 @@ CellProblem yosys_cell_problem(std::string_view model);
 
 // The yosys command that maps any design into K-input LUTs and plain rising-edge flip-flops.
 extern const char* const LUT_SYNTHESIS_RECIPE;
+// The recipe with K given.
+std::string recipe_for(int lut_size);
 
 } // namespace ploxen::prep

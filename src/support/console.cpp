@@ -44,7 +44,7 @@ void print(std::ostream& stream, const char* format, ...) {
 void fail(std::ostream& stream, const std::string& message, int status) {
   stream << message;
   stream.flush();
-  throw RunError(status);
+  throw RunError(status, message);
 }
 
 } // namespace ploxen

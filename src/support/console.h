@@ -8,6 +8,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace ploxen {
 
@@ -20,15 +21,22 @@ struct Console {
 
 class RunError : public std::runtime_error {
 public:
-  explicit RunError(int status) : std::runtime_error("run ended"), status_(status) {}
+  explicit RunError(int status, std::string message = {})
+      : std::runtime_error("run ended"), status_(status), message_(std::move(message)) {}
   int status() const { return status_; }
+  // The message that was printed for it, as printed (the run reports quote it).
+  const std::string& message() const { return message_; }
 
 private:
   int status_;
+  std::string message_;
 };
 
 constexpr int EXIT_ERROR = 1;
 constexpr int EXIT_ACTIVITY_ERROR = 255; // the activity reader's "exit code -1"
+
+// On standard error when standard output could not be written; the status is then EXIT_ERROR.
+constexpr const char* kStandardOutputFailure = "Error:  could not write standard output.\n";
 
 // printf-style formatting into a string; the C formats fix how floats, NaN and infinity print.
 std::string strprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -67,9 +67,16 @@ std::string directory_of(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A name of the system's (/dev/stdout, /dev/fd/3, /proc/self/fd/1) stands for a descriptor that
+// others share, such as the file a shell redirected standard output to: it is written in place,
+// never replaced, whatever kind of file it leads to.
+bool names_a_descriptor(const std::string& path) {
+  return path.starts_with("/dev/") || path.starts_with("/proc/");
+}
+
 Target find_target(const std::string& path) {
   struct stat info;
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+  if (names_a_descriptor(path) || (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)))
     return {path, true, true, 0};
   // A regular file, or nothing yet: follow the links by their text, so that the temporary lies
   // beside the file that is replaced (a link left dangling is where the new file goes).
@@ -87,6 +94,8 @@ Target find_target(const std::string& path) {
       return {path, true, true, 0};
     link.resize(static_cast<size_t>(length));
     current = link[0] == '/' ? link : directory_of(current) + link;
+    if (names_a_descriptor(current))
+      return {path, true, true, 0};
   }
   return {path, true, true, 0}; // a loop of links: the open that follows reports it
 }
@@ -103,13 +112,13 @@ bool write_all(int descriptor, std::string_view text) {
   return true;
 }
 
-// Writes the text to a new temporary file beside the target; its name, or empty on failure (then
-// nothing is left behind).
-std::string write_temporary(const Target& target, std::string_view text) {
-  std::string temporary = directory_of(target.path) + ".ploxen-tmp-XXXXXX";
-  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+// Creates a new temporary file beside the target, with the permissions the target is to have;
+// its descriptor (and `name`), or -1 when none can be made.
+int create_temporary(const Target& target, std::string& name) {
+  name = directory_of(target.path) + ".ploxen-tmp-XXXXXX";
+  const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
   if (descriptor < 0)
-    return {};
+    return -1;
   // mkstemp makes the file private; a new output gets the permissions of any new file. The mask
   // is read once: reading it means setting it, which concurrent writers must not see.
   static const mode_t mask = [] {
@@ -118,7 +127,22 @@ std::string write_temporary(const Target& target, std::string_view text) {
     return current;
   }();
   const mode_t mode = target.exists ? target.mode : 0666 & ~mask;
-  const bool written = ::fchmod(descriptor, mode) == 0 && write_all(descriptor, text);
+  if (::fchmod(descriptor, mode) != 0) {
+    ::close(descriptor);
+    ::unlink(name.c_str());
+    return -1;
+  }
+  return descriptor;
+}
+
+// Writes the text to a new temporary file beside the target; its name, or empty on failure (then
+// nothing is left behind).
+std::string write_temporary(const Target& target, std::string_view text) {
+  std::string temporary;
+  const int descriptor = create_temporary(target, temporary);
+  if (descriptor < 0)
+    return {};
+  const bool written = write_all(descriptor, text);
   if (::close(descriptor) != 0 || !written) {
     ::unlink(temporary.c_str());
     return {};
@@ -185,6 +209,12 @@ void create_parent_directories(const std::string& path) {
     std::filesystem::create_directories(parent, ignored);
 }
 
+void remove_output_file(const std::string& path) {
+  const Target target = find_target(path);
+  if (!target.direct && target.exists)
+    ::unlink(target.path.c_str());
+}
+
 int publish_files(const std::vector<OutputText>& files) {
   std::vector<Target> targets;
   std::vector<std::string> temporaries(files.size());
@@ -217,8 +247,25 @@ int publish_files(const std::vector<OutputText>& files) {
   return -1;
 }
 
-OutputFile::OutputFile(const std::string& path, Console& console) : path_(path), console_(console) {
-  file_ = std::fopen(path.c_str(), "wb");
+OutputFile::OutputFile(const std::string& path, Console& console, Publish publish)
+    : path_(path), console_(console) {
+  const Target target = find_target(path);
+  if (!target.direct)
+    target_ = target.path;
+  if (publish == Publish::whole && !target.direct) {
+    // A file that may not be written is not replaced either.
+    if (target.exists && ::access(target.path.c_str(), W_OK) != 0)
+      fail(console.out, strprintf("Error opening file %s for w access.\n", path.c_str()));
+    const int descriptor = create_temporary(target, temporary_);
+    if (descriptor >= 0 && (file_ = ::fdopen(descriptor, "wb")) == nullptr) {
+      ::close(descriptor);
+      ::unlink(temporary_.c_str());
+    }
+    if (file_ == nullptr)
+      temporary_.clear(); // a directory that takes no new file: the file is written in place
+  }
+  if (file_ == nullptr)
+    file_ = std::fopen(path.c_str(), "wb");
   if (file_ == nullptr)
     fail(console.out, strprintf("Error opening file %s for w access.\n", path.c_str()));
 }
@@ -226,8 +273,16 @@ OutputFile::OutputFile(const std::string& path, Console& console) : path_(path),
 OutputFile::~OutputFile() {
   if (file_ == nullptr)
     return;
+  if (!temporary_.empty()) {
+    // The run is ending early: a file published whole is published only when complete, and no
+    // earlier file of its name is left to pass for this run's.
+    std::fclose(file_);
+    ::unlink(temporary_.c_str());
+    ::unlink(target_.c_str());
+    return;
+  }
   // The run is ending early: keep what was written, as a process exit would.
-  if (!failed_ && !buffer_.empty())
+  if (!buffer_.empty())
     std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
   std::fclose(file_);
 }
@@ -273,17 +328,24 @@ void OutputFile::close() {
   flush_buffer();
   std::FILE* file = file_;
   file_ = nullptr;
-  bool flushed = std::fflush(file) == 0;
-  bool closed = std::fclose(file) == 0;
-  if (!flushed || !closed) {
-    failed_ = true;
-    fail(console_.out, strprintf("Error:  could not write file %s.\n", path_.c_str()));
-  }
+  const bool flushed = std::fflush(file) == 0;
+  const bool closed = std::fclose(file) == 0;
+  if (!flushed || !closed ||
+      (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0))
+    write_failed();
 }
 
 void OutputFile::write_failed() {
-  failed_ = true;
   buffer_.clear();
+  if (file_ != nullptr) {
+    std::fclose(file_);
+    file_ = nullptr;
+  }
+  // No part of the file is left to pass for a whole one, nor the file an earlier run wrote there.
+  if (!temporary_.empty())
+    ::unlink(temporary_.c_str());
+  if (!target_.empty())
+    ::unlink(target_.c_str());
   fail(console_.out, strprintf("Error:  could not write file %s.\n", path_.c_str()));
 }
 

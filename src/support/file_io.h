@@ -52,12 +52,30 @@ int publish_files(const std::vector<OutputText>& files);
 // left for the opening of the file to report, with the shared open error.
 void create_parent_directories(const std::string& path);
 
+// Removes the regular file that `path` names (the file a symbolic link leads to), so that no file
+// of an earlier run is left there; a device, FIFO or directory is left alone.
+void remove_output_file(const std::string& path);
+
 // A buffered output file. Opening failure ends the run with the shared open error; a failed write
-// or close ends it with "Error:  could not write file %s.\n" (status 1), never silently. If the run
-// ends while the file is open, what was written so far still reaches the file.
+// or close ends it with "Error:  could not write file %s.\n" (status 1), never silently, and
+// removes the regular file it was writing, so that no part of it is left to pass for the whole.
+// If the run ends while a file written in place is open (a failure elsewhere), what was written
+// so far still reaches the file; a file published whole is then dropped. A path of the system's
+// (/dev/stdout, /dev/fd/N, /proc/...) and any existing file that is not a regular one (a device, a
+// FIFO) are written in place.
 class OutputFile {
 public:
-  OutputFile(const std::string& path, Console& console);
+  enum class Publish {
+    in_place, // the file is created, or emptied, at its path when opened and written there
+    // The file is written under a temporary name in its directory and renamed over its path when
+    // closed, so that the path only ever shows a whole file, of one run, even when several runs
+    // write it at once; an existing file keeps its permissions and one that may not be written is
+    // not replaced. A file that is not closed (the run failed) is not published, and the earlier
+    // file of its name is removed. In a directory that takes no new file, it is written in place.
+    whole,
+  };
+
+  OutputFile(const std::string& path, Console& console, Publish publish = Publish::in_place);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -79,7 +97,7 @@ public:
   // The text up to its NUL, as "%s" prints it.
   void write_c_string(const char* text) { write(std::string_view(text)); }
   void printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  // Writes out the buffer and closes the file; reports a failure of either.
+  // Writes out the buffer, closes the file and publishes it; reports a failure of any of them.
   void close();
   const std::string& path() const { return path_; }
 
@@ -90,11 +108,12 @@ private:
   void write_through(std::string_view text);
   [[noreturn]] void write_failed();
 
-  std::string path_;
+  std::string path_;      // as given, for the messages
+  std::string target_;    // the regular file written or replaced; empty for one written in place
+  std::string temporary_; // the file being written, while it is not yet published
   Console& console_;
   std::FILE* file_ = nullptr;
   std::string buffer_;
-  bool failed_ = false;
 };
 
 } // namespace ploxen

@@ -15,6 +15,34 @@ template <typename Real> std::string shortest(Real number) {
   return std::string(digits, result.ptr);
 }
 
+// The length of the well-formed UTF-8 sequence of two to four bytes that starts at `at`, or 0:
+// no overlong form, no surrogate, nothing beyond U+10FFFF.
+size_t utf8_sequence_length(std::string_view text, size_t at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(at);
+  size_t length;
+  unsigned char low = 0x80, high = 0xbf; // the range of the second byte
+  if (lead >= 0xc2 && lead <= 0xdf) {
+    length = 2;
+  } else if (lead >= 0xe0 && lead <= 0xef) {
+    length = 3;
+    low = lead == 0xe0 ? 0xa0 : 0x80;
+    high = lead == 0xed ? 0x9f : 0xbf;
+  } else if (lead >= 0xf0 && lead <= 0xf4) {
+    length = 4;
+    low = lead == 0xf0 ? 0x90 : 0x80;
+    high = lead == 0xf4 ? 0x8f : 0xbf;
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high)
+    return 0;
+  for (size_t i = 2; i < length; ++i)
+    if (byte(at + i) < 0x80 || byte(at + i) > 0xbf)
+      return 0;
+  return length;
+}
+
 } // namespace
 
 std::string json_number(float number) {
@@ -28,9 +56,20 @@ std::string json_number(double number) {
 std::string json_string(std::string_view text) {
   static const char hex[] = "0123456789abcdef";
   std::string json = "\"";
-  for (char c : text) {
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+    if (byte >= 0x80) {
+      if (const size_t length = utf8_sequence_length(text, at); length > 0) {
+        json.append(text.substr(at, length));
+        at += length;
+        continue;
+      }
+      // A byte that is not part of a character: its surrogate escape (see the header).
+      json += "\\udc";
+      json += hex[byte >> 4];
+      json += hex[byte & 15];
+    } else if (c == '"' || c == '\\') {
       json += '\\';
       json += c;
     } else if (c == '\n') {
@@ -44,6 +83,7 @@ std::string json_string(std::string_view text) {
     } else {
       json += c;
     }
+    ++at;
   }
   json += '"';
   return json;

@@ -5,6 +5,14 @@
 // reads back as the same value of their own type (a float as a float, a double as a double), so a
 // value stored in single precision keeps its single-precision digits. JSON has no infinity or
 // not-a-number, so those are written as null.
+//
+// Names come from netlists, whose names are any bytes, yet the text must be UTF-8 for every JSON
+// reader. Well-formed UTF-8 characters are written as they are; each byte that is not part of one
+// is written as the escape \udcXX of its value XX (0x80 to 0xff), the "surrogate escape" that
+// Python's "surrogateescape" error handler uses. It cannot be confused with a character of the
+// name, since no UTF-8 text holds the lone surrogates U+DC80 to U+DCFF, so a reader gets the
+// bytes back by turning each such code unit into its low byte (in Python,
+// `name.encode("utf-8", "surrogateescape")`).
 #pragma once
 
 #include <cstdint>
@@ -64,7 +72,7 @@ void write_distribution(JsonWriter& json, std::string_view key, Real average, in
   json.end_object();
 }
 
-// The JSON text of a string, quotes and escapes included.
+// The JSON text of a string, quotes and escapes included: ASCII and well-formed UTF-8 only.
 std::string json_string(std::string_view text);
 // The shortest text that reads back as `number` (null when it is not finite).
 std::string json_number(float number);

@@ -11,6 +11,9 @@ namespace ploxen {
 
 int run_main(int argc, char** argv, ProgramBody body) {
   std::signal(SIGPIPE, SIG_IGN);
+  // A file-size limit (ulimit -f) makes the write that passes it fail (EFBIG) rather than end
+  // the process, so it is reported like a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv, argv + argc);
   Console console{std::cout, std::cerr};
@@ -25,7 +28,7 @@ int run_main(int argc, char** argv, ProgramBody body) {
   }
   std::cout.flush();
   if (!std::cout) {
-    std::fputs("Error:  could not write standard output.\n", stderr);
+    std::fputs(kStandardOutputFailure, stderr);
     return EXIT_ERROR;
   }
   return status;

@@ -14,8 +14,10 @@ TimingReports::TimingReports(Console& console, const std::string& prefix, Held)
 }
 
 void TimingReports::open() {
-  critical_path_.emplace(prefix_ + "ploxen_critical_path.echo", console_);
-  critical_length_.emplace(prefix_ + "ploxen_critical_length.echo", console_);
+  critical_path_.emplace(prefix_ + "ploxen_critical_path.echo", console_,
+                         OutputFile::Publish::whole);
+  critical_length_.emplace(prefix_ + "ploxen_critical_length.echo", console_,
+                           OutputFile::Publish::whole);
   std::vector<std::pair<Report, std::string>> held;
   held.swap(held_);
   for (const auto& [report, text] : held)

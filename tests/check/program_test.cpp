@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "check_fixture.h"
+#include "support/json_reader.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -208,38 +209,51 @@ TEST(BlifOut, NothingIsWrittenWhenTheCheckFails) {
   EXPECT_EQ(result.out.find("OK\n"), std::string::npos);
 }
 
-// The report is written once the check has a verdict, passed or not, and never without one; a
-// report that cannot be written fails the check like any other file.
-TEST(ReportJson, IsWrittenWithEveryVerdictAndOnlyThen) {
+// The report tells the verdict, passed or not; a check without one (input it cannot read, a
+// command line it refuses, even with -report_json after the fault) replaces the report of an
+// earlier check with the failure's. A report that cannot be written fails the check like any
+// other file.
+TEST(ReportJson, TellsEveryVerdictAndReplacesAnEarlierReportOnFailure) {
   ScratchDir dir;
   std::string wrong = kSmallNet;
   wrong.replace(wrong.find("subblock: q 0 1"), 15, "subblock: q 1 0");
-  const std::vector<std::string> options{"-cluster_size", "2",          "-inputs_per_cluster", "5",
-                                         "-report_json",  "report.json"};
   const struct {
     const char* name;
     std::string net;
+    std::vector<std::string> options; // before -report_json
     int status;
-    const char* passed; // the verdict in the report, or null for no report
+    const char* verdict; // in the report of a verdict, or the start of the failure's "error"
   } cases[] = {
-      {"passes", kSmallNet, 0, "\"passed\": true,"},
-      {"fails", wrong, 1, "\"passed\": false,"},
-      {"unreadable", std::string(kSmallNet).substr(0, 99), 1, nullptr},
+      {"passes", kSmallNet, {"-inputs_per_cluster", "5"}, 0, "\"passed\": true,"},
+      {"fails", wrong, {"-inputs_per_cluster", "5"}, 1, "\"passed\": false,"},
+      {"unreadable",
+       std::string(kSmallNet).substr(0, 99),
+       {"-inputs_per_cluster", "5"},
+       1,
+       "Error in small.net, line"},
+      {"refused", kSmallNet, {"-lut_size", "8"}, 2, "Error:  lut_size must be between 2 and 7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    fs::remove("report.json");
+    write_file("report.json", "{\"format\": \"ploxen-check-report\", \"results\": {}}\n");
+    std::vector<std::string> options{"-cluster_size", "2"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    options.insert(options.end(), {"-report_json", "report.json"});
     const CheckRunResult result = check_texts(kSmallBlif, c.net, nullptr, options);
     EXPECT_EQ(result.status, c.status) << result.out;
-    if (c.passed == nullptr) {
-      EXPECT_FALSE(file_exists("report.json"));
-      continue;
-    }
     const std::string report = read_file("report.json");
     EXPECT_TRUE(
         report.starts_with("{\n  \"format\": \"ploxen-check-report\",\n  \"version\": 1,\n"))
         << report;
-    EXPECT_NE(report.find(c.passed), std::string::npos) << report;
+    if (c.verdict[0] == '"') {
+      EXPECT_NE(report.find(c.verdict), std::string::npos) << report;
+      continue;
+    }
+    const JsonValue failure = parse_json(report);
+    EXPECT_EQ(failure.keys, (std::vector<std::string>{"format", "version", "status", "error"}));
+    EXPECT_EQ(failure["status"].integer(), c.status);
+    EXPECT_TRUE(failure["error"].text.starts_with(c.verdict)) << report;
+    EXPECT_TRUE(result.out.find(failure["error"].text) != std::string::npos) << result.out;
   }
 
   if (!file_exists("/dev/full"))

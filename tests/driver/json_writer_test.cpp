@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <random>
 
 #include "support/json_reader.h"
 #include "support/json_writer.h"
@@ -45,6 +46,49 @@ TEST(JsonWriter, StringsKeepEveryCharacterOfAName) {
     EXPECT_EQ(parse_json(json).text, name) << json;
   }
   EXPECT_EQ(json_string(std::string("\x01", 1)), "\"\\u0001\"");
+}
+
+// Netlist names are bytes: well-formed UTF-8 stays as it is, and every byte that is not part of a
+// character becomes the surrogate escape of its value, alone, so that the rest still reads.
+TEST(JsonWriter, BytesThatAreNotUtf8BecomeSurrogateEscapes) {
+  const struct {
+    const char* label;
+    std::string name;
+    const char* json;
+  } cases[] = {
+      {"two, three and four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+       "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+      {"highest scalar value", "\xf4\x8f\xbf\xbf", "\"\xf4\x8f\xbf\xbf\""},
+      {"lone byte", "bad\xff", "\"bad\\udcff\""},
+      {"lone continuation", "\x80x", "\"\\udc80x\""},
+      {"sequence cut by an ASCII byte",
+       "\xe2\x82"
+       "A",
+       "\"\\udce2\\udc82A\""},
+      {"sequence cut by the end", "a\xf0\x9f\x98", "\"a\\udcf0\\udc9f\\udc98\""},
+      {"overlong slash", "\xc0\xaf", "\"\\udcc0\\udcaf\""},
+      {"overlong three bytes", "\xe0\x80\xaf", "\"\\udce0\\udc80\\udcaf\""},
+      {"encoded surrogate", "\xed\xb3\xbf", "\"\\udced\\udcb3\\udcbf\""},
+      {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\"\\udcf4\\udc90\\udc80\\udc80\""},
+      {"Latin-1 e acute", "caf\xe9", "\"caf\\udce9\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json_string(c.name), c.json) << c.label;
+    EXPECT_EQ(parse_json(json_string(c.name)).text, c.name) << c.label;
+  }
+  // A real U+00E9 and the escaped byte 0xE9 stay apart.
+  EXPECT_NE(json_string("caf\xc3\xa9"), json_string("caf\xe9"));
+}
+
+TEST(JsonWriter, AnyBytesGiveUtf8TextThatReadsBackAsThem) {
+  std::mt19937 random(26);
+  for (int round = 0; round < 2000; ++round) {
+    std::string name(random() % 12, '\0');
+    for (char& c : name) // mostly bytes of the upper half, where the sequences are
+      c = static_cast<char>(random() % 4 == 0 ? random() % 0x80 : 0x80 + random() % 0x80);
+    const std::string json = json_string(name);
+    EXPECT_EQ(parse_json(json).text, name) << json; // the reader refuses text that is not UTF-8
+  }
 }
 
 TEST(JsonWriter, LayoutIsFixed) {

@@ -3,9 +3,12 @@
 // that each leaves when it runs alone, and nothing in the shared directory itself.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "driver/report_dir.h"
 #include "support/test_support.h"
@@ -81,6 +84,68 @@ TEST(ReportDir, ConcurrentRunsInOneDirectoryLeaveTheFilesOfSoloRuns) {
                 comparable(name, read_file(alone.path() / name)))
           << name;
     }
+  }
+}
+
+// Starts ploxen on `args` in a child process, its standard output on /dev/null; returns its id.
+pid_t start_ploxen(std::vector<std::string> args) {
+  args.insert(args.begin(), PLOXEN_BINARY);
+  std::vector<char*> argv;
+  for (std::string& word : args)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    ::dup2(devnull, STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  return pid;
+}
+
+bool exited_with_zero(pid_t pid) {
+  int raw = -1;
+  return ::waitpid(pid, &raw, 0) == pid && WIFEXITED(raw) && WEXITSTATUS(raw) == 0;
+}
+
+// A chain of `length` LUTs: its echo and critical-path files run to hundreds of kB, many writes.
+std::string chain_netlist(int length) {
+  std::string text = ".model chain\n.inputs n0\n.outputs n" + std::to_string(length) + "\n";
+  for (int i = 1; i <= length; ++i)
+    text += ".names n" + std::to_string(i - 1) + " n" + std::to_string(i) + "\n1 1\n";
+  return text + ".end\n";
+}
+
+// Runs that share a report directory all write its fixed names: each file found there is whole,
+// the file of one of the runs as it writes it alone, never a mixture.
+TEST(ReportDir, ConcurrentRunsIntoOneReportDirLeaveWholeFilesOfOneRun) {
+  ScratchDir dir;
+  const std::vector<std::string> shared_names{"input.echo", "ploxen_critical_path.echo",
+                                              "ploxen_critical_length.echo"};
+  auto args_of = [](int i, const std::string& report_dir) {
+    const std::string run = "d" + std::to_string(i);
+    return std::vector<std::string>{run + "/chain.blif", run + ".net", "-report_dir", report_dir};
+  };
+  std::vector<std::set<std::string>> solo(shared_names.size());
+  for (int i = 0; i < kRuns; ++i) {
+    fs::create_directory("d" + std::to_string(i));
+    write_file("d" + std::to_string(i) + "/chain.blif", chain_netlist(1500 + 200 * i));
+    ASSERT_TRUE(exited_with_zero(start_ploxen(args_of(i, "solo" + std::to_string(i)))));
+    for (size_t f = 0; f < shared_names.size(); ++f)
+      solo[f].insert(read_file("solo" + std::to_string(i) + "/" + shared_names[f]));
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<pid_t> runs;
+    for (int i = 0; i < kRuns; ++i)
+      runs.push_back(start_ploxen(args_of(i, "shared")));
+    for (pid_t pid : runs)
+      EXPECT_TRUE(exited_with_zero(pid));
+    for (size_t f = 0; f < shared_names.size(); ++f)
+      EXPECT_TRUE(solo[f].contains(read_file("shared/" + shared_names[f]))) << shared_names[f];
+    for (const auto& entry : fs::recursive_directory_iterator("shared"))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".ploxen-tmp-")) << entry.path();
   }
 }
 

@@ -291,5 +291,160 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"no_clustering", "b12_k4", {"-no_clustering"}}),
     [](const auto& info) { return info.param.name; });
 
+// Netlist and file names are bytes; both reports are UTF-8 all the same (the strict reader refuses
+// anything else) and give the bytes back through the surrogate escapes, valid characters as they
+// are.
+TEST(ReportNames, BytesThatAreNotUtf8ReadBackFromBothReports) {
+  ScratchDir dir;
+  const std::string model = "bad\xff\xc3\xa9\xe2\x82";
+  const std::string blif = "n\xfe.blif";
+  write_file(blif, ".model " + model + "\n.inputs a\n.outputs b\n.names a b\n1 1\n.end\n");
+  ASSERT_EQ(run_program({blif, "m.net", "-report_json", "r.json"}).status, 0);
+  const JsonValue report = parse_json(read_file("r.json"));
+  EXPECT_EQ(report["netlist"]["name"].text, model);
+  EXPECT_EQ(report["netlist"]["file"].text, blif);
+
+  std::ostringstream out, err;
+  Console console{out, err};
+  ASSERT_EQ(
+      check::run_ploxen_check({"ploxen-check", blif, "m.net", "-report_json", "c.json"}, console),
+      0)
+      << out.str();
+  const JsonValue check = parse_json(read_file("c.json"));
+  EXPECT_EQ(check["netlist"]["name"].text, model);
+  EXPECT_EQ(check["netlist"]["file"].text, blif);
+}
+
+// A run that fails leaves no report of a success where -report_json points: the report of an
+// earlier run is replaced by the failure's, even when the fault is on the command line before
+// the option. A word that is only the value of another option names no report.
+struct FailedRun {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  const char* error; // the failure report's "error" (null for JSON null), or "untouched"
+};
+
+class FailedRunReport : public ::testing::TestWithParam<FailedRun> {};
+
+TEST_P(FailedRunReport, ReplacesTheReportOfAnEarlierRun) {
+  const FailedRun& c = GetParam();
+  ScratchDir dir;
+  write_file("m.blif", ".model m\n.inputs a b\n.outputs c\n.names a b c\n11 1\n.end\n");
+  write_file("m.act", "a 0.5\nb 0.5\n");
+  fs::create_directory("taken");
+  ASSERT_EQ(run_program({"m.blif", "m.net", "-report_json", "r.json"}).status, 0);
+  const std::string earlier = read_file("r.json");
+
+  const RunResult run = run_program(c.args);
+  EXPECT_EQ(run.status, c.status) << run.out;
+  if (std::string(c.error == nullptr ? "" : c.error) == "untouched") {
+    EXPECT_EQ(read_file("r.json"), earlier);
+    return;
+  }
+  const JsonValue report = parse_json(read_file("r.json"));
+  EXPECT_EQ(report.keys, (std::vector<std::string>{"format", "version", "status", "error"}));
+  EXPECT_EQ(report["format"].text, "ploxen-report");
+  EXPECT_EQ(report["version"].integer(), 1);
+  EXPECT_EQ(report["status"].integer(), c.status);
+  if (c.error == nullptr) {
+    EXPECT_TRUE(report["error"].is_null());
+    return;
+  }
+  EXPECT_EQ(report["error"].text, c.error);
+  EXPECT_NE(run.out.find(c.error), std::string::npos) << run.out;
+}
+
+// Either program, in-process: its arguments after the program name in, status and output out.
+struct Program {
+  const char* name;
+  RunResult (*run)(const std::vector<std::string>& args);
+};
+
+RunResult run_check_program(const std::vector<std::string>& args) {
+  std::vector<std::string> words{"ploxen-check"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::ostringstream out, err;
+  Console console{out, err};
+  RunResult result;
+  result.status = check::run_ploxen_check(words, console);
+  result.out = out.str();
+  result.err = err.str();
+  return result;
+}
+
+class ReportNamedOnTheCommandLine : public ::testing::TestWithParam<Program> {};
+
+// The report a failed run replaces is found by the options' arity, outside the parser: it must
+// agree with the parser on every option the help lists. Put before "-report_json r.json" on a
+// run whose netlist is missing, an option that takes a value takes "-report_json", so the run is
+// refused and names no report; a flag leaves "-report_json r.json" to name it, and the failure
+// is reported there.
+TEST_P(ReportNamedOnTheCommandLine, AgreesWithTheParserOnEveryOption) {
+  ScratchDir dir;
+  const std::string help = GetParam().run({"--help"}).out;
+  std::istringstream lines(help);
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  -") || line.starts_with("  -h,") || line.starts_with("  -V,"))
+      continue;
+    std::istringstream words(line);
+    std::string option, value;
+    words >> option >> value;
+    SCOPED_TRACE(line);
+    ++options;
+    write_file("r.json", "earlier\n");
+    const RunResult run =
+        GetParam().run({"missing.blif", "m.net", option, "-report_json", "r.json"});
+    EXPECT_NE(run.status, 0) << run.out;
+    const bool reported = read_file("r.json") != "earlier\n";
+    EXPECT_EQ(reported, value.empty());
+    if (reported) {
+      EXPECT_EQ(parse_json(read_file("r.json"))["status"].integer(), run.status);
+    }
+  }
+  EXPECT_GT(options, 5) << help;
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ReportNamedOnTheCommandLine,
+                         ::testing::Values(Program{"ploxen", run_program},
+                                           Program{"ploxen_check", run_check_program}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailedRunReport,
+    ::testing::Values(
+        FailedRun{"option_refused_before_the_report",
+                  {"m.blif", "m.net", "-cluster_size", "0", "-report_json", "r.json"},
+                  1,
+                  "Error:  cluster_size must be greater than 0."},
+        FailedRun{"option_refused_after_a_flag",
+                  {"m.blif", "m.net", "-no_clustering", "-report_json", "r.json", "-bogus", "x"},
+                  1,
+                  "Unrecognized option: -bogus.  Aborting."},
+        FailedRun{
+            "two_line_message",
+            {"m.blif", "m.net", "-report_json", "r.json", "-activity_in", "m.act"},
+            1,
+            "Error: you have specified an input activity file, but\nno output activity file."},
+        FailedRun{"netlist_missing",
+                  {"missing.blif", "m.net", "-report_json", "r.json"},
+                  1,
+                  "Error opening file missing.blif for r access."},
+        FailedRun{"output_cannot_be_opened",
+                  {"m.blif", "taken", "-report_json", "r.json"},
+                  1,
+                  "Error opening file taken for w access."},
+        FailedRun{"activity_faults_listed_before",
+                  {"m.blif", "m.net", "-activity_in", "m.act", "-activity_out", "m.ac2",
+                   "-report_json", "r.json"},
+                  255,
+                  nullptr},
+        FailedRun{"report_name_only_a_value",
+                  {"m.blif", "m.net", "-function_out", "-report_json", "r.json"},
+                  1,
+                  "untouched"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace ploxen::test

@@ -3,6 +3,7 @@
 
   check_results.py results OUT CONFIG        every point of CONFIG packed, checked and proved
   check_results.py failures OUT CONFIG       the failing points of failures.yaml recorded
+  check_results.py time_limit OUT            every point of time_limit.yaml stopped at its limit
   check_results.py same LOCAL SLURM CTLD_LOG two runs agree (time columns aside), via Slurm
   check_results.py page DOM CSV SCREENSHOT   the page as headless Chromium loaded it
 """
@@ -14,7 +15,7 @@ import sys
 from html.parser import HTMLParser
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "explore", "lib"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "explore", "workflow", "lib"))
 import yaml  # noqa: E402
 from explore_config import expand  # noqa: E402
 
@@ -48,12 +49,17 @@ def check_layout(out, config_path):
     expect(first_time < len(header), "no time columns")
     expect(all(is_time_column(c) for c in header[first_time:]), f"time columns are not last: {header}")
     for point, row in zip(points, rows):
-        values = (row["design"], row["lut_size"], row["options"], row["cluster_size"],
-                  row["inputs_per_cluster"], row["clocks_per_cluster"])
+        values = (row["design"], row["K"], row["options"], row["N"], row["I"], row["Q"])
         wanted = (point["design"], str(point["lut_size"]), point["options_name"],
                   str(point["cluster_size"]), str(point["inputs_per_cluster"]),
                   str(point["clocks_per_cluster"]))
         expect(values == wanted, f"row {values} where point {wanted} belongs")
+        # Every point keeps its logs where the CSV says.
+        logs = os.path.join(out, row["point_dir"])
+        expect(os.path.exists(os.path.join(logs, "status.json")), f"no status.json in {logs}")
+        if row["stage"]:
+            log = "prepare/ploxen-prep.out" if row["stage"] == "prepare" else f"{row['stage']}.out"
+            expect(os.path.exists(os.path.join(logs, log)), f"no {log} in {logs}")
     for plot in PLOTS:
         for ext in ("svg", "png"):
             path = os.path.join(out, "plots", f"{plot}.{ext}")
@@ -82,18 +88,32 @@ def check_results(out, config_path):
 
 def check_failures(out, config_path):
     points, rows = check_layout(out, config_path)
-    wanted = {("counter3", "ok"): ("ok", None, None),
-              ("counter3", "bad"): ("failed", "ploxen", "alpha must be between 0 and 1"),
-              ("wide", "ok"): ("failed", "prepare", "ploxen-prep"),
-              ("wide", "bad"): ("failed", "prepare", "ploxen-prep")}
+    # The error column holds the program's own first error line, not its usage text or banner.
+    prep_error = "1 LUT(s) have more than 4 inputs"
+    wanted = {("counter3", "ok"): ("ok", None, None, ""),
+              ("counter3", "bad"): ("failed", "ploxen", "alpha must be between 0 and 1",
+                                    "Error:  alpha must be between 0 and 1."),
+              ("wide", "ok"): ("failed", "prepare", "ploxen-prep", prep_error),
+              ("wide", "bad"): ("failed", "prepare", "ploxen-prep", prep_error)}
     for row in rows:
-        status, stage, text = wanted[(row["design"], row["options"])]
+        status, stage, text, error = wanted[(row["design"], row["options"])]
         where = f"{row['design']}/{row['options']} N={row['cluster_size']}"
         expect(row["status"] == status, f"{where}: status {row['status']}, expected {status}")
         if stage:
             expect(row["stage"] == stage, f"{where}: failed at {row['stage']}, expected {stage}")
             expect(text in row["message"], f"{where}: message {row['message']!r} lacks {text!r}")
             expect(row.get("ploxen.results.clusters", "") == "", f"{where}: a failed point has results")
+        expect(error in row["error"] and row["error"].startswith(("Error", "ploxen-prep: error")) if error
+               else row["error"] == "", f"{where}: error {row['error']!r}, expected {error!r}")
+
+
+def check_time_limit(out):
+    _, rows, _ = read_csv(os.path.join(out, "results.csv"))
+    expect(len(rows) == 2, f"{len(rows)} rows for 2 points")
+    for row in rows:
+        where = f"N={row['N']}"
+        expect((row["status"], row["stage"], row["error"]) == ("failed", "ploxen-check", "timed out after 1 s"),
+               f"{where}: {row['status']} at {row['stage']}: {row['error']!r}")
 
 
 def check_same(local, slurm, ctld_log):
@@ -172,7 +192,8 @@ def check_page(dom_path, csv_path, screenshot):
 
 def main():
     mode, args = sys.argv[1], sys.argv[2:]
-    {"results": check_results, "failures": check_failures, "same": check_same,
+    {"results": check_results, "failures": check_failures, "time_limit": check_time_limit,
+     "same": check_same,
      "page": check_page}[mode](*args)
     for problem in problems[:30]:
         print(problem)

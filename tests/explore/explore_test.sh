@@ -4,10 +4,15 @@
 #   explore_test.sh local BUILD_DIR OUT_DIR   the example config with --cores: every point packed,
 #                                             checked and proved, the plots and page written, a
 #                                             second run does nothing, a lost point is redone alone
+#                                             and a run with other settings is refused
 #   explore_test.sh failures BUILD_DIR OUT_DIR   failing points are recorded and stop nothing;
-#                                             retry_failed reruns only them
+#                                             retry_failed reruns only them; a point over its
+#                                             time limit is stopped and recorded
+#   explore_test.sh injection BUILD_DIR OUT_DIR  shell, yosys and ABC code in every string of
+#                                             the config runs nowhere
 #   explore_test.sh slurm BUILD_DIR OUT_DIR   the example again through sbatch on a single-node
-#                                             Slurm started here: the same CSV (time columns
+#                                             Slurm started here, with a job cancelled midway:
+#                                             noticed and rerun, and the same CSV (time columns
 #                                             aside) and the same plots as the local run
 #   explore_test.sh page BUILD_DIR OUT_DIR    the local run's page in headless Chromium
 #
@@ -31,7 +36,7 @@ export PYTHON
   || skip "matplotlib or yaml is missing for $PYTHON (apt-get install python3-matplotlib python3-yaml)"
 command -v yosys >/dev/null || skip "yosys is not installed (the example maps a Verilog design)"
 command -v berkeley-abc >/dev/null || skip "berkeley-abc is not installed (the example proves its points)"
-[ -d ../shared/benchmarks ] || skip "../shared/benchmarks is missing (the example packs two of its netlists)"
+"$PYTHON" -c 'import jsonschema' 2>/dev/null || skip "jsonschema is missing for $PYTHON (apt-get install python3-jsonschema)"
 
 # run_workflow RESULTS_DIR [SNAKEMAKE ARGS]; EXTRA_CONFIG adds config values. Each results
 # directory is also the run's working directory, so that the test's runs share no .snakemake
@@ -42,7 +47,7 @@ run_workflow() {
   local results=$1
   shift
   mkdir -p "$results"
-  timeout 400 snakemake -s "$repo/explore/Snakefile" -d "$results" --quiet "$@" \
+  timeout 400 snakemake -s "$repo/explore/workflow/Snakefile" -d "$results" --quiet "$@" \
     --config "results=$results" "base_dir=$repo" "programs={\"build_dir\": \"$build\"}" "${EXTRA_CONFIG[@]}"
 }
 
@@ -62,7 +67,7 @@ case $mode in
 local)
   rm -rf "$out/local"
   run_workflow "$out/local" --cores 4 >"$out/local.log" 2>&1 || { tail -n 40 "$out/local.log"; fail "the workflow failed"; }
-  "$PYTHON" "$here/check_results.py" results "$out/local" "$repo/explore/example.yaml" || exit 1
+  "$PYTHON" "$here/check_results.py" results "$out/local" "$repo/explore/config/config.yaml" || exit 1
   # A second run finds everything done.
   before=$(status_times "$out/local")
   run_workflow "$out/local" --cores 4 >"$out/local-again.log" 2>&1 || fail "the second run failed"
@@ -74,6 +79,16 @@ local)
   run_workflow "$out/local" --cores 4 >"$out/local-lost.log" 2>&1 || fail "the run after a lost point failed"
   [ -f "$lost" ] || fail "the lost point was not redone"
   [ "$before" = "$(status_times "$out/local" | grep -v "^$lost ")" ] || fail "other points were redone"
+  # A run with other settings for finished points stops before it runs anything and says how
+  # to allow it: here the activity file is left out of a design.
+  before=$(status_times "$out/local")
+  sed 's/, activity: counter3.act//' "$repo/explore/config/config.yaml" >"$out/local-changed.yaml"
+  run_workflow "$out/local" --cores 4 --configfile "$out/local-changed.yaml" >"$out/local-changed.log" 2>&1 \
+    && fail "a run with other settings overwrote finished points"
+  grep -q 'finished points in .* were made with other settings' "$out/local-changed.log" \
+    && grep -q 'counter3/k4/base/n1_i4_q1: activity ".*counter3.act" -> null' "$out/local-changed.log" \
+    && grep -q 'overwrite=1' "$out/local-changed.log" || { cat "$out/local-changed.log"; fail "the refusal does not say which points and how"; }
+  [ "$before" = "$(status_times "$out/local")" ] || fail "the refused run changed points"
   # The plots depend only on the CSV: drawing them again gives the same bytes.
   "$PYTHON" "$repo/explore/scripts/plots.py" "$out/local/results.csv" "$out/local/plots-again"
   for f in "$out"/local/plots/*; do
@@ -97,6 +112,16 @@ failures)
   comm -12 <(echo "$failed_before") <(status_times "$out/failures" failed) | grep -q . \
     && fail "retry_failed did not redo every failed point"
   [ "$(status_times "$out/failures" failed | wc -l)" -eq 6 ] || fail "the failed points did not fail again"
+  # A point over its time limit is stopped with everything it started and recorded as failed.
+  EXTRA_CONFIG=("programs={\"build_dir\": \"$build\", \"ploxen_check\": \"$here/sleeping_program.sh\"}")
+  started=$(date +%s)
+  run_workflow "$out/failures-limit" --cores 2 --configfile "$here/time_limit.yaml" >"$out/failures-limit.log" 2>&1 \
+    || { tail -n 40 "$out/failures-limit.log"; fail "the run with a time limit failed"; }
+  [ $(($(date +%s) - started)) -lt 60 ] || fail "the time limit did not stop the point"
+  "$PYTHON" "$here/check_results.py" time_limit "$out/failures-limit" || exit 1
+  for pid in $(cat "$out"/failures-limit/points/*/k4/*/*/sleeping.pid); do
+    kill -0 "$pid" 2>/dev/null && fail "the program over its time limit still runs (pid $pid)"
+  done
   echo "failure handling passed"
   ;;
 slurm)
@@ -114,15 +139,34 @@ slurm)
   fi
   trap slurm_stop EXIT
   trap 'exit 1' INT TERM
-  # A bundle of points asks for a CPU per point: two bundles at a time fit on this node.
-  bundle=$(($(nproc) / 2))
-  bundle=$((bundle < 1 ? 1 : bundle > 8 ? 8 : bundle))
-  # CI=true makes snakemake look for finished cluster jobs every second instead of every 10.
-  CI=true run_workflow "$out/slurm" --profile "$repo/explore/slurm" \
-    --group-components "points=$bundle" >"$out/slurm.log" 2>&1 \
-    || { tail -n 40 "$out/slurm.log"; fail "the workflow failed under Slurm"; }
+  # Points are slowed down (ploxen-check waits a second first) so that a job is still running
+  # when it is cancelled. CI=true makes snakemake look at the jobs every second instead of
+  # every 10.
+  EXTRA_CONFIG=("programs={\"build_dir\": \"$build\", \"ploxen_check\": \"$here/slow_check.sh\"}")
+  export PLOXEN_SLOW_CHECK=$build/ploxen-check
+  # Jobs of 16 points, so that the slowed points run side by side on the node's CPUs.
+  echo "jobs: {points: 16}" >"$out/slurm-jobs.yaml"
+  CI=true run_workflow "$out/slurm" --profile "$repo/explore/profiles/slurm" \
+    --configfile "$out/slurm-jobs.yaml" >"$out/slurm.log" 2>&1 &
+  workflow=$!
+  cancelled=
+  for _ in $(seq 600); do
+    cancelled=$(squeue -h -t RUNNING -n ploxen-points -o %i 2>/dev/null | head -n 1)
+    [ -n "$cancelled" ] && break
+    sleep 0.1
+  done
+  [ -n "$cancelled" ] || { kill "$workflow"; fail "no job of points ran under Slurm"; }
+  sleep 1
+  scancel "$cancelled"
+  wait "$workflow" || { tail -n 40 "$out/slurm.log"; fail "the workflow failed under Slurm"; }
+  grep -q "slurm job $cancelled: CANCELLED" "$out/slurm.log" \
+    || { tail -n 40 "$out/slurm.log"; fail "the cancelled job $cancelled was not noticed"; }
   "$PYTHON" "$here/check_results.py" same "$out/local" "$out/slurm" "$out/slurm-node/slurmctld.log" || exit 1
   echo "Slurm run passed"
+  ;;
+injection)
+  "$PYTHON" "$here/injection_test.py" "$repo" "$build" "$out/injection" || exit 1
+  echo "injection attempts passed"
   ;;
 page)
   page=$out/local/index.html

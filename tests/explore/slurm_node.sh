@@ -1,7 +1,7 @@
 # A single-node Slurm cluster on this machine for the workflow test, sourced by explore_test.sh.
 #
-#   slurm_start DIR    munged (unless one answers already), slurmctld and slurmd, with a
-#                      slurm.conf written to DIR; exports SLURM_CONF; returns 77 with a reason
+#   slurm_start DIR    munged, slurmctld and slurmd, with their key, socket and slurm.conf
+#                      written to DIR; exports SLURM_CONF; returns 77 with a reason
 #                      on standard output when that cannot be done here
 #   slurm_stop         stops exactly the daemons slurm_start started
 #
@@ -17,33 +17,30 @@ slurm_missing() {
   done
 }
 
-munge_answers() { munge -n 2>/dev/null | unmunge >/dev/null 2>&1; }
-
 free_port() {
   "${PYTHON:-python3}" -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
+# The cluster has a munged of its own, with its own key and socket under DIR: another test's
+# cluster on the same machine neither shares it nor stops it.
+MUNGE_SOCKET=
+munge_answers() { munge -S "$MUNGE_SOCKET" -n 2>/dev/null | unmunge -S "$MUNGE_SOCKET" >/dev/null 2>&1; }
+
 start_munged() {
-  munge_answers && return 0
-  local dir
-  for dir in /run/munge /var/log/munge /var/lib/munge /etc/munge; do
-    mkdir -p "$dir" && chown munge:munge "$dir" || return 1
-  done
-  chmod 0755 /run/munge
-  chmod 0700 /etc/munge /var/lib/munge /var/log/munge
-  if [ ! -s /etc/munge/munge.key ]; then
-    if command -v mungekey >/dev/null || [ -x /usr/sbin/mungekey ]; then
-      PATH=$PATH:/usr/sbin mungekey --create --keyfile=/etc/munge/munge.key || return 1
-    else
-      PATH=$PATH:/usr/sbin create-munge-key -f || return 1
-    fi
-    chown munge:munge /etc/munge/munge.key
-    chmod 0400 /etc/munge/munge.key
+  # The socket's directory must be open to every user, the key's to munge alone.
+  local dir=$1/munge private=$1/munge/private
+  mkdir -p "$private" && chown munge:munge "$dir" "$private" && chmod 0755 "$dir" && chmod 0700 "$private" || return 1
+  MUNGE_SOCKET=$dir/munge.socket
+  if [ ! -s "$private/munge.key" ]; then
+    dd if=/dev/urandom of="$private/munge.key" bs=1024 count=1 2>/dev/null || return 1
+    chown munge:munge "$private/munge.key"
+    chmod 0400 "$private/munge.key"
   fi
-  runuser -u munge -- /usr/sbin/munged --pid-file=/run/munge/munged.pid || return 1
+  runuser -u munge -- /usr/sbin/munged --socket="$MUNGE_SOCKET" --key-file="$private/munge.key" \
+    --pid-file="$dir/munged.pid" --log-file="$private/munged.log" --seed-file="$private/munged.seed" || return 1
   local i
   for i in $(seq 50); do
-    munge_answers && { SLURM_STARTED_PIDS+=("$(cat /run/munge/munged.pid)"); return 0; }
+    munge_answers && { SLURM_STARTED_PIDS+=("$(cat "$dir/munged.pid")"); return 0; }
     sleep 0.1
   done
   return 1
@@ -60,6 +57,7 @@ SlurmctldPort=$(free_port)
 SlurmdPort=$(free_port)
 AuthType=auth/munge
 CredType=cred/munge
+AuthInfo=socket=$MUNGE_SOCKET
 StateSaveLocation=$dir/state
 SlurmdSpoolDir=$dir/spool
 SlurmctldPidFile=$dir/slurmctld.pid
@@ -89,9 +87,9 @@ slurm_start() {
   missing=$(slurm_missing)
   [ -z "$missing" ] || { echo "Slurm is not installed ($missing missing; apt-get install slurm-wlm munge)"; return 77; }
   [ "$(id -u)" -eq 0 ] || { echo "the Slurm daemons need root to start"; return 77; }
-  start_munged || { echo "munged could not be started"; return 77; }
   host=$(hostname -s)
   mkdir -p "$dir/state" "$dir/spool"
+  start_munged "$dir" || { echo "munged could not be started:"; tail -n 5 "$dir/munge/private/munged.log" 2>/dev/null; return 77; }
   write_slurm_conf "$dir" "$host"
   export SLURM_CONF=$dir/slurm.conf
   /usr/sbin/slurmctld -D -c -f "$SLURM_CONF" >"$dir/slurmctld.out" 2>&1 &

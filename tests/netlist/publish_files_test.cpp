@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -104,6 +105,51 @@ TEST(PublishFiles, ConcurrentWritersOfOnePathNeverMix) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), published), texts.end());
     ASSERT_EQ(listing(), std::vector<std::string>{"out.txt"});
   }
+}
+
+// An output file published whole: its path keeps the earlier file, permissions and all, until
+// the new one is closed; a run that ends with it open leaves neither.
+TEST(WholeOutputFile, AppearsOnlyWhenClosedAndKeepsThePermissions) {
+  ScratchDir dir;
+  std::ostringstream out, err;
+  Console console{out, err};
+  write_file("report.txt", "earlier run\n");
+  ::chmod("report.txt", 0640);
+  {
+    OutputFile file("report.txt", console, OutputFile::Publish::whole);
+    file.write(std::string(200000, 'x')); // past the buffer: on disk, under its temporary name
+    EXPECT_EQ(read_file("report.txt"), "earlier run\n");
+    file.close();
+  }
+  EXPECT_EQ(read_file("report.txt"), std::string(200000, 'x'));
+  EXPECT_EQ(fs::status("report.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  {
+    OutputFile file("report.txt", console, OutputFile::Publish::whole);
+    file.write("cut short\n");
+  } // the run ended early: neither the part written nor the earlier file is left
+  EXPECT_EQ(listing(), std::vector<std::string>{});
+}
+
+// A descriptor's name (/dev/fd/N, /dev/stdout) is written into the file the descriptor holds,
+// which a shell's redirection shares: never replaced by a new file.
+TEST(WholeOutputFile, DescriptorNamesAreWrittenInPlace) {
+  ScratchDir dir;
+  std::ostringstream out, err;
+  Console console{out, err};
+  const int held = ::open("held.txt", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(held, 0);
+  struct stat before;
+  ASSERT_EQ(::fstat(held, &before), 0);
+  OutputFile file("/dev/fd/" + std::to_string(held), console, OutputFile::Publish::whole);
+  file.write("through the descriptor\n");
+  file.close();
+  struct stat now;
+  ASSERT_EQ(::stat("held.txt", &now), 0);
+  EXPECT_EQ(now.st_ino, before.st_ino);
+  EXPECT_EQ(read_file("held.txt"), "through the descriptor\n");
+  ::close(held);
+  EXPECT_EQ(listing(), std::vector<std::string>{"held.txt"});
 }
 
 } // namespace

@@ -79,6 +79,10 @@ const FixtureCase CASES[] = {
     {"err_dff_n", {}},
     {"err_clock_not_input", {}},
     {"err_lut_cell_no_param", {}},
+    {"vendor_ice40", {}},
+    {"vendor_xilinx", {}},
+    {"vendor_ecp5", {}},
+    {"err_vendor_lut_no_param", {}},
     {"err_nul", {}},
     {"err_nul_in_comment", {}},
 };

@@ -159,8 +159,11 @@ TEST(PrepPeerTools, YosysCellsLeftUnmappedAreRejectedWithARecipeThatWorks) {
                            "reset or load"),
             std::string::npos)
       << async.err;
-  EXPECT_NE(async.err.find("async2sync; dfflegalize -cell $_DFF_P_ 0 before abc -lut K"),
-            std::string::npos);
+  // The hint is the whole recipe, on a line of its own.
+  EXPECT_NE(async.err.find("\n  yosys -p 'read_verilog DESIGN.v; synth -flatten -top TOP; "
+                           "async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut K;"),
+            std::string::npos)
+      << async.err;
   const RunResult followed = run_prep({"recipe.blif", "out.blif"});
   EXPECT_EQ(followed.status, 0) << followed.err;
   const RunResult cells = run_prep({"cells.blif", "cells_out.blif"});
@@ -184,8 +187,10 @@ TEST(PrepPeerTools, FallingEdgeAndVendorNetlistsGetHintsThatWork) {
       "read_verilog falling.v; synth -flatten -top falling; async2sync; dfflegalize -cell $_DFF_P_ "
       "0; abc -lut 4; opt_clean -purge; write_blif inverted.blif; design -reset; "
       "read_verilog falling.v; synth -lut 4 -top falling; write_blif cells.blif; design -reset; "
-      "read_verilog " PLOXEN_SOURCE_DIR "/examples/blinker.v; synth_ice40 -top blinker -blif "
-      "ice40.blif";
+      "read_verilog async.v; synth_ice40 -top async -blif ice40.blif";
+  write_file("async.v", "module async(input clk, input rst, input d, output reg q);\n"
+                        "  always @(posedge clk or posedge rst) if (rst) q <= 0; else q <= d;\n"
+                        "endmodule\n");
   ASSERT_EQ(run_command("yosys -q -p '" + script + "'", &log), 0) << log;
   // Through the recipe the falling edge becomes an inverter in front of the clock; synth -lut
   // leaves the cell.
@@ -210,12 +215,61 @@ TEST(PrepPeerTools, FallingEdgeAndVendorNetlistsGetHintsThatWork) {
     ASSERT_EQ(forced.status, 0) << forced.err;
     expect_ploxen_accepts("out.blif", 4);
   }
+  // A vendor flip-flop with an asynchronous reset is named, with the recipe that removes it.
   const RunResult vendor = run_prep({"ice40.blif", "out.blif"});
   EXPECT_EQ(vendor.status, 1);
-  EXPECT_NE(vendor.err.find(".gate names the library cell 'SB_"), std::string::npos) << vendor.err;
-  EXPECT_NE(vendor.err.find("synth -flatten -top TOP; async2sync; dfflegalize -cell $_DFF_P_ 0; "
-                            "abc -lut K"),
+  EXPECT_NE(vendor.err.find("'SB_DFFR' (a flip-flop with an asynchronous reset, line "),
+            std::string::npos)
+      << vendor.err;
+  EXPECT_NE(vendor.err.find("\n  yosys -p 'read_verilog DESIGN.v; synth -flatten -top TOP; "
+                            "async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut K"),
             std::string::npos);
+}
+
+// synth -lut K; write_blif drops the initial values of flip-flop cells: the prepared netlist
+// then powers up otherwise than the design, and ploxen-prep says so, naming the recipe, whose
+// netlist keeps them and is the design's circuit from its initial state.
+TEST(PrepPeerTools, LostInitialValuesAreWarnedAboutWithTheRecipeThatKeepsThem) {
+  if (!yosys_installed() || !abc_installed())
+    GTEST_SKIP() << "yosys or berkeley-abc is not installed: lost initial values not checked";
+  ScratchDir scratch;
+  const std::string read =
+      "read_verilog " + (fixture_dir() / "prep" / "designs" / "vendor_mix.v").string();
+  std::string log;
+  ASSERT_EQ(run_command("yosys -q -p '" + read +
+                            "; synth -lut 4 -top vendor_mix; write_blif first.blif; "
+                            "design -reset; " +
+                            read +
+                            "; synth_ecp5 -top vendor_mix; write_blif -param ecp5.blif; "
+                            "design -reset; " +
+                            read +
+                            "; synth -flatten -top vendor_mix; async2sync; dfflegalize -cell "
+                            "$_DFF_P_ 0; abc -lut 4; opt_clean -purge; write_blif recipe.blif'",
+                        &log),
+            0)
+      << log;
+  const RunResult first = run_prep({"first.blif", "first_prep.blif"});
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_NE(first.err.find("ploxen-prep: warning: "), std::string::npos) << first.err;
+  EXPECT_NE(first.err.find(" flip-flop cell(s) carry no initial value; yosys's write_blif "
+                           "drops them"),
+            std::string::npos)
+      << first.err;
+  EXPECT_NE(first.err.find("\n  yosys -p 'read_verilog DESIGN.v; synth -flatten -top TOP; "
+                           "async2sync; dfflegalize -cell $_DFF_P_ 0; abc -lut 4;"),
+            std::string::npos)
+      << first.err;
+  EXPECT_NE(first.out.find(" of them without an initial value"), std::string::npos) << first.out;
+  // The recipe's netlist and the ECP5 netlist keep the values: no warning, and they agree.
+  for (const std::string kept : {"recipe", "ecp5"}) {
+    const RunResult result = run_prep({kept + ".blif", kept + "_prep.blif"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err, "") << kept;
+  }
+  run_command("berkeley-abc -c 'dsec recipe_prep.blif ecp5_prep.blif'", &log);
+  EXPECT_NE(log.find("Networks are equivalent"), std::string::npos) << log;
+  run_command("berkeley-abc -c 'dsec recipe_prep.blif first_prep.blif'", &log);
+  EXPECT_NE(log.find("NOT EQUIVALENT"), std::string::npos) << log;
 }
 
 } // namespace

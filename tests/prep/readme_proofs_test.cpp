@@ -1,6 +1,7 @@
-// The documented equivalence proofs (docs/prep.md), run exactly as written there: the commands of its section on
-// proving a prepared netlist, from a directory laid out like the repository root after the build.
-// Every one must succeed and every ABC check must prove its two netlists equivalent.
+// The documented equivalence proofs (docs/prep.md), run exactly as written there: the commands of
+// its section on proving a prepared netlist, from a directory laid out like the repository root
+// after the build. Every one must succeed and every ABC check must prove its two netlists
+// equivalent.
 #include <gtest/gtest.h>
 
 #include <filesystem>

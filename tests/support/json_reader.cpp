@@ -13,6 +13,7 @@ public:
   explicit Reader(const std::string& text) : text_(text) {}
 
   JsonValue document() {
+    check_utf8();
     JsonValue value = parse_value();
     skip_blanks();
     if (at_ < text_.size())
@@ -23,6 +24,31 @@ public:
 private:
   [[noreturn]] void fail(const std::string& what) const {
     throw std::runtime_error("JSON: " + what + " at offset " + std::to_string(at_));
+  }
+
+  // JSON text is UTF-8: every character decodes to a scalar value in its shortest form.
+  void check_utf8() {
+    for (size_t i = 0; i < text_.size();) {
+      const auto lead = static_cast<unsigned char>(text_[i]);
+      const int length = lead < 0x80       ? 1
+                         : lead >> 5 == 6  ? 2
+                         : lead >> 4 == 14 ? 3
+                         : lead >> 3 == 30 ? 4
+                                           : 0;
+      if (length == 0 || i + length > text_.size())
+        throw std::runtime_error("JSON: not UTF-8 at offset " + std::to_string(i));
+      unsigned code = length == 1 ? lead : lead & (0x7f >> length);
+      for (int k = 1; k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text_[i + k]);
+        if (next >> 6 != 2)
+          throw std::runtime_error("JSON: not UTF-8 at offset " + std::to_string(i));
+        code = code << 6 | (next & 0x3f);
+      }
+      const unsigned shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+      if (code < shortest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+        throw std::runtime_error("JSON: not UTF-8 at offset " + std::to_string(i));
+      i += static_cast<size_t>(length);
+    }
   }
 
   void skip_blanks() {
@@ -145,16 +171,9 @@ private:
       case 'f':
         out += '\f';
         break;
-      case 'u': {
-        if (at_ + 4 > text_.size())
-          fail("short \\u escape");
-        const long code = std::strtol(text_.substr(at_, 4).c_str(), nullptr, 16);
-        at_ += 4;
-        if (code >= 0x80)
-          fail("\\u escape beyond ASCII (not needed by the reports)");
-        out += static_cast<char>(code);
+      case 'u':
+        parse_unicode_escape(out);
         break;
-      }
       default:
         fail("bad escape");
       }
@@ -163,6 +182,59 @@ private:
       fail("unfinished string");
     ++at_;
     return out;
+  }
+
+  unsigned hex4() {
+    if (at_ + 4 > text_.size())
+      fail("short \\u escape");
+    unsigned code = 0;
+    for (int i = 0; i < 4; ++i) {
+      const char c = text_[at_++];
+      const int digit = c >= '0' && c <= '9'   ? c - '0'
+                        : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                        : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                               : -1;
+      if (digit < 0)
+        fail("bad \\u escape");
+      code = code * 16 + static_cast<unsigned>(digit);
+    }
+    return code;
+  }
+
+  // A code point in UTF-8, a pair of surrogates as the character they make, and a lone
+  // U+DC80..U+DCFF as the byte it escapes, as the reports' readers are told to undo it.
+  void parse_unicode_escape(std::string& out) {
+    unsigned code = hex4();
+    if (code >= 0xdc80 && code <= 0xdcff) {
+      out += static_cast<char>(code & 0xff);
+      return;
+    }
+    if (code >= 0xd800 && code <= 0xdbff) {
+      if (at_ + 2 > text_.size() || text_[at_] != '\\' || text_[at_ + 1] != 'u')
+        fail("lone high surrogate");
+      at_ += 2;
+      const unsigned low = hex4();
+      if (low < 0xdc00 || low > 0xdfff)
+        fail("high surrogate without its low one");
+      code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
+    } else if (code >= 0xdc00 && code <= 0xdfff) {
+      fail("lone low surrogate outside the byte escapes");
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xc0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xe0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    } else {
+      out += static_cast<char>(0xf0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (code & 0x3f));
+    }
   }
 
   // The JSON number grammar exactly: -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?

@@ -1,6 +1,8 @@
 """Gathers every grid point into one CSV: a row per design and point, in the config's order.
 
-Columns: the point's own values and status first, then the fields of ploxen's report and of
+Columns: the point's directory (relative to the results directory, where its logs are), its status
+and first error line, its values (design, K, N, I, Q, option set, and again under the programs'
+names) first, then the fields of ploxen's report and of
 ploxen-check's report, flattened with dotted names (`ploxen.results.clusters`), in the order the
 reports give them; every column of a `time` object, and the workflow's own step times, come last,
 so that the columns before them are identical however and wherever the points ran. Numbers are
@@ -11,9 +13,9 @@ import csv
 import json
 import os
 
-POINT_COLUMNS = ["design", "lut_size", "options", "cluster_size", "inputs_per_cluster",
-                 "clocks_per_cluster", "I_rule", "Q_rule", "status", "stage", "message", "proof",
-                 "proved"]
+POINT_COLUMNS = ["point_dir", "status", "error", "design", "K", "N", "I", "Q", "options",
+                 "lut_size", "cluster_size", "inputs_per_cluster", "clocks_per_cluster", "I_rule",
+                 "Q_rule", "stage", "message", "proof", "proved"]
 
 
 def scalar(value):
@@ -52,14 +54,25 @@ def load_report(path):
         return json.load(source, parse_float=str, parse_int=str)
 
 
+def points_of(records):
+    """The points in the config's order: the jobs' records in order, each listing its points."""
+    points = []
+    for path in records:
+        with open(path, encoding="utf-8") as source:
+            points += json.load(source)["points"]
+    return points
+
+
 def row_of(point, point_dir):
     status = load_report(os.path.join(point_dir, "status.json"))
-    row = {"design": point["design"], "lut_size": point["lut_size"],
+    row = {"point_dir": f"points/{point['id']}", "design": point["design"],
+           "K": point["lut_size"], "N": point["cluster_size"], "I": point["inputs_per_cluster"],
+           "Q": point["clocks_per_cluster"], "lut_size": point["lut_size"],
            "options": point["options_name"], "cluster_size": point["cluster_size"],
            "inputs_per_cluster": point["inputs_per_cluster"],
            "clocks_per_cluster": point["clocks_per_cluster"], "I_rule": " ".join(point["I_rules"]),
            "Q_rule": point["Q_rule"]}
-    for key in ("status", "stage", "message", "proof", "proved"):
+    for key in ("status", "error", "stage", "message", "proof", "proved"):
         row[key] = scalar(status.get(key))
     row = {key: scalar(value) for key, value in row.items()}
     times = {}
@@ -85,6 +98,13 @@ def ordered_union(dicts, first=()):
     return columns
 
 
+def main(job):
+    points = points_of(job.input)
+    with open(job.log[0], "w", encoding="utf-8") as log:
+        write_csv(points, job.params.points_dir, job.output[0])
+        log.write(f"{len(points)} points gathered into {job.output[0]}\n")
+
+
 def write_csv(points, points_dir, out_path):
     rows, times = [], []
     for point in points:
@@ -99,3 +119,7 @@ def write_csv(points, points_dir, out_path):
         for row, time_fields in zip(rows, times):
             writer.writerow([row.get(c, time_fields.get(c, "")) for c in columns])
     os.replace(temporary, out_path)
+
+
+if "snakemake" in globals():
+    main(snakemake)  # noqa: F821 (given by Snakemake)
