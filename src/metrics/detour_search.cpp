@@ -291,24 +291,57 @@ int DetourSearch::next_in_bucket(size_t& position) {
 // blocks come than the steps left allow, since then the order of their steps decides which
 // settle.
 bool DetourSearch::gather_whole_bucket(int step) {
-  bucket_blocks_.clear();
   bucket_wanted_.clear();
   const size_t steps_left = static_cast<size_t>(step_limit_ - step);
+  size_t count = 0;
   for (int net : bucket_nets_) {
-    for (int block : graph_.sorted_blocks_of_slot(net)) {
-      const uint8_t marks = block_marks_[block];
-      if ((marks & kSettled) != 0)
-        continue;
-      if (bucket_blocks_.size() == steps_left) {
-        for (int gathered : bucket_blocks_)
-          block_marks_[gathered] &= static_cast<uint8_t>(~kSettled);
-        return false;
-      }
-      if ((marks & kWanted) != 0)
-        bucket_wanted_.push_back(block);
-      mark_block(block, kSettled);
-      bucket_blocks_.push_back(block);
+    const std::span<const int> blocks = graph_.sorted_blocks_of_slot(net);
+    if (count + blocks.size() <= steps_left) {
+      count = gather_net_blocks(blocks, count);
+    } else if (!gather_up_to(blocks, steps_left, count)) {
+      for (size_t i = 0; i < count; ++i)
+        block_marks_[bucket_blocks_[i]] &= static_cast<uint8_t>(~kSettled);
+      return false;
     }
+  }
+  bucket_blocks_.resize(count);
+  // Every gathered block now has a mark (the destinations had one already and are listed twice,
+  // which clearing allows).
+  marked_blocks_.insert(marked_blocks_.end(), bucket_blocks_.begin(), bucket_blocks_.end());
+  return true;
+}
+
+// Every block of the net is written after the `count` gathered ones and kept only when it was
+// not settled: whether it was is as likely one way as the other, and so costs no branch.
+size_t DetourSearch::gather_net_blocks(std::span<const int> blocks, size_t count) {
+  if (bucket_blocks_.size() < count + blocks.size())
+    bucket_blocks_.resize(std::max(2 * bucket_blocks_.size(), count + blocks.size()));
+  int* gathered = bucket_blocks_.data();
+  for (int block : blocks) {
+    const uint8_t marks = block_marks_[block];
+    gathered[count] = block;
+    if (marks == kWanted)
+      bucket_wanted_.push_back(block);
+    block_marks_[block] = marks | kSettled;
+    count += (marks & kSettled) == 0 ? 1 : 0;
+  }
+  return count;
+}
+
+// The same for a net whose blocks could exceed the steps left: false as soon as they do.
+bool DetourSearch::gather_up_to(std::span<const int> blocks, size_t steps_left, size_t& count) {
+  for (int block : blocks) {
+    const uint8_t marks = block_marks_[block];
+    if ((marks & kSettled) != 0)
+      continue;
+    if (count == steps_left)
+      return false;
+    if (bucket_blocks_.size() == count)
+      bucket_blocks_.resize(std::max<size_t>(2 * count, 16));
+    if (marks == kWanted)
+      bucket_wanted_.push_back(block);
+    block_marks_[block] = marks | kSettled;
+    bucket_blocks_[count++] = block;
   }
   return true;
 }

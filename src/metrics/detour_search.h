@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,8 @@ private:
   void offer_in_half_steps(int block, uint32_t key);
   void offer_unused_nets(int block, uint32_t key);
   bool gather_whole_bucket(int step);
+  size_t gather_net_blocks(std::span<const int> blocks, size_t count);
+  bool gather_up_to(std::span<const int> blocks, size_t steps_left, size_t& count);
   void reach_bucket_destinations(float distance, int step, int& remaining);
   void offer_whole_bucket(uint32_t key);
   void collect_bucket(float distance);
