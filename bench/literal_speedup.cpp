@@ -48,7 +48,8 @@ Clustered cluster(Netlist netlist, const ClockNets& is_clock, const Options& opt
   Console console{out, err};
   Search search(netlist, is_clock);
   Clustered result;
-  result.cluster_of_block = cluster_and_write(netlist, options, is_clock, search, console);
+  result.cluster_of_block =
+      cluster_and_write(netlist, options, is_clock, search, console).cluster_of_block;
   result.out = out.str();
   return result;
 }

@@ -157,7 +157,8 @@ void write_unclustered(Netlist& netlist, const BenchOptions& options, const Cloc
   ArchitectureParams arch;
   arch.inputs_per_cluster = options.lut_size;
   const InterclusterNets intercluster =
-      output_clustering(netlist, nullptr, arch, is_clock, "stage_bench.net", console).intercluster;
+      output_clustering(netlist, nullptr, {}, arch, is_clock, "stage_bench.net", console)
+          .intercluster;
   if (!options.activity_file.empty())
     output_activities(netlist, true, is_clock, intercluster, "stage_bench.ac2", console);
   output_functions(netlist, "stage_bench.fun", console);

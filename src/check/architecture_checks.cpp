@@ -5,9 +5,6 @@
 
 namespace ploxen::check {
 
-namespace {
-
-// A pin number as the writer prints it: decimal digits only. -1 for anything else.
 int pin_number(std::string_view field) {
   if (field.empty() || field.size() > 9)
     return -1;
@@ -19,6 +16,8 @@ int pin_number(std::string_view field) {
   }
   return value;
 }
+
+namespace {
 
 // The n of "ble_<n>", or -1.
 int ble_number(std::string_view field) {

@@ -10,6 +10,19 @@ namespace ploxen::check {
 
 namespace {
 
+const OptionHelp kOptionHelp[] = {
+    {"-lut_size <int>", "LUT inputs, 2..7 (default 4)"},
+    {"-cluster_size <int>", "logic blocks per cluster (default 1)"},
+    {"-inputs_per_cluster <int>", "input pins per cluster (default cluster_size * lut_size)"},
+    {"-clocks_per_cluster <int>", "clock pins per cluster (default 1)"},
+    {"-global_clocks on|off", "clock nets declared with .global (default on)"},
+    {"-function_in <file>", "truth tables to compare, as -function_out writes them (default none)"},
+    {"-blif_out <file>", "the checked design as a flat BLIF, when it passes (default none)"},
+    {"-report_json <file>", "the verdict and its figures as JSON (default none)"},
+    {"-h, --help", "this help, when it is the only argument"},
+    {"-V, --version", "the version, when it is the only argument"},
+};
+
 class OptionParser {
 public:
   OptionParser(const std::vector<std::string>& args, Console& console)
@@ -27,9 +40,11 @@ public:
   }
 
 private:
-  [[noreturn]] void error(const std::string& message) {
+  // The message and the usage on standard output; a hint, if any, on standard error.
+  [[noreturn]] void error(const std::string& message, const std::string& hint = {}) {
     console_.out << message << "\n";
     print_check_usage(console_);
+    console_.err << hint;
     throw RunError(EXIT_USAGE, message);
   }
 
@@ -75,7 +90,9 @@ private:
     } else if (option == "-report_json") {
       params_.report_json = value(option, "a string");
     } else {
-      error("Unrecognized option: " + option + ".\n");
+      error("Unrecognized option: " + option + ".\n",
+            unrecognized_option_hint(args_, index_, kOptionHelp,
+                                     "ploxen-check netlist.blif packed.net [options]"));
     }
   }
 
@@ -90,9 +107,16 @@ private:
     if (!inputs_given_)
       p.inputs_per_cluster = p.cluster_size * p.lut_size;
     if (p.inputs_per_cluster < p.lut_size || p.inputs_per_cluster > p.cluster_size * p.lut_size)
-      error("Error:  Number of input pins must be between lut_size and cluster_size * lut_size.\n");
+      error("Error:  Number of input pins must be between lut_size and cluster_size * lut_size.\n",
+            strprintf("Hint:  -inputs_per_cluster is %d; with -lut_size %d and -cluster_size %d it "
+                      "must be between %d and %d.\n",
+                      p.inputs_per_cluster, p.lut_size, p.cluster_size, p.lut_size,
+                      p.cluster_size * p.lut_size));
     if (p.clocks_per_cluster < 1 || p.clocks_per_cluster > p.cluster_size)
-      error("Error:  Number of clock pins must be between 1 and cluster_size.\n");
+      error("Error:  Number of clock pins must be between 1 and cluster_size.\n",
+            strprintf("Hint:  -clocks_per_cluster is %d; with -cluster_size %d it must be "
+                      "between 1 and %d.\n",
+                      p.clocks_per_cluster, p.cluster_size, p.cluster_size));
   }
 
   const std::vector<std::string>& args_;
@@ -107,23 +131,6 @@ private:
 CheckParams parse_check_command_line(const std::vector<std::string>& args, Console& console) {
   return OptionParser(args, console).parse();
 }
-
-namespace {
-
-const OptionHelp kOptionHelp[] = {
-    {"-lut_size <int>", "LUT inputs, 2..7 (default 4)"},
-    {"-cluster_size <int>", "logic blocks per cluster (default 1)"},
-    {"-inputs_per_cluster <int>", "input pins per cluster (default cluster_size * lut_size)"},
-    {"-clocks_per_cluster <int>", "clock pins per cluster (default 1)"},
-    {"-global_clocks on|off", "clock nets declared with .global (default on)"},
-    {"-function_in <file>", "truth tables to compare, as -function_out writes them (default none)"},
-    {"-blif_out <file>", "the checked design as a flat BLIF, when it passes (default none)"},
-    {"-report_json <file>", "the verdict and its figures as JSON (default none)"},
-    {"-h, --help", "this help, when it is the only argument"},
-    {"-V, --version", "the version, when it is the only argument"},
-};
-
-} // namespace
 
 void print_check_help(Console& console) {
   console.out << "Usage: ploxen-check netlist.blif packed.net [options]\n"

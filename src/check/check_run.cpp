@@ -4,6 +4,7 @@
 #include "check/check_options.h"
 #include "check/check_report.h"
 #include "check/connectivity_checks.h"
+#include "check/fitting_options.h"
 #include "check/flat_blif_writer.h"
 #include "check/form_checks.h"
 #include "check/function_checks.h"
@@ -77,9 +78,11 @@ CheckOutcome run_check(const CheckParams& params, Console& console) {
       functions = read_function_file(params.function_in, console);
       clock.end_stage("read_function_file");
     }
-    CheckOutcome outcome = check_design(params, design, file,
-                                        params.function_in.empty() ? nullptr : &functions, console);
+    const FunctionFile* tables = params.function_in.empty() ? nullptr : &functions;
+    CheckOutcome outcome = check_design(params, design, file, tables, console);
     clock.end_stage("check");
+    if (outcome.violations > 0)
+      point_to_fitting_options(params, file, tables, console);
     // A report tells the verdict; a check that could not reach one leaves no report.
     if (outcome.judged) {
       const CheckVerdict verdict{outcome.status == 0, outcome.violations, outcome.stats};

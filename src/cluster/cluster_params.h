@@ -2,6 +2,8 @@
 // delays it assumes TimingDelays).
 #pragma once
 
+#include <string>
+
 namespace ploxen {
 
 // How each cluster's first block is chosen ("-cluster_seed power|timing|max_inputs").
@@ -22,6 +24,8 @@ struct ClusterParams {
   bool allow_early_exit = false;          // no more analyses once the critical path is clustered
   bool connection_driven = false;         // attraction counts connections instead of timing
   bool power_driven = true;               // attraction counts the switching activity of shared nets
+  // A registered gain mode by name; empty: the built-in mode that the three switches above choose.
+  std::string gain_mode;
 };
 
 } // namespace ploxen

@@ -1,9 +1,10 @@
-// Everything one clustering run works on, passed together to the steps of the clustering.
+// Everything one clustering run works on, passed together to the steps of the clustering. The
+// search is only named here: the steps that ask it include its header, so that this one stays
+// low among the clustering's includes.
 #pragma once
 
 #include <vector>
 
-#include "cluster/candidate_search.h"
 #include "cluster/cluster_params.h"
 #include "cluster/cluster_state.h"
 #include "netlist/architecture.h"
@@ -13,8 +14,10 @@
 
 namespace ploxen {
 
+class CandidateSearch;
+
 struct ClusterRun {
-  const Netlist& netlist; // the state writes its `clusters_spanned`
+  const Netlist& netlist;
   const ArchitectureParams& arch;
   const ClusterParams& params;
   const ClockNets& is_clock;

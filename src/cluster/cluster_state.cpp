@@ -24,25 +24,6 @@ float average_density(const Netlist& netlist) {
   return static_cast<float>(weighted_sum / pin_sum);
 }
 
-GainRule make_gain_rule(int lut_size, bool global_clocks, const ClusterParams& params,
-                        float avg_dens) {
-  GainRule rule;
-  rule.alpha = params.alpha;
-  rule.beta = params.beta;
-  rule.timing_driven = params.timing_driven;
-  rule.connection_driven = params.connection_driven;
-  rule.power_driven = params.power_driven;
-  rule.avg_dens = avg_dens;
-  // The nets a block can share with a cluster: its output, its inputs and, unless clocks are
-  // routed globally, its clock.
-  double shareable = lut_size + (global_clocks ? 1 : 2);
-  rule.gain_for_each_net_shared =
-      static_cast<float>((1.0 - rule.alpha) * (1.0 - rule.beta) / shareable);
-  rule.power_gain_for_each_net_shared =
-      static_cast<float>((1.0 - rule.alpha) * rule.beta / shareable);
-  return rule;
-}
-
 void check_first_clusterable_block(const Netlist& netlist, int first_clusterable_block,
                                    Console& console) {
   int expected = netlist.num_p_inputs + netlist.num_p_outputs;
@@ -66,13 +47,13 @@ int num_ext_inputs(const Netlist& netlist, int block, Console& console) {
   return inputs;
 }
 
-ClusterState::ClusterState(Netlist& netlist, const ClockNets& is_clock,
+ClusterState::ClusterState(const Netlist& netlist, const ClockNets& is_clock,
                            const ArchitectureParams& arch, const ClusterParams& params,
                            ClusterEvents& events, Console& console)
     : netlist_(&netlist), is_clock_(&is_clock), events_(&events) {
   float avg_dens = average_density(netlist);
   print(console.out, "Average Density = %f\n", avg_dens);
-  rule_ = make_gain_rule(netlist.lut_size, arch.global_clocks, params, avg_dens);
+  init_gain_mode(avg_dens, arch, params, console);
   init_block_arrays();
   check_first_clusterable_block(netlist, first_clusterable_block_, console);
   init_net_arrays(arch.cluster_size);
@@ -104,6 +85,7 @@ void ClusterState::init_net_arrays(int cluster_size) {
   const Netlist& netlist = *netlist_;
   int num_nets = netlist.num_nets();
   num_pins_of_net_in_cluster_.assign(num_nets, 0);
+  clusters_spanned_.assign(num_nets, 0);
   net_output_in_cluster_.assign(num_nets, 0);
   net_output_feeds_driving_block_input_.assign(num_nets, 0);
   for (int n = 0; n < num_nets; ++n) {
@@ -199,6 +181,7 @@ void ClusterState::reset() {
     a.connectiongain = 0;
     a.lengthgain = 0.0f;
     a.powergain = 0.0f;
+    a.own = 0.0f;
   }
   marked_blocks_.clear();
   for (int n : marked_nets_) {

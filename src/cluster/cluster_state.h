@@ -1,5 +1,6 @@
 // The bookkeeping of the clustering: the per-block cluster map and attraction values, the per-net
-// counts of the cluster under construction, and its marked lists.
+// counts of the cluster under construction and of the whole run, and its marked lists. How the
+// attraction values combine is the run's gain mode (gain_mode.h), chosen when the state is made.
 //
 // A block is attracted once a net entering the cluster under construction reaches it, and marked
 // once that attraction is written into its partial values: only marked blocks hold values other
@@ -22,8 +23,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cluster/attraction.h"
 #include "cluster/cluster_events.h"
 #include "cluster/cluster_params.h"
+#include "cluster/gain_weights.h"
 #include "netlist/architecture.h"
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
@@ -31,23 +34,7 @@
 
 namespace ploxen {
 
-// `sharinggain` / `hillgain` of a block that is not marked in the cluster under construction.
-// It lies below the start value of every best-value search, so such a block never wins on it.
-constexpr int NOT_MARKED = -10000;
-
-// How the partial attraction values combine into `gain`; fixed for the whole run.
-struct GainRule {
-  double alpha = 0.0;
-  double beta = 0.0;
-  bool timing_driven = false;
-  bool connection_driven = false;
-  bool power_driven = false;
-  float gain_for_each_net_shared = 0.0f;
-  float power_gain_for_each_net_shared = 0.0f;
-  float avg_dens = 0.0f;
-
-  float combine(int sharing, int connection, float length, float power) const;
-};
+struct GainMode;
 
 // Sort key of a block's place in the order of first attraction: the entry of the net that first
 // attracted it in this cluster, then its pin index on that net.
@@ -59,6 +46,7 @@ inline long long attraction_order(int entry, int pin_index) {
 struct LazyNet {
   int net = OPEN;
   double weight = 0.0; // the power weight the net brings to each sink
+  double own = 0.0;    // the value the net brings to `own` of each sink
   int entry = 0;       // its place in the cluster's sequence of attracting net entries
   float gain = 0.0f;   // `gain` of every lazy sink
   uint32_t epoch = 0;  // counts the nets taken lazily over the run
@@ -76,24 +64,29 @@ int num_ext_inputs(const Netlist& netlist, int block, Console& console);
 
 class ClusterState {
 public:
-  // Allocates and initialises the state (printing "Average Density = %f\n" on the way), ends the
-  // run if the logic blocks do not directly follow the pads, and reports `start` to `events`.
-  // The state writes only `clusters_spanned` of the netlist.
-  ClusterState(Netlist& netlist, const ClockNets& is_clock, const ArchitectureParams& arch,
+  // Allocates and initialises the state (printing "Average Density = %f\n" on the way, then
+  // choosing the gain mode), ends the run if the logic blocks do not directly follow the pads,
+  // and reports `start` to `events`. The netlist is only read.
+  ClusterState(const Netlist& netlist, const ClockNets& is_clock, const ArchitectureParams& arch,
                const ClusterParams& params, ClusterEvents& events, Console& console);
 
   // --- Reading.
   const Netlist& netlist() const { return *netlist_; }
   int lut_size() const { return netlist_->lut_size; }
-  const GainRule& rule() const { return rule_; }
+  const GainMode& mode() const { return *mode_; }
+  const GainWeights& weights() const { return weights_; }
+  // `gain` of a block whose only attraction is one net bringing these values.
+  float first_attraction_gain(double weight, double own) const;
   int num_blocks() const { return static_cast<int>(cluster_of_block_.size()); }
   int first_clusterable_block() const { return first_clusterable_block_; }
 
   // Per block.
   // A cluster index, UNCLUSTERED or PAD_CLUSTER.
   std::span<const int> cluster_of_block() const { return cluster_of_block_; }
-  int cluster_of_block(int block) const { return attraction_[block].cluster; }
-  bool is_unclustered(int block) const { return attraction_[block].cluster == UNCLUSTERED; }
+  int cluster_of_block(int block) const { return cluster_of_block_[block]; }
+  bool is_unclustered(int block) const {
+    return (attraction_[block].flags & Attraction::kUnclustered) != 0;
+  }
   int num_ext_inputs(int block) const { return attraction_[block].num_ext_inputs; } // logic only
   float gain(int block) const { return attraction_[block].gain; }
   int sharinggain(int block) const { return attraction_[block].sharinggain; }
@@ -124,6 +117,10 @@ public:
   }
   // Unclustered logic blocks among the pins of the net that attraction visits.
   int unclustered_on_net(int net) const { return unclustered_on_net_[net]; }
+  // Over the run: the clusters the net has entered through a pin that carries attraction. Never
+  // lowered, also not when hill climbing takes a block back; 0 for a net handled as global.
+  int clusters_spanned(int net) const { return clusters_spanned_[net]; }
+  std::span<const int> clusters_spanned() const { return clusters_spanned_; }
 
   // The cluster under construction.
   std::span<const int> marked_nets() const { return marked_nets_; }     // in order of first pin
@@ -143,6 +140,7 @@ public:
   void prefetch_net(int net) const {
     __builtin_prefetch(&num_pins_of_net_in_cluster_[net]);
     __builtin_prefetch(&unclustered_on_net_[net]);
+    __builtin_prefetch(&clusters_spanned_[net]);
     // The fields read here may lie on the line after the record's first.
     const Net& record = netlist_->nets[net];
     __builtin_prefetch(&record.num_pins);
@@ -169,23 +167,24 @@ public:
   // The net enters the cluster through a pin that carries attraction: counts the cluster in its
   // `clusters_spanned` and returns the net's entry in the cluster's sequence of entries.
   int enter_net(int net);
-  // First attraction of an unmarked block by the net at (entry, pin index).
-  void mark(int block, int net, double weight, int entry, int pin_index);
+  // First attraction of an unmarked block by the net at (entry, pin index); `weight` goes to
+  // `powergain`, `own` to the mode's own value.
+  void mark(int block, int net, double weight, double own, int entry, int pin_index);
   // A further net of a marked block enters the cluster.
-  void attract(int block, int net, double weight);
+  void attract(int block, int net, double weight, double own);
   // Materializes the block when it is a lazy sink; true if it was.
   bool materialize(int block);
   // Enters the net lazily: only the blocks already marked (and the rare unmarked ones that hold
   // other attraction) are visited.
-  void enter_lazily(int net, double weight, int entry);
+  void enter_lazily(int net, double weight, double own, int entry);
   // Connection attraction (one more connection to a member) and timing attraction (a connection
   // of this criticality to a member, kept when it is the highest) of an unclustered block.
   void raise_connection_gain(int block);
   void raise_length_gain(int block, float criticality);
   // `lengthgain` of every marked block back to 0, before a new analysis raises it again.
   void clear_length_gains();
-  // `gain` from the partial values, for the blocks the listener names; the last step of every
-  // addition of a block.
+  // `gain` from the partial values by the gain mode, for the blocks the listener names; the last
+  // step of every addition of a block.
   void recompute_gains();
 
   // --- Membership.
@@ -204,6 +203,8 @@ public:
   void reset();
 
 private:
+  void init_gain_mode(float avg_dens, const ArchitectureParams& arch, const ClusterParams& params,
+                      Console& console);
   void init_block_arrays();
   void init_net_arrays(int cluster_size);
   void init_attracted_pins();
@@ -214,34 +215,22 @@ private:
   void before_other_attraction(int block);
   void after_other_attraction(int block);
 
-  Netlist* netlist_;
+  const Netlist* netlist_;
   const ClockNets* is_clock_;
   ClusterEvents* events_;
-  GainRule rule_;
+  const GainMode* mode_ = nullptr;
+  GainWeights weights_;
   int first_clusterable_block_ = OPEN;
 
   // Per block.
   std::vector<int> cluster_of_block_;
-  // What attraction reads and writes of a block, side by side on one cache line: an addition
-  // tests and updates it for every block it reaches. `cluster` repeats `cluster_of_block_`
-  // (which the timing analysis reads as a whole) for the tests made block by block.
-  struct alignas(32) Attraction {
-    long long mark_order = 0;
-    float gain = 0.0f;
-    float lengthgain = 0.0f;
-    float powergain = 0.0f;
-    int connectiongain = 0;
-    int cluster = PAD_CLUSTER;
-    int16_t sharinggain = NOT_MARKED; // at most the block's pins when marked
-    int8_t num_ext_inputs = 0;        // at most a LUT's inputs
-    // On some net that has been entered lazily in this run: only such a block can be a lazy
-    // sink, so the others need not look for their pin on the lazy net.
-    uint8_t on_lazy_net = 0;
-  };
-  static_assert(sizeof(Attraction) == 32);
+  // `flags` repeats whether `cluster_of_block_` (which the timing analysis reads as a whole) is
+  // UNCLUSTERED, for the tests made block by block.
   void set_cluster(int block, int cluster) {
     cluster_of_block_[block] = cluster;
-    attraction_[block].cluster = cluster;
+    uint8_t& flags = attraction_[block].flags;
+    flags = static_cast<uint8_t>(cluster == UNCLUSTERED ? flags | Attraction::kUnclustered
+                                                        : flags & ~Attraction::kUnclustered);
   }
   std::vector<Attraction> attraction_;
   // Per block and pin position: the pin index of the block on that pin's net, counting the net's
@@ -253,6 +242,7 @@ private:
   std::vector<uint8_t> net_output_in_cluster_;
   std::vector<uint8_t> net_output_feeds_driving_block_input_;
   std::vector<int> unclustered_on_net_;
+  std::vector<int> clusters_spanned_;
 
   // The cluster under construction.
   std::vector<int> marked_nets_;

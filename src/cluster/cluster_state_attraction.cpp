@@ -2,30 +2,33 @@
 // unclustered blocks, the lazy form of that attraction, and the gains combined from them.
 #include "cluster/cluster_state.h"
 
+#include "cluster/gain_mode.h"
+#include "cluster/gain_mode_registry.h"
+
 namespace ploxen {
 
-float GainRule::combine(int sharing_count, int connection, float length, float power) const {
-  double sharing = sharing_count;
-  double powergain = power;
-  double average = avg_dens;
-  // Without any switching activity the power term has no scale; it then adds nothing.
-  auto power_term = [&](double weight) {
-    return average != 0.0 ? weight * powergain / average : 0.0;
-  };
-  double gain;
-  if (connection_driven) {
-    gain = alpha * connection + (1.0 - alpha) * sharing;
-  } else if (timing_driven && !power_driven) {
-    gain = alpha * length + gain_for_each_net_shared * sharing;
-  } else if (timing_driven) {
-    gain = alpha * length + gain_for_each_net_shared * sharing +
-           power_term(power_gain_for_each_net_shared);
-  } else if (power_driven) {
-    gain = (1.0 - beta) * sharing + power_term(beta);
-  } else {
-    gain = sharing;
-  }
-  return static_cast<float>(gain);
+// The nets a block can share with a cluster: its output, its inputs and, unless clocks are routed
+// globally, its clock; each takes an equal part of what timing leaves to shared nets and power.
+void ClusterState::init_gain_mode(float avg_dens, const ArchitectureParams& arch,
+                                  const ClusterParams& params, Console& console) {
+  mode_ = &choose_gain_mode(params, console);
+  weights_.alpha = params.alpha;
+  weights_.beta = params.beta;
+  weights_.avg_dens = avg_dens;
+  double shareable = netlist_->lut_size + (arch.global_clocks ? 1 : 2);
+  weights_.gain_for_each_net_shared =
+      static_cast<float>((1.0 - weights_.alpha) * (1.0 - weights_.beta) / shareable);
+  weights_.power_gain_for_each_net_shared =
+      static_cast<float>((1.0 - weights_.alpha) * weights_.beta / shareable);
+}
+
+float ClusterState::first_attraction_gain(double weight, double own) const {
+  // Stored as a marking stores them, so that the value is the one a recomputation gives.
+  Attraction a;
+  a.sharinggain = 1;
+  a.powergain = static_cast<float>(weight);
+  a.own = static_cast<float>(own);
+  return static_cast<float>(mode_->combine(weights_, partial_gains(a)));
 }
 
 int ClusterState::attracted_pin(int block, int net) const {
@@ -40,33 +43,34 @@ int ClusterState::attracted_pin(int block, int net) const {
 }
 
 int ClusterState::enter_net(int net) {
-  Net& record = netlist_->nets[net];
-  ++record.clusters_spanned;
-  if (record.clusters_spanned == 1)
+  if (++clusters_spanned_[net] == 1)
     events_->net_entered_first_cluster(*this, net);
   return ++net_entries_;
 }
 
-void ClusterState::mark(int block, int net, double weight, int entry, int pin_index) {
+void ClusterState::mark(int block, int net, double weight, double own, int entry, int pin_index) {
   marked_blocks_.push_back(block);
   Attraction& a = attraction_[block];
   a.powergain = static_cast<float>(weight);
+  a.own = static_cast<float>(own);
   a.sharinggain = 1;
   a.mark_order = attraction_order(entry, pin_index);
   events_->block_marked(*this, block, net);
 }
 
-void ClusterState::attract(int block, int net, double weight) {
+void ClusterState::attract(int block, int net, double weight, double own) {
   Attraction& a = attraction_[block];
   a.powergain = static_cast<float>(a.powergain + weight);
+  a.own = static_cast<float>(a.own + own);
   ++a.sharinggain;
   events_->block_attracted_again(*this, block, net);
 }
 
 bool ClusterState::is_lazy(int block) const {
   const Attraction& a = attraction_[block];
-  return lazy_.net != OPEN && a.on_lazy_net != 0 && a.cluster == UNCLUSTERED &&
-         a.sharinggain == NOT_MARKED && attracted_pin(block, lazy_.net) >= 0;
+  return lazy_.net != OPEN && (a.flags & Attraction::kOnLazyNet) != 0 &&
+         (a.flags & Attraction::kUnclustered) != 0 && a.sharinggain == NOT_MARKED &&
+         attracted_pin(block, lazy_.net) >= 0;
 }
 
 // Once per net over the run, however often it is entered lazily.
@@ -74,7 +78,7 @@ void ClusterState::note_sinks_of_lazy_net(int net) {
   if (!nets_noted_lazy_.insert(net).second)
     return;
   for (int u : netlist_->pins(net))
-    attraction_[u].on_lazy_net = 1;
+    attraction_[u].flags |= Attraction::kOnLazyNet;
 }
 
 void ClusterState::materialize_lazy_sink(int block) {
@@ -83,6 +87,7 @@ void ClusterState::materialize_lazy_sink(int block) {
   --num_lazy_marked_;
   Attraction& a = attraction_[block];
   a.powergain = static_cast<float>(lazy_.weight);
+  a.own = static_cast<float>(lazy_.own);
   a.sharinggain = 1;
   a.mark_order = attraction_order(lazy_.entry, pin_index);
   // The value the last recomputation gave it, which a search may still compare.
@@ -109,7 +114,7 @@ void ClusterState::materialize_all_lazy() {
   lazy_.net = OPEN;
 }
 
-void ClusterState::enter_lazily(int net, double weight, int entry) {
+void ClusterState::enter_lazily(int net, double weight, double own, int entry) {
   if (lazy_.net != OPEN)
     materialize_all_lazy();
   note_sinks_of_lazy_net(net);
@@ -118,7 +123,7 @@ void ClusterState::enter_lazily(int net, double weight, int entry) {
   for (size_t m = 0; m < num_marked; ++m) {
     int u = marked_blocks_[m];
     if (is_unclustered(u) && attracted_pin(u, net) >= 0) {
-      attract(u, net, weight);
+      attract(u, net, weight, own);
       ++visited;
     }
   }
@@ -129,13 +134,14 @@ void ClusterState::enter_lazily(int net, double weight, int entry) {
     int pin_index = attracted_pin(u, net);
     if (pin_index < 0)
       continue;
-    mark(u, net, weight, entry, pin_index);
+    mark(u, net, weight, own, entry, pin_index);
     ++visited;
   }
   lazy_.net = net;
   lazy_.weight = weight;
+  lazy_.own = own;
   lazy_.entry = entry;
-  lazy_.gain = rule_.combine(1, 0, 0.0f, static_cast<float>(weight));
+  lazy_.gain = first_attraction_gain(weight, own);
   ++lazy_.epoch;
   num_lazy_marked_ = unclustered_on_net_[net] - visited;
   events_->net_entered_lazily(*this);
@@ -178,10 +184,7 @@ void ClusterState::clear_length_gains() {
 
 void ClusterState::recompute_gains() {
   std::span<const int> blocks = events_->gains_to_recompute(*this);
-  for (int block : blocks) {
-    Attraction& a = attraction_[block];
-    a.gain = rule_.combine(a.sharinggain, a.connectiongain, a.lengthgain, a.powergain);
-  }
+  mode_->combine_all(weights_, attraction_, blocks);
   events_->gains_recomputed(*this, blocks);
 }
 

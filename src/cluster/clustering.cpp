@@ -163,7 +163,7 @@ private:
 
 } // namespace
 
-ClusterState start_clustering(Netlist& netlist, const ArchitectureParams& arch,
+ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& arch,
                               const ClusterParams& params, const ClockNets& is_clock,
                               CandidateSearch& search, Console& console) {
   check_clocks(netlist, is_clock, console);
@@ -189,6 +189,8 @@ ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& 
   result.statistics = check_clustering(netlist, result.clusters, arch, is_clock, console);
   std::span<const int> cluster_of_block = state.cluster_of_block();
   result.cluster_of_block.assign(cluster_of_block.begin(), cluster_of_block.end());
+  std::span<const int> clusters_spanned = state.clusters_spanned();
+  result.clusters_spanned.assign(clusters_spanned.begin(), clusters_spanned.end());
   return result;
 }
 

@@ -16,17 +16,19 @@
 namespace ploxen {
 
 // What the clustering leaves: each block's cluster (PAD_CLUSTER for pads), the clusters' members,
-// and the statistics of the recount that checked them.
+// the statistics of the recount that checked them, and per net the clusters it entered (which the
+// output statistics read).
 struct ClusterResult {
   std::vector<int> cluster_of_block;
+  std::vector<int> clusters_spanned;
   ClusterMap clusters;
   ClusterStatistics statistics;
 };
 
 // Checks what the clusterer relies on (clocks, duplicate inputs, blocks after the pads), sets up
-// its bookkeeping (printing the average density) and starts `search` on it. The bookkeeping
-// writes `clusters_spanned` of the netlist as clusters are built.
-ClusterState start_clustering(Netlist& netlist, const ArchitectureParams& arch,
+// its bookkeeping (printing the average density, choosing the gain mode) and starts `search` on
+// it.
+ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& arch,
                               const ClusterParams& params, const ClockNets& is_clock,
                               CandidateSearch& search, Console& console);
 

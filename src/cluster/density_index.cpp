@@ -26,7 +26,7 @@ int block_of(uint64_t key) {
 } // namespace
 
 // The score is a single-precision value, so every step of the sum is rounded to float.
-float density_score(const Netlist& netlist, int block) {
+float density_score(const Netlist& netlist, const ClusterState& state, int block) {
   const int lut_size = netlist.lut_size;
   const Block& b = netlist.blocks[block];
   float score = 0.0f;
@@ -34,7 +34,7 @@ float density_score(const Netlist& netlist, int block) {
     if (b.nets[i] == OPEN)
       continue;
     const Net& net = netlist.nets[b.nets[i]];
-    if (net.num_pins <= 3 && net.clusters_spanned == 0) {
+    if (net.num_pins <= 3 && state.clusters_spanned(b.nets[i]) == 0) {
       score = static_cast<float>(static_cast<double>(score) + 3.0 * net.density);
     } else {
       score = static_cast<float>(static_cast<double>(score) + net.density);
@@ -50,7 +50,7 @@ void DensityIndex::build(const Netlist& netlist, const ClusterState& state) {
     if (!state.is_unclustered(b))
       continue;
     // The scan starts from a best score of 0 and takes only scores at least that high.
-    uint32_t bits = score_bits(density_score(netlist, b));
+    uint32_t bits = score_bits(density_score(netlist, state, b));
     score_bits_[b] = bits;
     if (bits != NO_SCORE)
       buckets_[state.num_ext_inputs(b)].ranked.push_back(key_of(bits, b));
@@ -63,7 +63,7 @@ void DensityIndex::build(const Netlist& netlist, const ClusterState& state) {
 }
 
 void DensityIndex::rank(const Netlist& netlist, const ClusterState& state, int block) {
-  uint32_t bits = score_bits(density_score(netlist, block));
+  uint32_t bits = score_bits(density_score(netlist, state, block));
   if (bits == score_bits_[block])
     return; // the entry it has (or its lack of one) still holds
   score_bits_[block] = bits;

@@ -12,7 +12,7 @@ namespace ploxen {
 
 // Switching activity of a block's output and LUT inputs; a net of at most 3 pins that no
 // cluster has entered yet counts triple. Summed in double, compared in single precision.
-float density_score(const Netlist& netlist, int block);
+float density_score(const Netlist& netlist, const ClusterState& state, int block);
 
 class DensityIndex {
 public:

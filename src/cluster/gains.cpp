@@ -1,5 +1,8 @@
 #include "cluster/gains.h"
 
+#include "cluster/candidate_search.h"
+#include "cluster/gain_mode.h"
+
 namespace ploxen {
 
 namespace {
@@ -11,26 +14,25 @@ int first_attracted_pin(const ClusterState& state, int net) {
 }
 
 // Whether the net, entering at `pin` of a member, should be entered lazily.
-bool should_enter_lazily(const ClusterRun& run, int net, int pin, double weight) {
+bool should_enter_lazily(const ClusterRun& run, int net, int pin, double weight, double own) {
   const ClusterState& state = run.state;
   int sinks = state.unclustered_on_net(net);
   if (sinks <= run.search.high_fanout_threshold())
     return false;
   // A driver joining gives connection or timing attraction to every sink at once, which would
   // materialize them all right away.
-  if (pin == 0 && run.is_clock[net] == 0 &&
-      (run.params.connection_driven || run.params.timing_driven))
+  if (pin == 0 && run.is_clock[net] == 0 && state.mode().raises_at_each_pin != PinAttraction::none)
     return false;
   // The searches rank lazy sinks above every unattracted block, which needs a positive gain.
-  float gain = state.rule().combine(1, 0, 0.0f, static_cast<float>(weight));
+  float gain = state.first_attraction_gain(weight, own);
   if (!(gain > 0.0f))
     return false;
   // Only one net is lazy at a time; the larger one stays lazy.
   return state.lazy().net == OPEN || sinks > state.unclustered_on_net(state.lazy().net);
 }
 
-// The net enters the cluster: shared-net, power and hill attraction flow to every unclustered
-// block on it, once per cluster.
+// The net enters the cluster: shared-net, power, hill attraction and the mode's own value flow to
+// every unclustered block on it, once per cluster.
 void attract_blocks_on_entering_net(ClusterRun& run, int net, int pin) {
   ClusterState& state = run.state;
   int entry = state.enter_net(net);
@@ -38,10 +40,12 @@ void attract_blocks_on_entering_net(ClusterRun& run, int net, int pin) {
   // can keep inside a cluster altogether.
   const Net& record = run.netlist.nets[net];
   double weight = record.density;
-  if (record.num_pins <= 3 && record.clusters_spanned == 1)
+  if (record.num_pins <= 3 && state.clusters_spanned(net) == 1)
     weight = 3.0 * record.density;
-  if (should_enter_lazily(run, net, pin, weight)) {
-    state.enter_lazily(net, weight, entry);
+  const GainMode& mode = state.mode();
+  double own = mode.own_value_of_net != nullptr ? mode.own_value_of_net(run.netlist, net) : 0.0;
+  if (should_enter_lazily(run, net, pin, weight, own)) {
+    state.enter_lazily(net, weight, own, entry);
     return;
   }
   std::span<const int> pins = run.netlist.pins(net);
@@ -54,9 +58,9 @@ void attract_blocks_on_entering_net(ClusterRun& run, int net, int pin) {
     if (!state.is_unclustered(u))
       continue;
     if (state.is_marked(u) || (any_lazy && state.materialize(u))) {
-      state.attract(u, net, weight);
+      state.attract(u, net, weight, own);
     } else {
-      state.mark(u, net, weight, entry, int(k));
+      state.mark(u, net, weight, own, entry, int(k));
     }
   }
 }
@@ -86,10 +90,16 @@ void mark_and_update_partial_gain(ClusterRun& run, int net, bool is_global_net, 
   if (!is_global_net) {
     if (run.state.num_pins_of_net_in_cluster(net) == 0)
       attract_blocks_on_entering_net(run, net, pin);
-    if (run.params.connection_driven && run.is_clock[net] == 0) {
-      add_connection_gain(run, net, pin);
-    } else if (run.params.timing_driven) {
+    switch (run.state.mode().raises_at_each_pin) {
+    case PinAttraction::none:
+      break;
+    case PinAttraction::connections:
+      if (run.is_clock[net] == 0)
+        add_connection_gain(run, net, pin);
+      break;
+    case PinAttraction::criticality:
       update_length_gain_values(run, net, block, pin);
+      break;
     }
   }
   run.state.add_pin(net, pin == 0);
@@ -120,6 +130,9 @@ void update_length_gain_values(ClusterRun& run, int net, int block, int pin) {
 
 void recompute_length_gain_values(ClusterRun& run) {
   ClusterState& state = run.state;
+  // A mode that raises no criticality keeps no `lengthgain` to rebuild.
+  if (state.mode().raises_at_each_pin != PinAttraction::criticality)
+    return;
   int lut_size = state.lut_size();
   state.clear_length_gains();
   for (int m = 0; m < state.num_cluster_members(); ++m) {

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "cluster/candidate_search.h"
 #include "cluster/cluster_check.h"
 #include "cluster/gains.h"
 

@@ -294,10 +294,9 @@ std::pair<long long, int> IndexedCandidateSearch::best_lazy(const ClusterState& 
   ClockedGroups& groups = full ? sinks.by_index : sinks.by_pin;
   int current = current_cluster_;
   auto judge = [&](int block) {
-    int cluster = state.cluster_of_block(block);
-    if (cluster == OPEN)
+    if (state.is_unclustered(block))
       return state.is_marked(block) ? Candidacy::not_now : Candidacy::candidate;
-    return cluster == current ? Candidacy::not_now : Candidacy::never;
+    return state.cluster_of_block(block) == current ? Candidacy::not_now : Candidacy::never;
   };
   std::pair<long long, int> best{0, OPEN};
   for (int e = 0; e <= std::min(max_ext_inputs, lut_size_); ++e) {
@@ -323,12 +322,11 @@ int IndexedCandidateSearch::best_unattracted(const ClusterState& state, int inpu
   }
   int current = current_cluster_;
   auto judge = [&](int block) {
-    int cluster = state.cluster_of_block(block);
-    if (cluster == OPEN) {
+    if (state.is_unclustered(block)) {
       bool attracted = state.is_marked(block) || state.is_lazy(block);
       return attracted ? Candidacy::not_now : Candidacy::candidate;
     }
-    return cluster == current ? Candidacy::not_now : Candidacy::never;
+    return state.cluster_of_block(block) == current ? Candidacy::not_now : Candidacy::never;
   };
   // An unattracted block needs all its external inputs.
   int best = OPEN;
@@ -367,7 +365,7 @@ int IndexedCandidateSearch::literal_density_search(const ClusterState& state, in
       continue;
     if (!clocks_feasible(netlist_, state, b, 0, clocks_left, is_clock_))
       continue;
-    float score = density_score(netlist_, b);
+    float score = density_score(netlist_, state, b);
     if (score >= best_score) {
       best = b;
       best_score = score;

@@ -63,6 +63,8 @@ public:
 
 private:
   [[noreturn]] void error(const std::string& message) { fail(console_.out, message); }
+  // Defined after the option list, which its hint searches.
+  [[noreturn]] void unrecognized(const std::string& word);
 
   bool has_value() const { return index_ + 1 < args_.size(); }
   const std::string& take_value() { return args_[++index_]; }
@@ -191,7 +193,7 @@ void CommandLineParser::parse_option(const std::string& option) {
   } else if (option == "-no_clustering") {
     options_.no_clustering = true;
   } else {
-    error(strprintf("Unrecognized option: %s.  Aborting.\n", option.c_str()));
+    unrecognized(option);
   }
 }
 
@@ -224,9 +226,13 @@ namespace {
 void check_option_combinations(const Options& options, Console& console) {
   const ArchitectureParams& arch = options.arch;
   const OutputPaths& outputs = options.outputs;
-  auto reject = [&](const char* first_line, const char* second_line) {
-    fail(console.out,
-         std::string(first_line) + "\n" + (second_line ? std::string(second_line) + "\n" : ""));
+  // The fixed lines on standard output; a hint with the values on standard error.
+  auto reject = [&](const char* first_line, const char* second_line, const std::string& hint = {}) {
+    const std::string message =
+        std::string(first_line) + "\n" + (second_line ? std::string(second_line) + "\n" : "");
+    console.out << message << std::flush;
+    console.err << hint;
+    throw RunError(EXIT_ERROR, message);
   };
   if (!options.activity_in.empty() && outputs.activity_out.empty())
     reject("Error: you have specified an input activity file, but", "no output activity file.");
@@ -238,9 +244,16 @@ void check_option_combinations(const Options& options, Console& console) {
   int64_t most_inputs = int64_t{arch.cluster_size} * lut_size;
   if (arch.inputs_per_cluster < lut_size || arch.inputs_per_cluster > most_inputs)
     reject("Error:  Number of input pins must be between lut_size and cluster_size * lut_size.",
-           nullptr);
+           nullptr,
+           strprintf("Hint:  -inputs_per_cluster is %d; with -lut_size %d and -cluster_size %d it "
+                     "must be between %d and %lld.\n",
+                     arch.inputs_per_cluster, lut_size, arch.cluster_size, lut_size,
+                     static_cast<long long>(most_inputs)));
   if (arch.clocks_per_cluster < 1 || arch.clocks_per_cluster > arch.cluster_size)
-    reject("Error:  Number of clock pins must be between 1 and cluster_size.", nullptr);
+    reject("Error:  Number of clock pins must be between 1 and cluster_size.", nullptr,
+           strprintf("Hint:  -clocks_per_cluster is %d; with -cluster_size %d it must be between "
+                     "1 and %d.\n",
+                     arch.clocks_per_cluster, arch.cluster_size, arch.cluster_size));
   if (options.no_clustering && (arch.inputs_per_cluster != lut_size || arch.cluster_size != 1 ||
                                 arch.clocks_per_cluster != 1 || arch.muxes_to_cluster_output_pins))
     reject("Error:  Cluster attributes cannot be specified with ", "-no_clustering enabled.");
@@ -320,6 +333,15 @@ const OptionHelp kOptionHelp[] = {
     {"-h, --help", "this help, when it is the only argument"},
     {"-V, --version", "the version, when it is the only argument"},
 };
+
+// The message is fixed; what the user may have meant follows on standard error.
+void CommandLineParser::unrecognized(const std::string& word) {
+  const std::string message = strprintf("Unrecognized option: %s.  Aborting.\n", word.c_str());
+  console_.out << message << std::flush;
+  console_.err << unrecognized_option_hint(args_, index_, kOptionHelp,
+                                           "ploxen input.blif output.net [options]");
+  throw RunError(EXIT_ERROR, message);
+}
 
 } // namespace
 

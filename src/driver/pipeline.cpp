@@ -20,6 +20,7 @@
 
 #include <exception>
 #include <optional>
+#include <span>
 #include <sstream>
 
 #include "activity/activity_reader.h"
@@ -42,15 +43,16 @@ namespace ploxen {
 
 namespace {
 
-// The three files every run writes; `clusters` is null on a run without clustering. The activity
-// file reports the nets that the ".net" file leads between clusters, so it is written second.
-// Returns the output statistics of a clustered run.
+// The three files every run writes; `clusters` is null on a run without clustering (and
+// `clusters_spanned` then empty). The activity file reports the nets that the ".net" file leads
+// between clusters, so it is written second. Returns the output statistics of a clustered run.
 std::optional<OutputStatistics> write_outputs(const Netlist& netlist, const Options& options,
-                                              const ClusterMap* clusters, const ClockNets& is_clock,
-                                              Console& console) {
+                                              const ClusterMap* clusters,
+                                              std::span<const int> clusters_spanned,
+                                              const ClockNets& is_clock, Console& console) {
   const ArchitectureParams& arch = options.arch;
-  NetlistWriteResult written =
-      output_clustering(netlist, clusters, arch, is_clock, options.outputs.net_file, console);
+  NetlistWriteResult written = output_clustering(netlist, clusters, clusters_spanned, arch,
+                                                 is_clock, options.outputs.net_file, console);
   output_activities(netlist, arch.global_clocks, is_clock, written.intercluster,
                     options.outputs.activity_out, console);
   output_functions(netlist, options.outputs.function_out, console);
@@ -72,9 +74,9 @@ Netlist read_blif_and_activity(const std::string& blif_file, const std::string& 
   return std::move(read.netlist);
 }
 
-std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
-                                   const ClockNets& is_clock, CandidateSearch& search,
-                                   Console& console, RunRecord* record) {
+ClusterResult cluster_and_write(const Netlist& netlist, const Options& options,
+                                const ClockNets& is_clock, CandidateSearch& search,
+                                Console& console, RunRecord* record) {
   const ArchitectureParams& arch = options.arch;
   ClusterState state = start_clustering(netlist, arch, options.cluster, is_clock, search, console);
   end_stage(record, "cluster_setup");
@@ -115,21 +117,21 @@ std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
   end_stage(record, "cluster");
 
   std::optional<OutputStatistics> statistics =
-      write_outputs(netlist, options, &result.clusters, is_clock, console);
+      write_outputs(netlist, options, &result.clusters, result.clusters_spanned, is_clock, console);
   distances.close();
   search_limits.close();
   if (reports)
     reports->close();
   end_stage(record, "write");
   if (record != nullptr) {
-    record->clusters = std::move(result.statistics);
+    record->clusters = result.statistics;
     record->output = statistics;
     if (reports && !reports->reported_paths().empty()) {
       record->first_critical_path = reports->reported_paths().front();
       record->critical_path = reports->reported_paths().back();
     }
   }
-  return std::move(result.cluster_of_block);
+  return result;
 }
 
 void run_pipeline(const Options& options, Console& console) {
@@ -155,7 +157,7 @@ void run_pipeline(const Options& options, Console& console) {
   if (options.no_clustering) {
     record.unclustered = unclustered_stats(netlist, console);
     end_stage(&record, "statistics");
-    write_outputs(netlist, options, nullptr, is_clock, console);
+    write_outputs(netlist, options, nullptr, {}, is_clock, console);
     end_stage(&record, "write");
   } else {
     IndexedCandidateSearch search(netlist, is_clock);

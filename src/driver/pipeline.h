@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cluster/candidate_search.h"
+#include "cluster/clustering.h"
 #include "driver/options.h"
 #include "driver/run_report.h"
 #include "netlist/netlist.h"
@@ -22,10 +23,11 @@ Netlist read_blif_and_activity(const std::string& blif_file, const std::string& 
 
 // The stages after the clock nets are marked, on a clustered run: clustering with `search`
 // (built on `netlist` and `is_clock`; the tests run the literal search through the same
-// sequence), then the metric, timing and output files. Returns each block's cluster; the
-// figures of the run report go to `record` when it is given.
-std::vector<int> cluster_and_write(Netlist& netlist, const Options& options,
-                                   const ClockNets& is_clock, CandidateSearch& search,
-                                   Console& console, RunRecord* record = nullptr);
+// sequence), then the metric, timing and output files. Returns what the clustering found (each
+// block's cluster, the clusters, each net's clusters spanned); the figures of the run report go
+// to `record` when it is given.
+ClusterResult cluster_and_write(const Netlist& netlist, const Options& options,
+                                const ClockNets& is_clock, CandidateSearch& search,
+                                Console& console, RunRecord* record = nullptr);
 
 } // namespace ploxen

@@ -90,14 +90,38 @@ int check_blocks(const Netlist& netlist, int lut_size, Console& console) {
   return fatal;
 }
 
+// A netlist mapped for wider LUTs than -lut_size gets a line per LUT and no word of the option:
+// name the widest (the first of that width) and the value that reads it, on standard error.
+void point_to_lut_size(const Netlist& netlist, int lut_size, Console& console) {
+  int widest = -1;
+  for (int i = 0; i < netlist.num_blocks(); ++i) {
+    const Block& block = netlist.blocks[i];
+    if (block.type == LUT && block.pin_count > lut_size + 1 &&
+        (widest < 0 || block.pin_count > netlist.blocks[widest].pin_count))
+      widest = i;
+  }
+  if (widest < 0)
+    return;
+  const Block& block = netlist.blocks[widest];
+  const int inputs = block.pin_count - 1;
+  print(console.err,
+        "Hint:  the widest LUT has %d inputs (logic block #%d with output %s): run with "
+        "-lut_size %d, or map the netlist to %d-input LUTs.\n",
+        inputs, widest, block.name.c_str(), inputs, lut_size);
+}
+
 } // namespace
 
 void check_loaded_netlist(BlifContents& contents, int lut_size, Console& console) {
   int fatal = check_directive_counts(contents.counts, console);
   fatal += check_nets(contents, console);
   fatal += check_blocks(contents.netlist, lut_size, console);
-  if (fatal > 0)
-    fail(console.out, strprintf("Found %d fatal errors in the input netlist.\n", fatal));
+  if (fatal > 0) {
+    const std::string message = strprintf("Found %d fatal errors in the input netlist.\n", fatal);
+    console.out << message << std::flush;
+    point_to_lut_size(contents.netlist, lut_size, console);
+    throw RunError(EXIT_ERROR, message);
+  }
 }
 
 } // namespace ploxen

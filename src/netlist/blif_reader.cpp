@@ -15,16 +15,18 @@ BlifNetlist read_and_check(std::string_view text, int lut_size, Console& console
                            std::string_view file_name) {
   BlifContents contents;
   bool parsed = false;
+  LineWatchingStream out(console.out);
+  Console watched{out, console.err, console.show_progress};
   try {
-    contents = parse_blif(text, lut_size, console);
+    contents = parse_blif(text, lut_size, watched);
     parsed = true;
-    check_loaded_netlist(contents, lut_size, console);
+    check_loaded_netlist(contents, lut_size, watched);
   } catch (const RunError&) {
     std::optional<std::string> reason = find_prep_construct(text);
     if (!reason && parsed)
       reason = find_dead_logic(contents);
     if (reason)
-      point_to_prep(*reason, file_name, console);
+      point_to_prep(*reason, file_name, out.line_open(), console);
     throw;
   }
   return {std::move(contents.netlist), std::move(contents.names)};

@@ -1,7 +1,7 @@
 // The circuit: blocks (pads and logic elements) and nets, referring to each other by index.
 //
 // The reader builds both arrays, packing and compression rewrite them once, and every later stage
-// only reads them (apart from the net field `clusters_spanned`, which the clustering counts).
+// only reads them: what a stage finds about them it returns.
 #pragma once
 
 #include <array>
@@ -53,7 +53,6 @@ struct Block {
 struct Net {
   CompactName name;
   int num_pins = 0;
-  int clusters_spanned = 0;
   // Offset of this net's pin list in Netlist::pin_storage: pins[0] is the driver, then the sinks.
   int64_t first_pin = 0;
   float probability = 0.0f;

@@ -187,9 +187,37 @@ std::optional<std::string> find_dead_logic(const BlifContents& contents) {
   return std::nullopt;
 }
 
-void point_to_prep(const std::string& reason, std::string_view netlist_file, Console& console) {
-  console.err << "Hint:  this netlist needs ploxen-prep first (" << reason << "): ploxen-prep "
-              << netlist_file << " prepared.blif\n";
+LineWatchingStream::LineWatchingStream(std::ostream& target)
+    : std::ostream(nullptr), buffer_(target) {
+  rdbuf(&buffer_);
+}
+
+// Writes go through the target stream itself, so that a failed write marks it as it would have.
+LineWatchingStream::Buffer::int_type LineWatchingStream::Buffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof()))
+    return traits_type::not_eof(c);
+  const char ch = traits_type::to_char_type(c);
+  target.put(ch);
+  line_open = ch != '\n';
+  return target ? c : traits_type::eof();
+}
+
+std::streamsize LineWatchingStream::Buffer::xsputn(const char* text, std::streamsize count) {
+  target.write(text, count);
+  if (count > 0)
+    line_open = text[count - 1] != '\n';
+  return target ? count : 0;
+}
+
+int LineWatchingStream::Buffer::sync() {
+  target.flush();
+  return target ? 0 : -1;
+}
+
+void point_to_prep(const std::string& reason, std::string_view netlist_file, bool line_open,
+                   Console& console) {
+  console.err << (line_open ? "\n" : "") << "Hint:  this netlist needs ploxen-prep first ("
+              << reason << "): ploxen-prep " << netlist_file << " prepared.blif\n";
 }
 
 } // namespace ploxen

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -21,7 +23,29 @@ std::optional<std::string> find_prep_construct(std::string_view text);
 // ploxen-prep removes with the dead logic behind it. Said as "net x drives nothing".
 std::optional<std::string> find_dead_logic(const BlifContents& contents);
 
-// The one line on standard error that names ploxen-prep, the reason and the command to run.
-void point_to_prep(const std::string& reason, std::string_view netlist_file, Console& console);
+// Standard output as the reader writes it, passed on unchanged to `target`, remembering whether
+// the last line written is still open. Some of the reader's messages end without a newline, and
+// where standard output and standard error share a terminal the hint would continue that line.
+class LineWatchingStream : public std::ostream {
+public:
+  explicit LineWatchingStream(std::ostream& target);
+  bool line_open() const { return buffer_.line_open; }
+
+private:
+  struct Buffer : std::streambuf {
+    explicit Buffer(std::ostream& target) : target(target) {}
+    int_type overflow(int_type c) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+    int sync() override;
+    std::ostream& target;
+    bool line_open = false;
+  };
+  Buffer buffer_;
+};
+
+// The one line on standard error that names ploxen-prep, the reason and the command to run; it
+// starts with a newline when the reader left a line of standard output open.
+void point_to_prep(const std::string& reason, std::string_view netlist_file, bool line_open,
+                   Console& console);
 
 } // namespace ploxen

@@ -52,8 +52,9 @@ void write_block_records(OutputFile& file, TokenWriter& tokens, const Netlist& n
 }
 
 OutputStatistics write_clusters(OutputFile& file, TokenWriter& tokens, const Netlist& netlist,
-                                const ClusterMap& clusters, const ArchitectureParams& arch,
-                                InterclusterNets& intercluster, Console& console) {
+                                const ClusterMap& clusters, std::span<const int> clusters_spanned,
+                                const ArchitectureParams& arch, InterclusterNets& intercluster,
+                                Console& console) {
   const ClusterPinLayout layout(arch, netlist.lut_size);
   ClusterPins pins(netlist.num_nets(), layout);
   PinUseCounts counts;
@@ -64,12 +65,14 @@ OutputStatistics write_clusters(OutputFile& file, TokenWriter& tokens, const Net
                          arch.muxes_to_cluster_output_pins, console);
     reset_cluster_pins(netlist, members, layout, pins);
   }
-  return print_output_statistics(netlist, counts, intercluster, clusters.num_clusters, console);
+  return print_output_statistics(netlist, clusters_spanned, counts, intercluster,
+                                 clusters.num_clusters, console);
 }
 
 } // namespace
 
 NetlistWriteResult output_clustering(const Netlist& netlist, const ClusterMap* clusters,
+                                     std::span<const int> clusters_spanned,
                                      const ArchitectureParams& arch, const ClockNets& is_clock,
                                      const std::string& net_file, Console& console) {
   NetlistWriteResult result{InterclusterNets(netlist.nets.size()), std::nullopt};
@@ -79,8 +82,8 @@ NetlistWriteResult output_clustering(const Netlist& netlist, const ClusterMap* c
     write_global_nets(file, netlist, is_clock);
   write_block_records(file, tokens, netlist, clusters == nullptr, console);
   if (clusters != nullptr)
-    result.statistics =
-        write_clusters(file, tokens, netlist, *clusters, arch, result.intercluster, console);
+    result.statistics = write_clusters(file, tokens, netlist, *clusters, clusters_spanned, arch,
+                                       result.intercluster, console);
   file.close();
   return result;
 }

@@ -56,7 +56,8 @@ void print_pin_use(const OutputStatistics& stats, Console& console) {
 }
 
 // An intercluster net counts one pin per cluster it spans; its other pins are intracluster.
-ActivityTotals sum_activity(const Netlist& netlist, const InterclusterNets& intercluster) {
+ActivityTotals sum_activity(const Netlist& netlist, std::span<const int> clusters_spanned,
+                            const InterclusterNets& intercluster) {
   ActivityTotals t;
   for (int i = 0; i < netlist.num_nets(); ++i) {
     const Net& net = netlist.nets[i];
@@ -66,11 +67,12 @@ ActivityTotals sum_activity(const Netlist& netlist, const InterclusterNets& inte
     t.pins += net.num_pins;
     t.activity = static_cast<float>(t.activity + n * d);
     if (intercluster[i]) {
-      const double s = net.clusters_spanned;
+      const int spanned = clusters_spanned[static_cast<size_t>(i)];
+      const double s = spanned;
       ++t.inter_nets;
-      t.inter_pins += net.clusters_spanned;
+      t.inter_pins += spanned;
       t.inter_activity += s * d;
-      t.intra_pins += net.num_pins - net.clusters_spanned;
+      t.intra_pins += net.num_pins - spanned;
       t.intra_activity += (n - s) * d;
       t.power = static_cast<float>(t.power +
                                    d * (kPowerPerSpannedCluster * s + kPowerPerInterclusterNet));
@@ -90,8 +92,9 @@ ActivityAverages average_activity(const ActivityTotals& t) {
 }
 
 // Pin-weighted standard deviations around the rounded averages.
-ActivityAverages activity_deviation(const Netlist& netlist, const InterclusterNets& intercluster,
-                                    const ActivityTotals& t, const ActivityAverages& average) {
+ActivityAverages activity_deviation(const Netlist& netlist, std::span<const int> clusters_spanned,
+                                    const InterclusterNets& intercluster, const ActivityTotals& t,
+                                    const ActivityAverages& average) {
   double all = 0.0;
   double inter = 0.0;
   float intra = 0.0f; // accumulated in single precision, unlike the other two
@@ -100,9 +103,10 @@ ActivityAverages activity_deviation(const Netlist& netlist, const InterclusterNe
     const double n = net.num_pins;
     const double d = net.density;
     all += n * squared(average.all - d);
-    const double intra_weight = intercluster[i] ? n - net.clusters_spanned : n;
+    const int spanned = intercluster[i] ? clusters_spanned[static_cast<size_t>(i)] : 0;
+    const double intra_weight = intercluster[i] ? n - spanned : n;
     if (intercluster[i])
-      inter += net.clusters_spanned * squared(average.inter - d);
+      inter += spanned * squared(average.inter - d);
     intra = static_cast<float>(intra + intra_weight * squared(average.intra - d));
   }
   return {static_cast<float>(std::sqrt(all / static_cast<double>(t.pins))),
@@ -152,15 +156,18 @@ void print_activity(const OutputStatistics& s, Console& console) {
 
 } // namespace
 
-OutputStatistics print_output_statistics(const Netlist& netlist, const PinUseCounts& counts,
+OutputStatistics print_output_statistics(const Netlist& netlist,
+                                         std::span<const int> clusters_spanned,
+                                         const PinUseCounts& counts,
                                          const InterclusterNets& intercluster, int num_clusters,
                                          Console& console) {
   OutputStatistics stats;
   pin_use(netlist, counts, num_clusters, stats);
   print_pin_use(stats, console);
-  const ActivityTotals totals = sum_activity(netlist, intercluster);
+  const ActivityTotals totals = sum_activity(netlist, clusters_spanned, intercluster);
   const ActivityAverages average = average_activity(totals);
-  store_activity(totals, average, activity_deviation(netlist, intercluster, totals, average),
+  store_activity(totals, average,
+                 activity_deviation(netlist, clusters_spanned, intercluster, totals, average),
                  stats);
   print_activity(stats, console);
   return stats;

@@ -10,7 +10,9 @@
 #include <functional>
 #include <utility>
 
-#include "timing/timing_engine.h"
+#include "netlist/cluster_map.h"
+#include "timing/criticalities.h"
+#include "timing/heapsort.h"
 
 namespace ploxen {
 
@@ -21,13 +23,8 @@ constexpr size_t kFirstPlaces = 32;
 
 } // namespace
 
-void TimingEngine::forget_critical_order() {
-  order_.known = 0;
-  order_.sorted = false;
-}
-
-bool TimingEngine::settle_critical_order(size_t place) {
-  compute_criticalities();
+bool Criticalities::settle_critical_order(size_t place) {
+  compute_block_criticalities();
   if (place < order_.known)
     return true;
   const size_t n = order_.index.size();
@@ -39,10 +36,10 @@ bool TimingEngine::settle_critical_order(size_t place) {
   return place < order_.known;
 }
 
-void TimingEngine::sort_whole_order() {
+void Criticalities::sort_whole_order() {
   if (order_.sorted)
     return;
-  compute_criticalities();
+  compute_block_criticalities();
   heapsort(order_.index, criticality_, order_.heap);
   order_.sorted = true;
   order_.known = order_.index.size();
@@ -50,7 +47,7 @@ void TimingEngine::sort_whole_order() {
 
 // Settles the first places whose values are unique, among the largest `wanted`; returns how many
 // places are settled.
-size_t TimingEngine::settle_places_by_value(size_t wanted) {
+size_t Criticalities::settle_places_by_value(size_t wanted) {
   const size_t n = criticality_.size();
   if (wanted + 1 >= n)
     return order_.known;
@@ -80,17 +77,17 @@ size_t TimingEngine::settle_places_by_value(size_t wanted) {
   return order_.known;
 }
 
-std::span<const int> TimingEngine::blocks_by_criticality() {
+std::span<const int> Criticalities::blocks_by_criticality() {
   sort_whole_order();
   return order_.index;
 }
 
 // Successive calls between two analyses hand out successive blocks of the sorted order.
-int TimingEngine::get_most_critical_unclustered_block(std::span<const int> cluster_of_block) {
-  for (size_t i = indexofcrit_; settle_critical_order(i); ++i) {
+int Criticalities::most_critical_unclustered_block(std::span<const int> cluster_of_block) {
+  for (size_t i = next_seed_place_; settle_critical_order(i); ++i) {
     const int b = order_.index[i];
     if (cluster_of_block[b] == UNCLUSTERED) {
-      indexofcrit_ = static_cast<int>(i) + 1;
+      next_seed_place_ = static_cast<int>(i) + 1;
       return b;
     }
   }

@@ -1,6 +1,5 @@
 #include "timing/critical_path_walk.h"
-
-#include "timing/timing_engine.h"
+#include "netlist/cluster_map.h"
 
 namespace ploxen {
 
@@ -8,8 +7,9 @@ CriticalPathWalk::CriticalPathWalk(int num_blocks) : on_path_(num_blocks, 0) {
   path_blocks_.reserve(num_blocks);
 }
 
-CriticalPath CriticalPathWalk::walk(const TimingEngine& engine, const Netlist& netlist,
+CriticalPath CriticalPathWalk::walk(const TimingAnalysis& engine, const TimingGraph& graph,
                                     int critical_path_end, std::span<const int> cluster_of_block) {
+  const Netlist& netlist = graph.netlist;
   CriticalPath path;
   int b = critical_path_end;
   const bool walkable = b >= 0 && b < netlist.num_blocks();
@@ -29,7 +29,7 @@ CriticalPath CriticalPathWalk::walk(const TimingEngine& engine, const Netlist& n
 
     int net = OPEN;
     float criticality = 0.0f;
-    const int u = choose_path_input(engine, netlist, b, net, criticality);
+    const int u = choose_path_input(engine, graph, b, net, criticality);
     // No qualifying input (a degenerate analysis), or a combinational loop back onto the path:
     // the walk ends here as it does at a source. A source met again is the path's true start.
     if (u == OPEN)
@@ -53,11 +53,12 @@ CriticalPath CriticalPathWalk::walk(const TimingEngine& engine, const Netlist& n
   return path;
 }
 
-int CriticalPathWalk::choose_path_input(const TimingEngine& engine, const Netlist& netlist, int b,
-                                        int& net, float& criticality) {
+int CriticalPathWalk::choose_path_input(const TimingAnalysis& engine, const TimingGraph& graph,
+                                        int b, int& net, float& criticality) {
+  const Netlist& netlist = graph.netlist;
   const Block& block = netlist.blocks[b];
   int first, last;
-  engine.timing_input_positions(block, first, last);
+  graph.timing_input_positions(block, first, last);
   float best = 0.0f;
   int chosen = OPEN;
   for (int k = first; k <= last; ++k) {

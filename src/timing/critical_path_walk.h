@@ -8,22 +8,22 @@
 
 #include "netlist/netlist.h"
 #include "timing/timing_analysis.h"
+#include "timing/timing_graph.h"
 
 namespace ploxen {
-
-class TimingEngine;
 
 class CriticalPathWalk {
 public:
   explicit CriticalPathWalk(int num_blocks);
 
-  CriticalPath walk(const TimingEngine& engine, const Netlist& netlist, int critical_path_end,
+  // The analysis gives the latest values, the graph the timing inputs.
+  CriticalPath walk(const TimingAnalysis& engine, const TimingGraph& graph, int critical_path_end,
                     std::span<const int> cluster_of_block);
 
 private:
   // The input of strictly highest forward criticality above zero; the first of equal maxima
   // wins. Returns its driver (OPEN when no input qualifies), with the net and its criticality.
-  static int choose_path_input(const TimingEngine& engine, const Netlist& netlist, int block,
+  static int choose_path_input(const TimingAnalysis& engine, const TimingGraph& graph, int block,
                                int& net, float& criticality);
   void clear_marks();
 

@@ -1,4 +1,4 @@
-// A single-precision running sum of two fixed double increments, each step rounded exactly as
+// A single-precision running sum of a few fixed double increments, each step rounded exactly as
 // `sum = static_cast<float>(static_cast<double>(sum) + increment)`.
 //
 // The forward pass sums a delay for every connection, hundreds of thousands of steps whose
@@ -11,15 +11,19 @@
 // or non-finite values and sums below the normal range are all done literally.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace ploxen {
 
-class SinglePrecisionSum {
+template <int N> class SinglePrecisionSum {
 public:
-  SinglePrecisionSum(double first, double second) : increment_{first, second} {}
+  explicit SinglePrecisionSum(const double (&increments)[N]) {
+    std::copy(increments, increments + N, increment_);
+    std::fill(limit_, limit_ + N, int64_t{-1});
+  }
 
   void add(int which) {
     if (static_cast<int64_t>(bits_) <= limit_[which]) {
@@ -30,9 +34,9 @@ public:
   }
   // Adds `count[i]` steps by increment i at once, in any order, when they all stay below the
   // next power of two, each by its whole number of spacings; false (nothing added) otherwise.
-  bool add_many(const int64_t (&count)[2]) {
+  bool add_many(const int64_t (&count)[N]) {
     int64_t end = bits_;
-    for (int which = 0; which < 2; ++which) {
+    for (int which = 0; which < N; ++which) {
       if (count[which] == 0)
         continue;
       if (limit_[which] < 0)
@@ -61,13 +65,13 @@ private:
   // Finds, for the range of the current sum, the spacings each increment adds.
   void prepare() {
     prepared_exponent_ = exponent_of(bits_);
-    limit_[0] = limit_[1] = -1;
+    std::fill(limit_, limit_ + N, int64_t{-1});
     const float sum = value();
     if (!(sum > 0.0f) || !std::isnormal(sum))
       return;
     const uint32_t bottom = prepared_exponent_ << kMantissaBits;
     const uint32_t top = (prepared_exponent_ + 1) << kMantissaBits;
-    for (int which = 0; which < 2; ++which) {
+    for (int which = 0; which < N; ++which) {
       const double increment = increment_[which];
       if (!(increment >= 0.0) || !std::isfinite(increment))
         continue;
@@ -85,11 +89,11 @@ private:
     return std::bit_cast<uint32_t>(static_cast<float>(sum));
   }
 
-  double increment_[2];
+  double increment_[N];
   uint32_t bits_ = 0; // +0.0f
   // A step by increment i may be added to the bits while they are at most limit_[i].
-  int64_t limit_[2] = {-1, -1};
-  uint32_t step_[2] = {0, 0};
+  int64_t limit_[N];
+  uint32_t step_[N] = {};
   uint32_t prepared_exponent_ = 0;
 };
 

@@ -99,6 +99,7 @@ CheckRunResult check_texts(const std::string& blif, const std::string& net, cons
   CheckRunResult result;
   result.status = check::run_ploxen_check(args, console);
   result.out = out.str() + err.str();
+  result.err = err.str();
   return result;
 }
 

@@ -16,7 +16,8 @@ extern const std::vector<std::string> kSmallArchitecture;
 
 struct CheckRunResult {
   int status = 0;
-  std::string out;
+  std::string out; // standard output, then standard error
+  std::string err; // standard error alone
 };
 
 // Writes the three texts as small.blif, small.net and small.fun in the working directory and

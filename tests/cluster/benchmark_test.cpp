@@ -56,7 +56,8 @@ std::vector<int> cluster(Circuit circuit, const Options& options, std::string& o
   Console console{stream, err};
   Search search(circuit.netlist, circuit.is_clock);
   std::vector<int> cluster_of_block =
-      cluster_and_write(circuit.netlist, options, circuit.is_clock, search, console);
+      cluster_and_write(circuit.netlist, options, circuit.is_clock, search, console)
+          .cluster_of_block;
   out = stream.str();
   const std::string blif = (benchmarks_dir() / options.blif_file).string();
   const NetCheckResult check = check_ploxen_output(
@@ -67,10 +68,12 @@ std::vector<int> cluster(Circuit circuit, const Options& options, std::string& o
 }
 
 TEST(Benchmarks, SmallCircuitsClusterWithinTheirLimits) {
-  if (!std::filesystem::exists(benchmarks_dir()))
-    GTEST_SKIP() << "no benchmark netlists";
-  for (const char* name : {"b13_k4", "b12_k4", "b14_k4", "b20_k4", "arbiter_k4", "b22_k4", "b15_k4",
-                           "b14b15_2clk_k4"}) {
+  const char* const names[] = {"b13_k4",     "b12_k4", "b14_k4", "b20_k4",
+                               "arbiter_k4", "b22_k4", "b15_k4", "b14b15_2clk_k4"};
+  for (const char* name : names) {
+    SKIP_WITHOUT_BENCHMARKS(std::string(name) + ".blif", std::string(name) + ".act");
+  }
+  for (const char* name : names) {
     SCOPED_TRACE(name);
     Circuit circuit = load(name, true);
     int logic_blocks = circuit.netlist.num_logic_blocks();
@@ -86,9 +89,11 @@ TEST(Benchmarks, SmallCircuitsClusterWithinTheirLimits) {
 }
 
 TEST(Benchmarks, IndexedSearchesMatchLiteralOnRealCircuits) {
-  if (!std::filesystem::exists(benchmarks_dir()))
-    GTEST_SKIP() << "no benchmark netlists";
-  for (const char* name : {"b13_k4", "b12_k4", "b14_k4", "b14b15_2clk_k4"}) {
+  const char* const names[] = {"b13_k4", "b12_k4", "b14_k4", "b14b15_2clk_k4"};
+  for (const char* name : names) {
+    SKIP_WITHOUT_BENCHMARKS(std::string(name) + ".blif", std::string(name) + ".act");
+  }
+  for (const char* name : names) {
     for (bool timing_driven : {false, true}) {
       SCOPED_TRACE(std::string(name) + (timing_driven ? " timing-driven" : ""));
       Circuit circuit = load(name, true);

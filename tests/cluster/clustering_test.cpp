@@ -15,6 +15,7 @@ struct StageRun {
   int status = 0;
   std::string out;
   std::vector<int> cluster_of_block;
+  std::vector<int> clusters_spanned;
 };
 
 StageRun cluster(Netlist& netlist, const Options& options, bool with_outp = true) {
@@ -26,7 +27,9 @@ StageRun cluster(Netlist& netlist, const Options& options, bool with_outp = true
   IndexedCandidateSearch search(netlist, is_clock);
   StageRun result;
   try {
-    result.cluster_of_block = cluster_and_write(netlist, options, is_clock, search, console);
+    ClusterResult clustered = cluster_and_write(netlist, options, is_clock, search, console);
+    result.cluster_of_block = std::move(clustered.cluster_of_block);
+    result.clusters_spanned = std::move(clustered.clusters_spanned);
   } catch (const RunError& error) {
     result.status = error.status();
   }
@@ -140,7 +143,7 @@ TEST(ClusteringStage, ClustersConnectedBlocksTogether) {
                          "Used Clocks / Cluster\t0.000000\t0\t0\n\n"),
             std::string::npos)
       << run.out;
-  EXPECT_EQ(netlist.nets[net_named(netlist, "p0")].clusters_spanned, 1);
+  EXPECT_EQ(run.clusters_spanned[net_named(netlist, "p0")], 1);
   EXPECT_TRUE(file_exists("outp/t.out"));
   EXPECT_TRUE(file_exists("t.net"));
   EXPECT_FALSE(file_exists("ploxen_critical_path.echo"));

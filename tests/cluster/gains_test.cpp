@@ -1,7 +1,9 @@
 // Attraction of unclustered blocks as nets join the cluster, and how it combines into `gain`.
 #include <gtest/gtest.h>
 
+#include "cluster/gain_mode_registry.h"
 #include "cluster/gains.h"
+#include "cluster/sharing_gain.h"
 #include "cluster_harness.h"
 
 namespace ploxen::test {
@@ -46,7 +48,7 @@ TEST_F(Attraction, SmallNetsWeighTripleOnlyInTheirFirstCluster) {
   h.close_cluster();
   h.open_cluster();
   h.add("u1"); // p enters a second cluster
-  EXPECT_EQ(h.netlist.nets[h.net("p")].clusters_spanned, 2);
+  EXPECT_EQ(h.state.clusters_spanned(h.net("p")), 2);
   EXPECT_FLOAT_EQ(h.state.powergain(h.block("u2")), 0.5f);
 }
 
@@ -86,7 +88,7 @@ TEST_F(Attraction, GlobalClocksAttractNothing) {
     h.open_cluster();
     h.add("r1");
     int r2 = h.block("r2");
-    EXPECT_EQ(h.netlist.nets[h.net("clk")].clusters_spanned, global ? 0 : 1);
+    EXPECT_EQ(h.state.clusters_spanned(h.net("clk")), global ? 0 : 1);
     EXPECT_EQ(h.state.sharinggain(r2), global ? NOT_MARKED : 1);
     EXPECT_EQ(h.state.hillgain(r2), global ? NOT_MARKED : 1 - 1);
     EXPECT_EQ(h.state.connectiongain(r2), 0);
@@ -106,7 +108,8 @@ TEST_F(Attraction, AverageDensityIsWeightedByPins) {
   EXPECT_EQ(h.out.str(), "Average Density = 0.333333\n");
 }
 
-// Every rule of the combination, from the same partial values.
+// Every built-in mode, from the same partial values; the switches choose the mode in rule order
+// (connections before timing, timing before power).
 TEST(GainCombination, EachModeWeighsThePartialValues) {
   struct Case {
     const char* name;
@@ -124,8 +127,61 @@ TEST(GainCombination, EachModeWeighsThePartialValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GainRule rule{0.75, c.beta, c.timing, c.connection, c.power, 0.032f, 0.128f, c.avg_dens};
-    EXPECT_FLOAT_EQ(rule.combine(3, 2, 0.5f, 0.6f), c.expected);
+    ClusterParams params;
+    params.connection_driven = c.connection;
+    params.timing_driven = c.timing;
+    params.power_driven = c.power;
+    std::ostringstream out, err;
+    Console console{out, err};
+    const GainMode& mode = choose_gain_mode(params, console);
+    GainWeights weights{0.75, c.beta, 0.032f, 0.128f, c.avg_dens};
+    ploxen::Attraction a;
+    a.sharinggain = 3;
+    a.connectiongain = 2;
+    a.lengthgain = 0.5f;
+    a.powergain = 0.6f;
+    std::vector<ploxen::Attraction> records{a};
+    const int block = 0;
+    mode.combine_all(weights, records, std::span(&block, 1));
+    EXPECT_FLOAT_EQ(records[0].gain, c.expected);
+    EXPECT_EQ(records[0].gain, static_cast<float>(mode.combine(weights, partial_gains(a))));
+  }
+}
+
+TEST(GainCombination, ABuiltInModeCannotBeReplaced) {
+  const GainMode* timing = find_gain_mode("timing");
+  ASSERT_NE(timing, nullptr);
+  GainMode impostor = gain_mode_of<SharingGain>();
+  impostor.name = "timing";
+  EXPECT_FALSE(register_gain_mode(impostor));
+  EXPECT_EQ(find_gain_mode("timing"), timing);
+  EXPECT_EQ(timing->raises_at_each_pin, PinAttraction::criticality);
+}
+
+TEST(GainCombination, ANamedModeMustExistAndHaveItsAnalyses) {
+  struct Case {
+    const char* name;
+    bool timing;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no_such_mode", true, "Error:  no gain mode is named no_such_mode.\n"},
+      {"timing", false, "Error:  gain mode timing needs timing_driven on.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClusterParams params;
+    params.gain_mode = c.name;
+    params.timing_driven = c.timing;
+    std::ostringstream out, err;
+    Console console{out, err};
+    try {
+      choose_gain_mode(params, console);
+      ADD_FAILURE() << "accepted";
+    } catch (const RunError& error) {
+      EXPECT_EQ(error.status(), 1);
+    }
+    EXPECT_EQ(out.str(), c.message);
   }
 }
 
@@ -138,8 +194,8 @@ TEST(GainCombination, SharedNetWeightsFollowTheTradeOff) {
     options.arch.global_clocks = global;
     ClusterHarness h(netlist, options);
     float shareable = global ? 5.0f : 6.0f;
-    EXPECT_FLOAT_EQ(h.state.rule().gain_for_each_net_shared, 0.8f * 0.2f / shareable);
-    EXPECT_FLOAT_EQ(h.state.rule().power_gain_for_each_net_shared, 0.8f * 0.8f / shareable);
+    EXPECT_FLOAT_EQ(h.state.weights().gain_for_each_net_shared, 0.8f * 0.2f / shareable);
+    EXPECT_FLOAT_EQ(h.state.weights().power_gain_for_each_net_shared, 0.8f * 0.8f / shareable);
   }
 }
 

@@ -39,9 +39,9 @@ private:
   // Marking gives 1 - (external inputs), each further attraction one more.
   void give_hillgain(int block, int hillgain) {
     int net = state_.netlist().blocks[block].nets[1];
-    state_.mark(block, net, 0.0, 1, 0);
+    state_.mark(block, net, 0.0, 0.0, 1, 0);
     while (state_.hillgain(block) < hillgain)
-      state_.attract(block, net, 0.0);
+      state_.attract(block, net, 0.0, 0.0);
     ASSERT_EQ(state_.hillgain(block), hillgain) << "block " << block;
   }
 

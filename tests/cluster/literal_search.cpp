@@ -107,7 +107,7 @@ int LiteralCandidateSearch::get_highest_density_unclustered_block(const ClusterS
       link = &node->next;
       if (!clocks_feasible(netlist_, state, b, 0, clocks_left, is_clock_))
         continue;
-      float score = density_score(netlist_, b);
+      float score = density_score(netlist_, state, b);
       if (score >= best_score) {
         best = b;
         best_score = score;

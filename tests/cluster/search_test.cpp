@@ -52,8 +52,7 @@ TEST_P(Search, DensityScoreTriplesSmallNetsNoClusterHasEntered) {
   builder.lut("c1", {"c"}).lut("c2", {"c"}).density("b", 0.1f).density("c", 0.25f);
   ClusterHarness h(builder.build(), plain_options(4, 2), GetParam());
   EXPECT_EQ(h.search->get_highest_density_unclustered_block(h.state, 4, 1), h.block("x1"));
-  h.netlist.nets[h.net("b")].clusters_spanned = 1;
-  h.search->net_entered_first_cluster(h.state, h.net("b"));
+  h.state.enter_net(h.net("b"));
   EXPECT_EQ(h.search->get_highest_density_unclustered_block(h.state, 4, 1), h.block("x2"));
 }
 

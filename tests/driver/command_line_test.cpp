@@ -42,8 +42,14 @@ TEST(CommandLine, FewerThanTwoFilesPrintsUsage) {
 }
 
 struct OptionError {
+  OptionError(std::vector<std::string> options, std::string message, std::string hint = {},
+              std::vector<std::string> first_two = {"missing.blif", "out.net"})
+      : options(std::move(options)), message(std::move(message)), hint(std::move(hint)),
+        first_two(std::move(first_two)) {}
   std::vector<std::string> options;
-  std::string message;
+  std::string message;                // standard output after the banner, fixed
+  std::string hint;                   // standard error: what the user may have meant, if anything
+  std::vector<std::string> first_two; // the arguments before the options
 };
 
 // Test logs show the options of a case instead of its bytes.
@@ -56,19 +62,55 @@ class OptionErrors : public ::testing::TestWithParam<OptionError> {};
 
 TEST_P(OptionErrors, EndTheRunBeforeReading) {
   ScratchDir dir;
-  std::vector<std::string> args{"missing.blif", "out.net"};
+  std::vector<std::string> args = GetParam().first_two;
   args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
   RunResult result = run_program(args);
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, kBanner + GetParam().message);
+  EXPECT_EQ(result.err, GetParam().hint);
   EXPECT_FALSE(file_exists("input.echo"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OptionErrors,
     ::testing::Values(
-        OptionError{{"-lutsize", "4"}, "Unrecognized option: -lutsize.  Aborting.\n"},
-        OptionError{{"-no_clustering", "extra"}, "Unrecognized option: extra.  Aborting.\n"},
+        // An unknown word: the nearest option, or what else the user may have meant.
+        OptionError{{"-lutsize", "4"},
+                    "Unrecognized option: -lutsize.  Aborting.\n",
+                    "Hint:  did you mean -lut_size? ploxen --help lists every option.\n"},
+        OptionError{{"-clustersize", "4"},
+                    "Unrecognized option: -clustersize.  Aborting.\n",
+                    "Hint:  did you mean -cluster_size? ploxen --help lists every option.\n"},
+        OptionError{{"--cluster_size", "4"},
+                    "Unrecognized option: --cluster_size.  Aborting.\n",
+                    "Hint:  did you mean -cluster_size? ploxen --help lists every option.\n"},
+        OptionError{{"-Inputs", "10"},
+                    "Unrecognized option: -Inputs.  Aborting.\n",
+                    "Hint:  did you mean -inputs_per_cluster? ploxen --help lists every option.\n"},
+        OptionError{{"-alhpa", "0.5"},
+                    "Unrecognized option: -alhpa.  Aborting.\n",
+                    "Hint:  did you mean -alpha? ploxen --help lists every option.\n"},
+        OptionError{{"-c", "4"},
+                    "Unrecognized option: -c.  Aborting.\n",
+                    "Hint:  -c is not an option; ploxen --help lists every option.\n"},
+        OptionError{{"--help"},
+                    "Unrecognized option: --help.  Aborting.\n",
+                    "Hint:  --help counts only as the sole argument: ploxen --help\n"},
+        OptionError{{"-no_clustering", "extra"},
+                    "Unrecognized option: extra.  Aborting.\n",
+                    "Hint:  -no_clustering takes no value; ploxen --help lists every option.\n"},
+        OptionError{{"missing.blif", "out.net"},
+                    "Unrecognized option: missing.blif.  Aborting.\n",
+                    "Hint:  \"-cluster_size\" was taken for the netlist: the first two arguments "
+                    "are the files,\n       and the options follow them: ploxen input.blif "
+                    "output.net [options]\n",
+                    {"-cluster_size", "4"}},
+        OptionError{{"out.net"},
+                    "Unrecognized option: out.net.  Aborting.\n",
+                    "Hint:  \"-no_clustering\" was taken for the output file: the first two "
+                    "arguments are the files,\n       and the options follow them: ploxen "
+                    "input.blif output.net [options]\n",
+                    {"missing.blif", "-no_clustering"}},
         OptionError{{"-lut_size", "8"}, "Error:  lut_size must be between 2 and MAXLUT (7).\n"},
         OptionError{{"-lut_size", "1"}, "Error:  lut_size must be between 2 and MAXLUT (7).\n"},
         OptionError{{"-lut_size"}, "Error:  -lut_size option requires an integer parameter.\n\n"},
@@ -109,16 +151,25 @@ INSTANTIATE_TEST_SUITE_P(
         OptionError{
             {"-activity_in", "a", "-activity_out", "a"},
             "Error: you have specified the same name for the input and\noutput activity files.\n"},
+        // The range errors give the value and the range.
         OptionError{
             {"-inputs_per_cluster", "3"},
-            "Error:  Number of input pins must be between lut_size and cluster_size * lut_size.\n"},
+            "Error:  Number of input pins must be between lut_size and cluster_size * lut_size.\n",
+            "Hint:  -inputs_per_cluster is 3; with -lut_size 4 and -cluster_size 1 it must be "
+            "between 4 and 4.\n"},
         OptionError{
-            {"-cluster_size", "2", "-inputs_per_cluster", "9"},
-            "Error:  Number of input pins must be between lut_size and cluster_size * lut_size.\n"},
+            {"-inputs_per_cluster", "9", "-lut_size", "3", "-cluster_size", "2"},
+            "Error:  Number of input pins must be between lut_size and cluster_size * lut_size.\n",
+            "Hint:  -inputs_per_cluster is 9; with -lut_size 3 and -cluster_size 2 it must be "
+            "between 3 and 6.\n"},
         OptionError{{"-clocks_per_cluster", "2"},
-                    "Error:  Number of clock pins must be between 1 and cluster_size.\n"},
-        OptionError{{"-clocks_per_cluster", "0"},
-                    "Error:  Number of clock pins must be between 1 and cluster_size.\n"},
+                    "Error:  Number of clock pins must be between 1 and cluster_size.\n",
+                    "Hint:  -clocks_per_cluster is 2; with -cluster_size 1 it must be between 1 "
+                    "and 1.\n"},
+        OptionError{{"-clocks_per_cluster", "0", "-cluster_size", "5"},
+                    "Error:  Number of clock pins must be between 1 and cluster_size.\n",
+                    "Hint:  -clocks_per_cluster is 0; with -cluster_size 5 it must be between 1 "
+                    "and 5.\n"},
         OptionError{
             {"-no_clustering", "-cluster_size", "2"},
             "Error:  Cluster attributes cannot be specified with \n-no_clustering enabled.\n"},
@@ -130,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Error:  lut_size must be between 2 and MAXLUT (7).\n"}),
     [](const auto& info) {
       std::string options;
+      for (const std::string& option : info.param.first_two)
+        if (option.starts_with('-'))
+          options += option + ' ';
       for (const std::string& option : info.param.options)
         options += option + ' ';
       return case_name(options);

@@ -45,6 +45,7 @@ std::string comparable(const std::string& name, const std::string& contents) {
 }
 
 TEST(ReportDir, ConcurrentRunsInOneDirectoryLeaveTheFilesOfSoloRuns) {
+  SKIP_WITHOUT_BENCHMARKS(kBenchmark);
   ScratchDir shared;
   fs::copy_file(benchmarks_dir() / kBenchmark, kBenchmark);
   std::string together;

@@ -92,6 +92,7 @@ class RunReport : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(RunReport, AgreesWithWhatTheRunPrints) {
   const ReportCase& c = GetParam();
+  SKIP_WITHOUT_BENCHMARKS(c.benchmark + ".blif", c.benchmark + ".act");
   ScratchDir dir;
   for (const char* extension : {".blif", ".act"})
     fs::copy_file(benchmarks_dir() / (c.benchmark + extension), c.benchmark + extension);
@@ -226,6 +227,7 @@ TEST_P(RunReport, AgreesWithWhatTheRunPrints) {
 // what it prints and, cluster for cluster, with the packer's report.
 TEST_P(RunReport, CheckReportAgreesWithTheCheckAndThePacker) {
   const ReportCase& c = GetParam();
+  SKIP_WITHOUT_BENCHMARKS(c.benchmark + ".blif");
   ScratchDir dir;
   fs::copy_file(benchmarks_dir() / (c.benchmark + ".blif"), c.benchmark + ".blif");
   std::vector<std::string> args{c.benchmark + ".blif", "out.net",     "-report_json",

@@ -118,9 +118,8 @@ class AbcFunctions : public ::testing::TestWithParam<AbcMapping> {};
 
 TEST_P(AbcFunctions, FunctionFileHoldsAbcsFunctions) {
   const AbcMapping& c = GetParam();
+  SKIP_WITHOUT_BENCHMARKS(c.circuit + ".blif");
   const fs::path source = benchmarks_dir() / (c.circuit + ".blif");
-  if (!fs::exists(source))
-    GTEST_SKIP() << "benchmark netlists not available";
   if (!abc_installed())
     GTEST_SKIP() << "berkeley-abc is not installed; install it to prove the truth tables";
   ScratchDir dir;

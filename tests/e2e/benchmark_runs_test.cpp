@@ -45,9 +45,8 @@ struct Circuit {
 class BenchmarkRuns : public ::testing::TestWithParam<Circuit> {};
 
 TEST_P(BenchmarkRuns, DefaultRunPassesTheConsistencyCheck) {
+  SKIP_WITHOUT_BENCHMARKS(GetParam().name + ".blif", GetParam().name + ".act");
   const fs::path blif = benchmarks_dir() / (GetParam().name + ".blif");
-  if (!fs::exists(blif))
-    GTEST_SKIP() << "benchmark netlists not available";
   ScratchDir dir;
   fs::create_directories("outp");
   // A local link keeps the metric file names free of directory parts.

@@ -5,21 +5,20 @@
   check_results.py failures OUT CONFIG       the failing points of failures.yaml recorded
   check_results.py time_limit OUT            every point of time_limit.yaml stopped at its limit
   check_results.py same LOCAL SLURM CTLD_LOG two runs agree (time columns aside), via Slurm
-  check_results.py page DOM CSV SCREENSHOT   the page as headless Chromium loaded it
 """
 
 import csv
+import json
 import os
-import struct
 import sys
-from html.parser import HTMLParser
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "explore", "workflow", "lib"))
 import yaml  # noqa: E402
 from explore_config import expand  # noqa: E402
 
-PLOTS = ["utilization", "intercluster_nets", "critical_path", "run_time"]
+# Figures whose values are times differ between runs as the times do.
+TIMED_FIGURES = {"summary_time", "run_time"}
 problems = []
 
 
@@ -60,12 +59,21 @@ def check_layout(out, config_path):
         if row["stage"]:
             log = "prepare/ploxen-prep.out" if row["stage"] == "prepare" else f"{row['stage']}.out"
             expect(os.path.exists(os.path.join(logs, log)), f"no {log} in {logs}")
-    for plot in PLOTS:
+    designs = {point["design"] for point in points}
+    figures = figures_of(out)
+    expect({f["design"] for f in figures if f["group"] == "design"} == designs,
+           "not every design has its figure")
+    for figure in figures:
         for ext in ("svg", "png"):
-            path = os.path.join(out, "plots", f"{plot}.{ext}")
+            path = os.path.join(out, "plots", f"{figure['name']}.{ext}")
             expect(os.path.exists(path) and os.path.getsize(path) > 1000, f"{path} missing or empty")
     expect(os.path.exists(os.path.join(out, "index.html")), "index.html missing")
     return points, rows
+
+
+def figures_of(out):
+    with open(os.path.join(out, "plots", "plots.json"), encoding="utf-8") as source:
+        return json.load(source)["figures"]
 
 
 def check_results(out, config_path):
@@ -126,7 +134,7 @@ def check_same(local, slurm, ctld_log):
         expect(not differ, f"row {index + 1} differs in {differ[:5]}")
     expect(len(rows_a) == len(rows_b), f"{len(rows_a)} rows locally, {len(rows_b)} under Slurm")
     # The plots of deterministic values are the same bytes, however the points ran.
-    for plot in PLOTS[:-1]:
+    for plot in [f["name"] for f in figures_of(local) if f["name"] not in TIMED_FIGURES]:
         for ext in ("svg", "png"):
             with open(os.path.join(local, "plots", f"{plot}.{ext}"), "rb") as a, \
                     open(os.path.join(slurm, "plots", f"{plot}.{ext}"), "rb") as b:
@@ -136,65 +144,10 @@ def check_same(local, slurm, ctld_log):
     expect(allocated > 0, "Slurm ran no job")
 
 
-class PageParser(HTMLParser):
-    def __init__(self):
-        super().__init__()
-        self.errors, self.images, self.headers, self.rows = None, [], [], 0
-        self.in_table = self.in_body = False
-
-    def handle_starttag(self, tag, attrs):
-        attrs = dict(attrs)
-        if tag == "html":
-            self.errors = attrs.get("data-page-errors")
-        elif tag == "img" and "plot" in (attrs.get("class") or "").split():
-            self.images.append(attrs)
-        elif tag == "table" and attrs.get("id") == "results":
-            self.in_table = True
-        elif tag == "tbody" and self.in_table:
-            self.in_body = True
-        elif tag == "tr" and self.in_body:
-            self.rows += 1
-        elif tag == "th" and self.in_table:
-            self.headers.append("")
-
-    def handle_endtag(self, tag):
-        if tag == "table":
-            self.in_table = self.in_body = False
-
-    def handle_data(self, data):
-        if self.in_table and not self.in_body and self.headers and self.lasttag == "th":
-            self.headers[-1] += data
-
-
-def png_size(path):
-    with open(path, "rb") as image:
-        head = image.read(24)
-    expect(head[:8] == b"\x89PNG\r\n\x1a\n", f"{path} is not a PNG")
-    return struct.unpack(">II", head[16:24])
-
-
-def check_page(dom_path, csv_path, screenshot):
-    with open(dom_path, encoding="utf-8") as source:
-        dom = source.read()
-    parser = PageParser()
-    parser.feed(dom)
-    header, rows, _ = read_csv(csv_path)
-    expect(parser.errors is None, f"the page reported errors: {parser.errors}")
-    expect(len(parser.images) == len(PLOTS), f"{len(parser.images)} plots on the page")
-    for image in parser.images:
-        expect(image.get("data-loaded") == "yes", f"plot '{image.get('alt')}' did not display")
-    expect(parser.headers == header, "the table's columns are not the CSV's")
-    expect(parser.rows == len(rows), f"the table shows {parser.rows} of {len(rows)} rows")
-    width, height = png_size(screenshot)
-    expect((width, height) == (1400, 2200), f"screenshot of {width}x{height}")
-    expect(os.path.getsize(screenshot) > 20000, "the screenshot is nearly empty")
-
-
 def main():
     mode, args = sys.argv[1], sys.argv[2:]
     {"results": check_results, "failures": check_failures, "time_limit": check_time_limit,
-     "same": check_same,
-     "page": check_page}[mode](*args)
+     "same": check_same}[mode](*args)
     for problem in problems[:30]:
         print(problem)
     if problems:

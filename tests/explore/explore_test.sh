@@ -14,7 +14,8 @@
 #                                             Slurm started here, with a job cancelled midway:
 #                                             noticed and rerun, and the same CSV (time columns
 #                                             aside) and the same plots as the local run
-#   explore_test.sh page BUILD_DIR OUT_DIR    the local run's page in headless Chromium
+#   explore_test.sh page BUILD_DIR OUT_DIR    a made-up 20-design study's page in headless
+#                                             Chromium: sorting, filtering, links, figures
 #
 # Exit status 77 (a skip) with the reason when a peer tool is missing.
 set -uo pipefail
@@ -34,9 +35,11 @@ PYTHON=$(head -n 1 "$(command -v snakemake)" | sed -n 's/^#! *//p' | awk '{print
 export PYTHON
 "$PYTHON" -c 'import matplotlib, yaml' 2>/dev/null \
   || skip "matplotlib or yaml is missing for $PYTHON (apt-get install python3-matplotlib python3-yaml)"
-command -v yosys >/dev/null || skip "yosys is not installed (the example maps a Verilog design)"
-command -v berkeley-abc >/dev/null || skip "berkeley-abc is not installed (the example proves its points)"
 "$PYTHON" -c 'import jsonschema' 2>/dev/null || skip "jsonschema is missing for $PYTHON (apt-get install python3-jsonschema)"
+if [ "$mode" != page ]; then
+  command -v yosys >/dev/null || skip "yosys is not installed (the example maps a Verilog design)"
+  command -v berkeley-abc >/dev/null || skip "berkeley-abc is not installed (the example proves its points)"
+fi
 
 # run_workflow RESULTS_DIR [SNAKEMAKE ARGS]; EXTRA_CONFIG adds config values. Each results
 # directory is also the run's working directory, so that the test's runs share no .snakemake
@@ -90,7 +93,7 @@ local)
     && grep -q 'overwrite=1' "$out/local-changed.log" || { cat "$out/local-changed.log"; fail "the refusal does not say which points and how"; }
   [ "$before" = "$(status_times "$out/local")" ] || fail "the refused run changed points"
   # The plots depend only on the CSV: drawing them again gives the same bytes.
-  "$PYTHON" "$repo/explore/scripts/plots.py" "$out/local/results.csv" "$out/local/plots-again"
+  "$PYTHON" "$repo/explore/workflow/scripts/plots.py" --jobs=4 -- "$out/local/results.csv" "$out/local/plots-again"
   for f in "$out"/local/plots/*; do
     cmp -s "$f" "$out/local/plots-again/$(basename "$f")" || fail "$(basename "$f") differs when drawn again"
   done
@@ -169,20 +172,20 @@ injection)
   echo "injection attempts passed"
   ;;
 page)
-  page=$out/local/index.html
-  [ -f "$page" ] || skip "the local run (ExploreLocal) left no page to open"
+  # A made-up study of 20 designs and 1,120 points through the report rules, then the page in
+  # headless Chromium driven by puppeteer-core (installed by `npm ci` in tests/explore/page).
+  pagedir=$here/page
+  command -v node >/dev/null || skip "node is not installed (apt-get install nodejs npm)"
+  command -v npm >/dev/null || skip "npm is not installed (apt-get install npm), which installs puppeteer-core"
   [ -x /usr/bin/chromium ] || skip "chromium is not installed (apt-get install chromium)"
-  profile=$(mktemp -d)
-  trap 'rm -rf "$profile"' EXIT
-  flags=(--headless --disable-gpu --disable-quic --no-first-run --disable-background-networking
-    --disable-component-update --disable-sync "--user-data-dir=$profile" --virtual-time-budget=5000)
-  [ "$(id -u)" -ne 0 ] || flags+=(--no-sandbox)
-  timeout 120 /usr/bin/chromium "${flags[@]}" --dump-dom "file://$page" >"$out/page-dom.html" 2>"$out/chromium.log" \
-    || { tail -n 20 "$out/chromium.log"; fail "chromium could not dump the page"; }
-  timeout 120 /usr/bin/chromium "${flags[@]}" --window-size=1400,2200 "--screenshot=$out/page.png" \
-    "file://$page" >>"$out/chromium.log" 2>&1 || { tail -n 20 "$out/chromium.log"; fail "chromium took no screenshot"; }
-  "$PYTHON" "$here/check_results.py" page "$out/page-dom.html" "$out/local/results.csv" "$out/page.png" || exit 1
-  echo "page passed (screenshot: $out/page.png)"
+  [ -f "$pagedir/node_modules/puppeteer-core/package.json" ] \
+    || skip "puppeteer-core is not installed (npm ci --prefix tests/explore/page)"
+  rm -rf "$out/page"
+  mkdir -p "$out/page"
+  "$PYTHON" "$pagedir/make_study.py" "$out/page" 20 || fail "could not write the study"
+  timeout 300 snakemake -s "$pagedir/Snakefile" -d "$out/page" --cores 4 --quiet --config "results=$out/page" \
+    >"$out/page.log" 2>&1 || { tail -n 40 "$out/page.log"; fail "the report rules failed"; }
+  timeout 300 node "$pagedir/page_test.mjs" "$out/page" "$out/page.png" || fail "the page test failed"
   ;;
 *)
   fail "unknown mode $mode"

@@ -26,8 +26,7 @@ int count_lines_starting_with(const std::string& text, const std::string& prefix
 }
 
 TEST(Benchmarks, EveryNetlistReadsPacksAndStaysConsistent) {
-  if (!fs::is_directory(benchmarks_dir()))
-    GTEST_SKIP() << "no benchmark directory";
+  SKIP_WITHOUT_BENCHMARKS();
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(benchmarks_dir())) {
     if (entry.path().extension() == ".blif")

@@ -212,7 +212,10 @@ TEST(BlifReader, WarningsAndErrors) {
        "\tPin is an output -- may be a constant generator.\n"
        "\tNon-fatal error.\n"
        "Found 3 fatal errors in the input netlist.\n",
-       prep_hint("line 4 has the reserved name open"), 1},
+       "Hint:  the widest LUT has 3 inputs (logic block #5 with output open): run with "
+       "-lut_size 3, or map the netlist to 2-input LUTs.\n" +
+           prep_hint("line 4 has the reserved name open"),
+       1},
       {"directive counts come first", 4, ".inputs a\n.names a z\n1 1\n.end\n.end\n",
        "Warning:  found 0 .outputs lines; expected 1.\n"
        "Warning:  found 0 .model lines; expected 1.\n"
@@ -230,7 +233,20 @@ TEST(BlifReader, WarningsAndErrors) {
        ".model m\n.inputs a b c d e f g\n.outputs z\n.names a b c d e f g z\n.end\n",
        "Warning:  logic block #8 with output z has 8 pins.\n"
        "Found 1 fatal errors in the input netlist.\n",
-       "", 1},
+       "Hint:  the widest LUT has 7 inputs (logic block #8 with output z): run with -lut_size 7, "
+       "or map the netlist to 4-input LUTs.\n",
+       1},
+      // The widest LUT, the first of that width, however many are too wide.
+      {"LUTs wider than K", 3,
+       ".model m\n.inputs a b c d e\n.outputs x y z\n.names a b c d x\n1111 1\n"
+       ".names a b c d e y\n11111 1\n.names a b c d e z\n11111 1\n.end\n",
+       "Warning:  logic block #8 with output x has 5 pins.\n"
+       "Warning:  logic block #9 with output y has 6 pins.\n"
+       "Warning:  logic block #10 with output z has 6 pins.\n"
+       "Found 3 fatal errors in the input netlist.\n",
+       "Hint:  the widest LUT has 5 inputs (logic block #9 with output y): run with -lut_size 5, "
+       "or map the netlist to 3-input LUTs.\n",
+       1},
       {".latch with four tokens", 4, ".model m\n.inputs a clk\n.latch a q re clk\n.end\n", "",
        "Error:  .latch does not have 5 parameters.\ncheck the netlist, line 3.\n" +
            prep_hint("line 3 has a .latch with 4 fields, not 5"),
@@ -243,6 +259,12 @@ TEST(BlifReader, WarningsAndErrors) {
       {"row without .names before it", 4,
        ".model m\n.inputs a\n.outputs z\n.names a z\n1 1\n.latch a q re a 0\n1 1\n.end\n",
        "error: function line in wrong place", "", 1},
+      // That message ends without a newline: a hint after it starts on a line of its own where
+      // both streams meet on a terminal.
+      {"row without .names before it, then a construct for ploxen-prep", 4,
+       ".model m\n.inputs a\n.outputs z\n.names a z\n1 1\n.latch a q re a 0\n1 1\n"
+       ".subckt inv i=a o=z\n.end\n",
+       "error: function line in wrong place", "\n" + prep_hint("line 8 has .subckt"), 1},
       {"row ending inside the input part", 4,
        ".model m\n.inputs a b\n.outputs z\n.names a b z\n1#1 1\n.end\n",
        "Error:  truth table row without an output value, line 5.\n", "", 1},

@@ -58,8 +58,8 @@ TEST(ClusterRecords, GlobalClocksOffStillGivesClockPins) {
   EXPECT_NE(run.file.find("pinlist: a b c open open open open y g q clk g \n"), std::string::npos);
 }
 
-// Densities and spans picked so that the sums are easy to follow by hand.
-void set_activity(Netlist& netlist) {
+// Densities and spans picked so that the sums are easy to follow by hand; returns the spans.
+std::vector<int> set_activity(Netlist& netlist) {
   struct Activity {
     const char* net;
     float density;
@@ -68,14 +68,16 @@ void set_activity(Netlist& netlist) {
   const Activity activity[] = {{"a", 0.5f, 1},  {"b", 0.25f, 1},  {"c", 1.0f, 1},  {"clk", 2.0f, 0},
                                {"p", 0.5f, 0},  {"y", 0.125f, 1}, {"t", 0.75f, 1}, {"g", 0.5f, 2},
                                {"q", 0.25f, 2}, {"z", 0.0f, 1}};
+  std::vector<int> spanned(netlist.nets.size(), 0);
   for (const Activity& a : activity) {
-    for (Net& net : netlist.nets) {
-      if (net.name == a.net) {
-        net.density = a.density;
-        net.clusters_spanned = a.spanned;
+    for (size_t n = 0; n < netlist.nets.size(); ++n) {
+      if (netlist.nets[n].name == a.net) {
+        netlist.nets[n].density = a.density;
+        spanned[n] = a.spanned;
       }
     }
   }
+  return spanned;
 }
 
 // B = 5 blocks in M = 2 clusters; G = 2 outputs dropped (t, z); U = 10 used LUT inputs, of which
@@ -88,8 +90,9 @@ const char* const kPinUse =
 
 TEST(ClusterRecords, PrintsStatisticsAfterTheLastCluster) {
   ClusterNetlist s = cluster_netlist();
-  set_activity(s.netlist);
-  WriterRun run = run_writer(s.netlist, &s.clusters, cluster_arch(false), s.is_clock);
+  std::vector<int> spanned = set_activity(s.netlist);
+  WriterRun run =
+      run_writer(s.netlist, &s.clusters, cluster_arch(false), s.is_clock, "circuit.net", spanned);
   // 24 pins carry 14.125 in all. Intercluster: a b c y (s = 1), g q (s = 2) and the global
   // clock clk with s = 0, so 8 pins carrying 3.375; clk adds 2 * 1.05 to the power.
   // Intracluster: the other 16 pins, 10.75.
@@ -116,10 +119,11 @@ TEST(ClusterRecords, PrintsStatisticsAfterTheLastCluster) {
 
 TEST(ClusterRecords, ZeroDensitiesGiveZeroActivityAndPower) {
   ClusterNetlist s = cluster_netlist();
-  set_activity(s.netlist);
+  std::vector<int> spanned = set_activity(s.netlist);
   for (Net& net : s.netlist.nets)
     net.density = 0.0f;
-  WriterRun run = run_writer(s.netlist, &s.clusters, cluster_arch(false), s.is_clock);
+  WriterRun run =
+      run_writer(s.netlist, &s.clusters, cluster_arch(false), s.is_clock, "circuit.net", spanned);
   const std::string expected = std::string(kPinUse) + "\n"
                                                       "Total Nets:  10\n"
                                                       "Total Pins:  24\n"

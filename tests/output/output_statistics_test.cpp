@@ -18,6 +18,7 @@ struct NetActivity {
 
 struct WrittenNets {
   Netlist netlist;
+  std::vector<int> clusters_spanned;
   InterclusterNets intercluster;
 };
 
@@ -31,10 +32,8 @@ WrittenNets statistics_netlist(int logic_blocks, const std::vector<NetActivity>&
   for (const NetActivity& a : nets) {
     if (a.is_intercluster)
       written.intercluster.mark(netlist.num_nets());
-    netlist.nets.push_back(Net{.name = "n",
-                               .num_pins = a.num_pins,
-                               .clusters_spanned = a.clusters_spanned,
-                               .density = a.density});
+    netlist.nets.push_back(Net{.name = "n", .num_pins = a.num_pins, .density = a.density});
+    written.clusters_spanned.push_back(a.clusters_spanned);
   }
   return written;
 }
@@ -42,7 +41,8 @@ WrittenNets statistics_netlist(int logic_blocks, const std::vector<NetActivity>&
 std::string statistics(const WrittenNets& nets, const PinUseCounts& counts, int num_clusters) {
   std::ostringstream out, err;
   Console console{out, err};
-  print_output_statistics(nets.netlist, counts, nets.intercluster, num_clusters, console);
+  print_output_statistics(nets.netlist, nets.clusters_spanned, counts, nets.intercluster,
+                          num_clusters, console);
   return out.str();
 }
 

@@ -21,14 +21,18 @@ ClusterMap make_cluster_map(const std::vector<std::vector<int>>& rows, int clust
 }
 
 WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
-                     const ClockNets& is_clock, const std::string& file_name) {
+                     const ClockNets& is_clock, const std::string& file_name,
+                     std::vector<int> clusters_spanned) {
+  if (clusters_spanned.empty())
+    clusters_spanned.assign(netlist.nets.size(), 0);
   ScratchDir dir;
   std::ostringstream out, err;
   Console console{out, err};
   WriterRun run;
   try {
     run.intercluster =
-        output_clustering(netlist, clusters, arch, is_clock, file_name, console).intercluster;
+        output_clustering(netlist, clusters, clusters_spanned, arch, is_clock, file_name, console)
+            .intercluster;
   } catch (const RunError& e) {
     run.status = e.status();
   }

@@ -20,7 +20,9 @@ struct WriterRun {
 // A cluster map from rows of block indices (each row already in increasing order).
 ClusterMap make_cluster_map(const std::vector<std::vector<int>>& rows, int cluster_size);
 
+// `clusters_spanned` per net, as a clustering would have counted it; empty: 0 for every net.
 WriterRun run_writer(Netlist& netlist, const ClusterMap* clusters, const ArchitectureParams& arch,
-                     const ClockNets& is_clock, const std::string& file_name = "circuit.net");
+                     const ClockNets& is_clock, const std::string& file_name = "circuit.net",
+                     std::vector<int> clusters_spanned = {});
 
 } // namespace ploxen::test

@@ -41,8 +41,7 @@ class RealNetlist : public ::testing::TestWithParam<const char*> {};
 TEST_P(RealNetlist, ClusteredUnderRandomOptions) {
   const fs::path blif = benchmarks_dir() / (std::string(GetParam()) + ".blif");
   const fs::path act = benchmarks_dir() / (std::string(GetParam()) + ".act");
-  if (!fs::exists(blif) || !fs::exists(act))
-    GTEST_SKIP() << "no benchmark " << blif;
+  SKIP_WITHOUT_BENCHMARKS(blif.filename().string(), act.filename().string());
   const int lut_size = GetParam()[std::string(GetParam()).size() - 1] - '0';
   const NetlistCase netlist{read_file(blif), read_file(act)};
   for (int seed = 1; seed <= 3; ++seed) {

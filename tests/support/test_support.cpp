@@ -72,6 +72,17 @@ fs::path benchmarks_dir() {
   return fs::path(PLOXEN_BENCHMARKS_DIR);
 }
 
+std::string missing_benchmarks(std::initializer_list<std::string> files) {
+  const char* how = " (docs/benchmarks.md: how to make them, and -DPLOXEN_BENCHMARKS_DIR=DIR to "
+                    "point the tests to them)";
+  if (!fs::is_directory(benchmarks_dir()))
+    return "no benchmark netlists: " + benchmarks_dir().string() + " is not a directory" + how;
+  for (const std::string& file : files)
+    if (!fs::exists(benchmarks_dir() / file))
+      return "no benchmark netlist " + (benchmarks_dir() / file).string() + how;
+  return {};
+}
+
 std::string case_name(std::string_view text) {
   constexpr size_t kLongest = 64;
   std::string name;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,12 +41,23 @@ std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, const std::string& contents);
 bool file_exists(const std::filesystem::path& path);
 
-// Directory of the hand-written fixtures, and of the shared benchmark netlists.
+// Directory of the hand-written fixtures, and of the shared benchmark netlists (the CMake cache
+// variable PLOXEN_BENCHMARKS_DIR; ../shared/benchmarks beside the source tree unless set).
 std::filesystem::path fixture_dir();
 std::filesystem::path benchmarks_dir();
+
+// Why a test reading these files of the benchmark directory cannot run here (the directory or the
+// first file that is missing, and how to get them), or an empty text when all are there.
+std::string missing_benchmarks(std::initializer_list<std::string> files);
 
 // A parameterised case's name in test listings, made from a text that tells the cases apart:
 // its letters and digits, each other run of characters one underscore, at most 64 characters.
 std::string case_name(std::string_view text);
 
 } // namespace ploxen::test
+
+// Skips the calling test, saying why, unless the benchmark directory holds all of these files
+// (a clone of the repository has no benchmark netlists).
+#define SKIP_WITHOUT_BENCHMARKS(...)                                                               \
+  if (const std::string why = ::ploxen::test::missing_benchmarks({__VA_ARGS__}); !why.empty())     \
+  GTEST_SKIP() << why

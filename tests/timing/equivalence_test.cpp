@@ -11,6 +11,7 @@
 
 #include "support/random_netlist.h"
 #include "support/test_support.h"
+#include "timing/delay_model.h"
 #include "timing/literal_timing.h"
 #include "timing/timing_analysis.h"
 #include "timing/timing_reports.h"
@@ -43,6 +44,15 @@ TimingDelays pick_delays(std::mt19937& rng) {
             static_cast<float>(rng() % 10) / 10.0f};
   }
 }
+
+// A model that tells all four kinds of connection apart, with delays of no simple ratio: a form of
+// a pass that read a connection's kind wrongly, or folded it otherwise than delay_model.h does,
+// would part from the literal analysis, which takes each connection's delay from the model.
+double four_kinds_net_delay(const TimingDelays& delays, bool local, bool launches) {
+  const double net = local ? delays.intra_cluster_net_delay : 0.7 * delays.inter_cluster_net_delay;
+  return launches ? net + 0.3 : net;
+}
+const bool kFourKindsRegistered = register_delay_model({"four_kinds", &four_kinds_net_delay});
 
 // Clusters some unclustered logic blocks, in groups; now and then frees a clustered one, which
 // the clustering never does but the analysis must not assume.
@@ -105,6 +115,7 @@ struct RoundPlan {
   int analyses = 6;
   int sweep_threads = 1;
   int narrow_level = 0; // levels of fewer blocks are folded by one member of the team
+  std::string_view model = kClusterLocalityModel;
 };
 
 // One netlist through a series of analyses; returns a description of the first difference.
@@ -126,10 +137,13 @@ std::string run_round(std::mt19937& rng, const RoundPlan& plan) {
   std::vector<int> clusters = unclustered_map(netlist);
   int next_cluster = 0;
   TimingDelays delays = pick_delays(rng);
+  delays.model = plan.model;
   Mismatch m;
   for (int a = 0; a < plan.analyses && !m.any; ++a) {
-    if (rng() % 4 == 0)
+    if (rng() % 4 == 0) {
       delays = pick_delays(rng);
+      delays.model = plan.model;
+    }
     const int cluster_size = 1 + static_cast<int>(rng() % 5);
     const int expected_end = want.analyse(delays, next_cluster, a * 3, clusters);
     if (expected_end < 0) {
@@ -206,6 +220,24 @@ TEST(TimingEquivalence, LargerNetlistsAndWideLuts) {
     plan.sweep_threads = 1 + round % 4;
     // None, some or all of the levels swept by one member.
     plan.narrow_level = std::array{0, 12, 40, 1000}[(round / 4) % 4];
+    ASSERT_EQ(run_round(rng, plan), "") << "round " << round;
+  }
+}
+
+// Every form of the passes (the step-order sweep on one thread, the level sweeps on a team, the
+// updates between analyses) follows a model registered from outside exactly as the literal
+// analysis does.
+TEST(TimingEquivalence, EveryFormFollowsTheDelayModel) {
+  ASSERT_TRUE(kFourKindsRegistered);
+  std::mt19937 rng(1618);
+  for (int round = 0; round < 120; ++round) {
+    RoundPlan plan;
+    plan.model = "four_kinds";
+    plan.shape = {4, round % 2 == 0 ? 60 : 400};
+    plan.damaged = round % 6 == 5;
+    plan.analyses = 8;
+    plan.sweep_threads = 1 + round % 4;
+    plan.narrow_level = std::array{0, 12, 1000}[(round / 4) % 3];
     ASSERT_EQ(run_round(rng, plan), "") << "round " << round;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "support/console.h"
+#include "timing/delay_model.h"
 
 namespace ploxen::test {
 
@@ -145,9 +146,13 @@ void LiteralTiming::timing_inputs(const Block& block, int& first, int& last) con
   last = block.type == OUTPAD ? 0 : block.type == INPAD ? 0 : lut_size_;
 }
 
+// The run's model as its rule says; any other registered model as it gives the delay of a kind of
+// connection (inside one cluster or not, from a source or not).
 double LiteralTiming::net_delay(const TimingDelays& delays, std::span<const int> clusters, int u,
                                 int v) const {
   const bool local = clusters[u] == clusters[v] && clusters[u] != -1;
+  if (delays.model != kClusterLocalityModel)
+    return find_delay_model(delays.model)->net_delay(delays, local, is_source[u] != 0);
   return local ? delays.intra_cluster_net_delay : delays.inter_cluster_net_delay;
 }
 

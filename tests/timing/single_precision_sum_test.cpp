@@ -38,7 +38,7 @@ TEST(SinglePrecisionSum, MatchesStepByStepRounding) {
   std::mt19937_64 rng(7);
   for (int round = 0; round < 20000; ++round) {
     const double increment[2] = {pick_increment(rng), pick_increment(rng)};
-    SinglePrecisionSum sum(increment[0], increment[1]);
+    SinglePrecisionSum<2> sum(increment);
     float literal = 0.0f;
     const int steps = static_cast<int>(rng() % 3000);
     const int bias = static_cast<int>(rng() % 101);
@@ -56,7 +56,7 @@ TEST(SinglePrecisionSum, MatchesStepByStepRounding) {
 // A long sum of the default delays climbs through many powers of two.
 TEST(SinglePrecisionSum, LongSumOfDefaultDelays) {
   const double increment[2] = {static_cast<double>(0.1f) + 1.0f, static_cast<double>(0.1f) + 0.1f};
-  SinglePrecisionSum sum(increment[0], increment[1]);
+  SinglePrecisionSum<2> sum(increment);
   float literal = 0.0f;
   std::mt19937 rng(3);
   for (int i = 0; i < 3000000; ++i) {

@@ -113,7 +113,9 @@ def write_csv(points, points_dir, out_path):
         times.append(time_fields)
     columns = ordered_union(rows, POINT_COLUMNS) + ordered_union(times)
     temporary = out_path + ".tmp"
-    with open(temporary, "w", encoding="utf-8", newline="") as out:
+    # A name that is not UTF-8 reaches the reports as surrogate escapes (\udcXX of each byte);
+    # the CSV stays UTF-8 and shows such a byte as the text \udcXX the report holds.
+    with open(temporary, "w", encoding="utf-8", errors="backslashreplace", newline="") as out:
         writer = csv.writer(out, lineterminator="\n")
         writer.writerow(columns)
         for row, time_fields in zip(rows, times):
