@@ -200,10 +200,13 @@ void DetourSearch::search_with_heap(int source, int remaining) {
 }
 
 void DetourSearch::offer_in_half_steps(int block, uint32_t key) {
-  const std::span<const NetLink> links = graph_.links_of(block);
-  for (const NetLink& link : links)
+  for (const NetLink& link : graph_.links_of(block))
     __builtin_prefetch(&net_used_[link.slot]);
-  for (const NetLink& link : links) {
+  offer_unused_nets(block, key);
+}
+
+void DetourSearch::offer_unused_nets(int block, uint32_t key) {
+  for (const NetLink& link : graph_.links_of(block)) {
     if (net_used_[link.slot] != 0)
       continue;
     net_used_[link.slot] = 1;
@@ -283,6 +286,106 @@ int DetourSearch::next_in_bucket(size_t& position) {
   return collected ? bucket_blocks_[position++] : -1;
 }
 
+// Gathers the unsettled blocks of every offering net, each once, marking them settled as it
+// goes, and the destinations among them. Gives up (and leaves them unsettled again) when more
+// blocks come than the steps left allow, since then the order of their steps decides which
+// settle.
+bool DetourSearch::gather_whole_bucket(int step) {
+  bucket_wanted_.clear();
+  const size_t steps_left = static_cast<size_t>(step_limit_ - step);
+  size_t count = 0;
+  for (int net : bucket_nets_) {
+    const std::span<const int> blocks = graph_.sorted_blocks_of_slot(net);
+    if (count + blocks.size() <= steps_left) {
+      count = gather_net_blocks(blocks, count);
+    } else if (!gather_up_to(blocks, steps_left, count)) {
+      for (size_t i = 0; i < count; ++i)
+        block_marks_[bucket_blocks_[i]] &= static_cast<uint8_t>(~kSettled);
+      return false;
+    }
+  }
+  bucket_blocks_.resize(count);
+  // Every gathered block now has a mark (the destinations had one already and are listed twice,
+  // which clearing allows).
+  marked_blocks_.insert(marked_blocks_.end(), bucket_blocks_.begin(), bucket_blocks_.end());
+  return true;
+}
+
+// Every block of the net is written after the `count` gathered ones and kept only when it was
+// not settled: whether it was is as likely one way as the other, and so costs no branch.
+size_t DetourSearch::gather_net_blocks(std::span<const int> blocks, size_t count) {
+  if (bucket_blocks_.size() < count + blocks.size())
+    bucket_blocks_.resize(std::max(2 * bucket_blocks_.size(), count + blocks.size()));
+  int* gathered = bucket_blocks_.data();
+  for (int block : blocks) {
+    const uint8_t marks = block_marks_[block];
+    gathered[count] = block;
+    if (marks == kWanted)
+      bucket_wanted_.push_back(block);
+    block_marks_[block] = marks | kSettled;
+    count += (marks & kSettled) == 0 ? 1 : 0;
+  }
+  return count;
+}
+
+// The same for a net whose blocks could exceed the steps left: false as soon as they do.
+bool DetourSearch::gather_up_to(std::span<const int> blocks, size_t steps_left, size_t& count) {
+  for (int block : blocks) {
+    const uint8_t marks = block_marks_[block];
+    if ((marks & kSettled) != 0)
+      continue;
+    if (count == steps_left)
+      return false;
+    if (bucket_blocks_.size() == count)
+      bucket_blocks_.resize(std::max<size_t>(2 * count, 16));
+    if (marks == kWanted)
+      bucket_wanted_.push_back(block);
+    block_marks_[block] = marks | kSettled;
+    bucket_blocks_[count++] = block;
+  }
+  return true;
+}
+
+// A gathered destination settles in the step its rank among the bucket's blocks by index gives.
+// Most buckets hold one destination or none, which a count finds; many are ranked in a sorted
+// copy.
+void DetourSearch::reach_bucket_destinations(float distance, int step, int& remaining) {
+  constexpr size_t kCountedDestinations = 8;
+  const bool sorted = bucket_wanted_.size() > kCountedDestinations;
+  if (sorted) {
+    bucket_sorted_.assign(bucket_blocks_.begin(), bucket_blocks_.end());
+    std::sort(bucket_sorted_.begin(), bucket_sorted_.end());
+  }
+  for (int block : bucket_wanted_) {
+    const size_t before =
+        sorted ? static_cast<size_t>(
+                     std::lower_bound(bucket_sorted_.begin(), bucket_sorted_.end(), block) -
+                     bucket_sorted_.begin())
+               : static_cast<size_t>(std::count_if(bucket_blocks_.begin(), bucket_blocks_.end(),
+                                                   [block](int b) { return b < block; }));
+    reached_[slot_of(block)] = {distance, step + static_cast<int>(before) + 1};
+    --remaining;
+  }
+}
+
+// Offers the nets of the whole bucket's blocks, asking for each block's links some blocks
+// ahead and for their nets' marks a few blocks ahead.
+void DetourSearch::offer_whole_bucket(uint32_t key) {
+  constexpr size_t kLinksAhead = 16, kMarksAhead = 6;
+  const size_t count = bucket_blocks_.size();
+  for (size_t i = 0; i < std::min(count, kLinksAhead); ++i)
+    graph_.prefetch_links(bucket_blocks_[i]);
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kLinksAhead < count)
+      graph_.prefetch_links(bucket_blocks_[i + kLinksAhead]);
+    if (i + kMarksAhead < count) {
+      for (const NetLink& link : graph_.links_of(bucket_blocks_[i + kMarksAhead]))
+        __builtin_prefetch(&net_used_[link.slot]);
+    }
+    offer_unused_nets(bucket_blocks_[i], key);
+  }
+}
+
 void DetourSearch::search_in_half_steps(int source, int remaining) {
   pending_.clear();
   offer_in_half_steps(source, 0);
@@ -292,6 +395,17 @@ void DetourSearch::search_in_half_steps(int source, int remaining) {
     const float distance = 0.5f * static_cast<float>(key);
     for (int net : bucket_nets_)
       graph_.prefetch_slot(net);
+    // Blocks settled at this distance offer only larger ones, so the bucket's blocks are known
+    // before the first of them settles; where all fit within the step limit, their order
+    // changes nothing but the steps of the destinations among them.
+    if (gather_whole_bucket(step)) {
+      reach_bucket_destinations(distance, step, remaining);
+      step += static_cast<int>(bucket_blocks_.size());
+      if (remaining == 0 || step == step_limit_)
+        return;
+      offer_whole_bucket(key);
+      continue;
+    }
     collect_bucket(distance);
     size_t position = 0;
     for (int block; (block = next_in_bucket(position)) >= 0;) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -71,6 +72,12 @@ private:
   void search_with_heap(int source, int remaining);
   void search_in_half_steps(int source, int remaining);
   void offer_in_half_steps(int block, uint32_t key);
+  void offer_unused_nets(int block, uint32_t key);
+  bool gather_whole_bucket(int step);
+  size_t gather_net_blocks(std::span<const int> blocks, size_t count);
+  bool gather_up_to(std::span<const int> blocks, size_t steps_left, size_t& count);
+  void reach_bucket_destinations(float distance, int step, int& remaining);
+  void offer_whole_bucket(uint32_t key);
   void collect_bucket(float distance);
   int next_in_bucket(size_t& position);
   void advance_front();
@@ -97,7 +104,9 @@ private:
   std::vector<Offer> queue_;       // a binary min-heap on key
   HalfStepQueue pending_;          // nets by the distance they offer, in half steps
   std::vector<int> bucket_nets_;   // the net slots offering the distance being settled
-  std::vector<int> bucket_blocks_; // their unsettled blocks, sorted
+  std::vector<int> bucket_blocks_; // their unsettled blocks (sorted when settled in order)
+  std::vector<int> bucket_wanted_; // the destinations among a whole bucket's blocks
+  std::vector<int> bucket_sorted_; // a whole bucket's blocks by index, when many are wanted
 };
 
 } // namespace ploxen

@@ -14,12 +14,7 @@ void HalfStepQueue::clear() {
   current_ = 0;
 }
 
-void HalfStepQueue::add(uint32_t key, int net) {
-  if (key - current_ < kRing) {
-    ring_[key % kRing].push_back(net);
-    occupied_ |= uint64_t{1} << (key % kRing);
-    return;
-  }
+void HalfStepQueue::add_far(uint32_t key, int net) {
   far_.push_back(uint64_t{key} << 32 | static_cast<uint32_t>(net));
   std::push_heap(far_.begin(), far_.end(), std::greater<>());
 }
@@ -30,9 +25,7 @@ void HalfStepQueue::pull_from_far() {
     const uint64_t offer = far_.front();
     std::pop_heap(far_.begin(), far_.end(), std::greater<>());
     far_.pop_back();
-    const uint32_t key = static_cast<uint32_t>(offer >> 32);
-    ring_[key % kRing].push_back(static_cast<int>(offer & 0xffffffffu));
-    occupied_ |= uint64_t{1} << (key % kRing);
+    add(static_cast<uint32_t>(offer >> 32), static_cast<int>(offer & 0xffffffffu));
   }
 }
 

@@ -14,7 +14,15 @@ namespace ploxen {
 class HalfStepQueue {
 public:
   void clear();
-  void add(uint32_t key, int net);
+  // Inline: a search adds an offer for nearly every net it meets.
+  void add(uint32_t key, int net) {
+    if (key - current_ >= kRing) {
+      add_far(key, net);
+      return;
+    }
+    ring_[key % kRing].push_back(net);
+    occupied_ |= uint64_t{1} << (key % kRing);
+  }
   // Moves to the smallest pending key and hands over its nets (in no particular order);
   // false when nothing is pending.
   bool take_next(uint32_t& key, std::vector<int>& nets);
@@ -22,6 +30,7 @@ public:
 private:
   static constexpr uint32_t kRing = 64;
 
+  void add_far(uint32_t key, int net);
   void pull_from_far();
 
   uint32_t current_ = 0;

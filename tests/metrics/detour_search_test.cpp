@@ -1,0 +1,95 @@
+// The detour search compared with its one-heap form destination by destination: the files show
+// only each net's largest distance and whether it came in the last step, while the search's
+// callers may rely on every destination's distance and step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "metrics/detour_search.h"
+#include "metrics/metric_graph.h"
+#include "support/netlist_builder.h"
+#include "support/random_netlist.h"
+
+namespace ploxen::test {
+namespace {
+
+// Every destination's distance and step, from both forms, for a search from the net's first
+// block towards the others in `destinations` order.
+void expect_same_reaches(const MetricGraph& graph, int net, int limit,
+                         const std::vector<int>& destinations, int source) {
+  DetourSearch buckets(graph, limit, true), heap(graph, limit, false);
+  const std::vector<DetourReach> expected = heap.run(source, net, destinations);
+  const std::vector<DetourReach>& actual = buckets.run(source, net, destinations);
+  ASSERT_EQ(actual.size(), expected.size());
+  for (size_t d = 0; d < expected.size(); ++d) {
+    SCOPED_TRACE("destination " + std::to_string(destinations[d]));
+    EXPECT_EQ(actual[d].distance, expected[d].distance);
+    EXPECT_EQ(actual[d].step, expected[d].step);
+  }
+}
+
+// s drives big into x1..xn and takes m, which also feeds x1..xn: without big, every x ties
+// with m's driver, declared among them, in the first distance s reaches.
+Netlist tied_destinations(int n) {
+  NetlistBuilder b(4);
+  b.input("i");
+  for (int k = 1; k <= n; ++k) {
+    if (k == n / 2 + 1)
+      b.lut("m", {"i"});
+    b.lut("x" + std::to_string(k), {"big", "m"});
+  }
+  b.lut("big", {"m"});
+  return b.build();
+}
+
+TEST(DetourSearch, DestinationsTiedAtOneDistanceTakeTheirStepsByBlockIndex) {
+  // Few destinations in the tie are ranked one by one, many in a sorted copy; limits inside the
+  // tie settle it block by block.
+  for (int n : {3, 12}) {
+    Netlist netlist = tied_destinations(n);
+    MetricGraph graph(netlist);
+    const int big = net_named(netlist, "big");
+    std::vector<int> destinations(graph.blocks_of(big).begin() + 1, graph.blocks_of(big).end());
+    const int source = graph.blocks_of(big)[0];
+    std::reverse(destinations.begin(), destinations.end());
+    destinations.push_back(destinations[1]); // a block listed twice
+    for (int limit = 1; limit <= n + 2; ++limit) {
+      SCOPED_TRACE(std::to_string(n) + " destinations, limit " + std::to_string(limit));
+      expect_same_reaches(graph, big, limit, destinations, source);
+    }
+    DetourSearch search(graph, n + 2, true);
+    std::vector<int> steps;
+    for (const DetourReach& reach : search.run(source, big, destinations))
+      steps.push_back(reach.step);
+    EXPECT_EQ(steps[1], 0); // a block listed twice is reported in its last place
+    steps.erase(steps.begin() + 1);
+    std::sort(steps.begin(), steps.end());
+    EXPECT_EQ(steps.front(), 1);
+    EXPECT_EQ(steps.back(), n + 1); // m's driver takes one step among them
+  }
+}
+
+TEST(DetourSearch, EveryDestinationMatchesTheOneHeapOnRandomNetlists) {
+  std::mt19937 rng(4417);
+  const int limits[] = {1, 2, 3, 5, 8, 13, 1000};
+  for (int round = 0; round < 200; ++round) {
+    MetricNetlist r = random_metric_netlist(rng);
+    MetricGraph graph(r.netlist);
+    const int limit = limits[round % std::size(limits)];
+    for (int net = 0; net < graph.num_nets(); ++net) {
+      const std::span<const int> blocks = graph.blocks_of(net);
+      if (blocks.size() < 2)
+        continue;
+      std::vector<int> destinations(blocks.begin() + 1, blocks.end());
+      std::shuffle(destinations.begin(), destinations.end(), rng);
+      SCOPED_TRACE("round " + std::to_string(round) + ", net " + std::to_string(net));
+      expect_same_reaches(graph, net, limit, destinations, blocks[0]);
+      if (HasFailure())
+        return;
+    }
+  }
+}
+
+} // namespace
+} // namespace ploxen::test
