@@ -25,14 +25,8 @@ public:
   explicit MetricGraph(const Netlist& netlist);
 
   int num_blocks() const { return num_blocks_; }
-  int num_nets() const { return static_cast<int>(pin_order_start_.size()) - 1; }
+  int num_nets() const { return num_nets_; }
 
-  // A measured net's distinct blocks in pin order (driver first); empty for other nets.
-  std::span<const int> blocks_of(int net) const {
-    const int start = pin_order_start_[net];
-    return {blocks_in_pin_order_.data() + start,
-            static_cast<size_t>(pin_order_start_[net + 1] - start)};
-  }
   bool touches_pad(int net) const { return net_touches_pad_[net] != 0; }
   // The pins of the `count` nets with the most pins that link blocks, together.
   int64_t most_pins_of_nets(int count) const;
@@ -40,7 +34,8 @@ public:
   // The searches address nets by slot: the nets numbered in the order in which the blocks, by
   // index, first link through them, so that nets met together lie together in memory.
   int slot_of(int net) const { return slot_of_net_[net]; }
-  // The blocks of the net in `slot`, by increasing index.
+  // The distinct blocks of the net in `slot`, by increasing index; none for a net not measured.
+  // Only this order is kept: a net's blocks in pin order are its pin list in the netlist.
   std::span<const int> sorted_blocks_of_slot(int slot) const {
     const int start = slot_start_[slot];
     return {slot_blocks_.data() + start, static_cast<size_t>(slot_start_[slot + 1] - start)};
@@ -63,13 +58,13 @@ public:
   int padding_slot() const { return num_nets(); }
 
 private:
-  void collect_net_blocks(const Netlist& netlist);
-  void collect_links(const Netlist& netlist);
-  void collect_slots();
+  std::vector<int> collect_links(const Netlist& netlist);
+  std::vector<int> number_slots();
+  void collect_slot_blocks(const Netlist& netlist, const std::vector<int>& distinct_blocks,
+                           const std::vector<int>& net_in_slot);
 
-  std::vector<int> pin_order_start_;  // per net, and one past the last
   std::vector<char> net_touches_pad_; // some pin of the net is on an input or output pad
-  std::vector<int> blocks_in_pin_order_;
+  int num_nets_ = 0;
   int num_blocks_ = 0;
   // Every block has room for K+1 links, the unused ones at the end padded, so that a block's
   // links are found without first reading where they start.

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "metrics/detour_metrics.h"
@@ -41,12 +42,39 @@ std::string metric_file_base(const std::string& netlist_path) {
 
 namespace {
 
-// The net's logic blocks: the first is the source, the others the destinations, in list order.
-bool split_logic_blocks(const Netlist& netlist, std::span<const int> blocks, int& source,
+// Keeps each block of the list only at its first place, and the source not at all.
+void drop_repeated_blocks(int source, std::vector<int>& destinations) {
+  std::vector<std::pair<int, int>> by_block; // (block, place)
+  by_block.reserve(destinations.size());
+  for (size_t i = 0; i < destinations.size(); ++i)
+    by_block.push_back({destinations[i], static_cast<int>(i)});
+  std::sort(by_block.begin(), by_block.end());
+  std::vector<char> repeated(destinations.size(), 0);
+  for (size_t i = 0; i < by_block.size(); ++i) {
+    const int block = by_block[i].first;
+    if (block == source || (i > 0 && block == by_block[i - 1].first))
+      repeated[by_block[i].second] = 1;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < destinations.size(); ++i) {
+    if (!repeated[i])
+      destinations[kept++] = destinations[i];
+  }
+  destinations.resize(kept);
+}
+
+// The net's distinct logic blocks in pin order, each at its first pin: the first is the source,
+// the others the destinations. A block on several pins shows as fewer distinct blocks than pins,
+// so only such nets pay for removing the repeats.
+bool split_logic_blocks(const Netlist& netlist, const MetricGraph& graph, int net, int& source,
                         std::vector<int>& destinations) {
   destinations.clear();
   source = OPEN;
-  for (int b : blocks) {
+  size_t pins_on_blocks = 0;
+  for (int b : netlist.pins(net)) {
+    if (b < 0)
+      continue;
+    ++pins_on_blocks;
     if (is_pad(netlist.blocks[b].type))
       continue;
     if (source == OPEN) {
@@ -55,6 +83,8 @@ bool split_logic_blocks(const Netlist& netlist, std::span<const int> blocks, int
       destinations.push_back(b);
     }
   }
+  if (pins_on_blocks != graph.sorted_blocks_of_slot(graph.slot_of(net)).size())
+    drop_repeated_blocks(source, destinations);
   return source != OPEN;
 }
 
@@ -62,7 +92,7 @@ NetDetour measure_net(const Netlist& netlist, const MetricGraph& graph, int net,
                       DetourSearch& search, std::vector<int>& destinations) {
   NetDetour result;
   int source;
-  if (!split_logic_blocks(netlist, graph.blocks_of(net), source, destinations))
+  if (!split_logic_blocks(netlist, graph, net, source, destinations))
     return result;
   if (destinations.empty())
     return result;

@@ -14,6 +14,18 @@
 namespace ploxen::test {
 namespace {
 
+// A measured net's distinct blocks in pin order, each at its first pin; none for other nets.
+std::vector<int> distinct_blocks(const Netlist& netlist, int net) {
+  std::vector<int> blocks;
+  if (!is_measured_net(netlist.nets[net]))
+    return blocks;
+  for (int b : netlist.pins(net)) {
+    if (b >= 0 && std::find(blocks.begin(), blocks.end(), b) == blocks.end())
+      blocks.push_back(b);
+  }
+  return blocks;
+}
+
 // Every destination's distance and step, from both forms, for a search from the net's first
 // block towards the others in `destinations` order.
 void expect_same_reaches(const MetricGraph& graph, int net, int limit,
@@ -50,8 +62,9 @@ TEST(DetourSearch, DestinationsTiedAtOneDistanceTakeTheirStepsByBlockIndex) {
     Netlist netlist = tied_destinations(n);
     MetricGraph graph(netlist);
     const int big = net_named(netlist, "big");
-    std::vector<int> destinations(graph.blocks_of(big).begin() + 1, graph.blocks_of(big).end());
-    const int source = graph.blocks_of(big)[0];
+    const std::vector<int> blocks = distinct_blocks(netlist, big);
+    std::vector<int> destinations(blocks.begin() + 1, blocks.end());
+    const int source = blocks[0];
     std::reverse(destinations.begin(), destinations.end());
     destinations.push_back(destinations[1]); // a block listed twice
     for (int limit = 1; limit <= n + 2; ++limit) {
@@ -78,7 +91,7 @@ TEST(DetourSearch, EveryDestinationMatchesTheOneHeapOnRandomNetlists) {
     MetricGraph graph(r.netlist);
     const int limit = limits[round % std::size(limits)];
     for (int net = 0; net < graph.num_nets(); ++net) {
-      const std::span<const int> blocks = graph.blocks_of(net);
+      const std::vector<int> blocks = distinct_blocks(r.netlist, net);
       if (blocks.size() < 2)
         continue;
       std::vector<int> destinations(blocks.begin() + 1, blocks.end());
