@@ -11,8 +11,6 @@
 //   meaning on the next line, indented by 6)     OPTIONS
 //   the paragraphs after the options             NOTES, and "Exit status: ..." EXIT STATUS
 // The page is written whole or not at all.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -22,41 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "program_output.h"
+
 namespace {
 
-// The standard output of the program run with one argument; empty when it did not exit with 0.
-std::string output_of(const std::string& program, const char* argument) {
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0)
-    return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipe_ends[1], STDOUT_FILENO);
-    close(pipe_ends[0]);
-    close(pipe_ends[1]);
-    execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(pipe_ends[1]);
-  std::string text;
-  char buffer[4096];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-    text.append(buffer, static_cast<size_t>(n));
-  close(pipe_ends[0]);
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0)
-    return {};
-  return text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
+using ploxen::man::lines_of;
+using ploxen::man::output_of;
 
 // Text as roff prints it: backslashes and minus signs escaped, no line taken for a request.
 std::string roff(const std::string& text) {

@@ -3,11 +3,11 @@
 // its page under docs/.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <regex>
 #include <set>
 #include <sstream>
 
+#include "program_output.h"
 #include "support/test_support.h"
 
 namespace ploxen::test {
@@ -19,25 +19,8 @@ struct ProgramDocs {
   const char* docs_page; // under docs/
 };
 
-std::string output_of(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return text;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    text.append(buffer, n);
-  pclose(pipe);
-  return text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
+using man::lines_of;
+using man::output_of;
 
 // A line of the page source as it reads: font changes dropped, escaped signs restored.
 std::string plain(std::string line) {
@@ -73,8 +56,7 @@ std::vector<std::string> option_words(const std::vector<std::string>& help) {
 class ProgramDocuments : public ::testing::TestWithParam<ProgramDocs> {};
 
 TEST_P(ProgramDocuments, ManualPageHoldsEveryLineOfTheHelp) {
-  const std::vector<std::string> help =
-      lines_of(output_of(std::string(GetParam().binary) + " --help"));
+  const std::vector<std::string> help = lines_of(output_of(GetParam().binary, "--help"));
   ASSERT_GT(help.size(), 5u);
   const std::string page = read_file(std::string(PLOXEN_MAN_DIR) + "/" + GetParam().program + ".1");
   ASSERT_FALSE(page.empty());
@@ -95,8 +77,7 @@ TEST_P(ProgramDocuments, ManualPageHoldsEveryLineOfTheHelp) {
 }
 
 TEST_P(ProgramDocuments, DocsPageNamesEveryOption) {
-  const std::vector<std::string> help =
-      lines_of(output_of(std::string(GetParam().binary) + " --help"));
+  const std::vector<std::string> help = lines_of(output_of(GetParam().binary, "--help"));
   const std::string docs =
       read_file(std::string(PLOXEN_SOURCE_DIR) + "/docs/" + GetParam().docs_page);
   ASSERT_FALSE(docs.empty());
