@@ -82,6 +82,7 @@ void IncrementalUpdate::update_forward_edge(int edge, const NetDelays& delay) {
 
 // The arrival fold over the block's input connections, from their current candidates.
 int IncrementalUpdate::refold_arrival(int position) {
+  ++folded_;
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
   TimingValues& values = subject_.values;
   const int b = subject_.graph.block_at_position[position];
@@ -142,6 +143,7 @@ template <class Fold> void IncrementalUpdate::fold_after_steps(UpdateQueue& queu
 }
 
 bool IncrementalUpdate::forward(const NetDelays& delay, ForwardResult& result) {
+  folded_ = 0;
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
   if (!run_update(
           forward_budget_, forward_queue_, pass.steps, full_budget(pass.num_edges, uses_.forward),
@@ -183,6 +185,7 @@ void IncrementalUpdate::queue_backward(int position) {
 // The required fold over the driver's fan-out, from the current values of the blocks it drives.
 bool IncrementalUpdate::refold_required(int position, const NetDelays& delay,
                                         float critical_delay) {
+  ++folded_;
   const PassEdges<BackwardStep>& pass = subject_.graph.backward;
   TimingValues& values = subject_.values;
   const int b = subject_.graph.block_at_position[position];
@@ -211,9 +214,12 @@ bool IncrementalUpdate::refold_required(int position, const NetDelays& delay,
   return changed;
 }
 
+bool IncrementalUpdate::backward_applies(float critical_delay) const {
+  return subject_.graph.required_times_final && same_bits(critical_delay, previous_critical_delay_);
+}
+
 bool IncrementalUpdate::backward(const NetDelays& delay, float critical_delay, int& max_paths) {
-  if (!subject_.graph.required_times_final || !same_bits(critical_delay, previous_critical_delay_))
-    return false;
+  folded_ = 0;
   const PassEdges<BackwardStep>& pass = subject_.graph.backward;
   if (!run_update(
           backward_budget_, backward_queue_, pass.steps,

@@ -26,12 +26,17 @@ public:
   // False where the clustering changed so much that the update would cost more than a sweep;
   // a whole sweep must then follow.
   bool forward(const NetDelays& delay, ForwardResult& result) override;
-  // Also false where the critical delay moved since the previous analysis.
+  // Only where backward_applies().
   bool backward(const NetDelays& delay, float critical_delay, int& max_paths) override;
+  // The required times all hang on the critical delay: they are updated only while it stays the
+  // same, and only where every block's required time is final by its turn.
+  bool backward_applies(float critical_delay) const;
   // A whole backward sweep took every slack again: nothing is left to update.
   void drop_backward_updates();
   // The analysis is complete; the next update starts from it.
   void analysed(float critical_delay) { previous_critical_delay_ = critical_delay; }
+  // The blocks the latest pass folded again.
+  int64_t folded_blocks() const { return folded_; }
 
 private:
   // The work list of one pass of an update: blocks whose values must be folded again, those
@@ -98,6 +103,7 @@ private:
   std::vector<uint8_t> slacks_stale_; // by position
   std::vector<int> stale_slack_positions_;
   float previous_critical_delay_ = 0.0f;
+  int64_t folded_ = 0;
 };
 
 } // namespace ploxen

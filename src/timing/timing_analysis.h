@@ -4,6 +4,7 @@
 // slack of every connection and, from the slacks, the criticalities the clustering steers by.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -38,6 +39,28 @@ struct CriticalPath {
   int clusters = 0;            // clusters the path passes through
   int external_nets = 0;       // connections between different clusters
   bool fully_clustered = true; // no block on it is unclustered
+};
+
+// How the analyses so far ran their passes, for the benchmarks: no output of a run reads it. A
+// whole sweep folds every block; an update folds the blocks its changes reach; an update that
+// gave way is followed by a whole sweep of the same pass, and both are counted.
+struct PassCounts {
+  int64_t sweeps = 0;           // whole sweeps
+  int64_t updates = 0;          // updates of the previous analysis that went through
+  int64_t abandoned = 0;        // updates that gave way to a sweep
+  int64_t swept_blocks = 0;     // blocks folded by the whole sweeps
+  int64_t updated_blocks = 0;   // by the updates that went through
+  int64_t abandoned_blocks = 0; // by those that gave way
+  double sweep_seconds = 0;     // wall time in the whole sweeps
+  double update_seconds = 0;    // in the updates that went through
+  double abandoned_seconds = 0; // in those that gave way
+};
+struct AnalysisCounts {
+  int64_t analyses = 0;
+  int64_t blocks = 0; // the blocks one whole sweep folds
+  double seconds = 0; // wall time in the analyses, everything included
+  PassCounts forward;
+  PassCounts backward;
 };
 
 // The face of the analysis. The engine behind it (timing_engine.h, private to this folder) is
@@ -82,6 +105,8 @@ public:
   virtual bool is_sink(int block) const = 0;
   virtual int block_in_count(int block) const = 0;
   virtual int block_out_count(int block) const = 0;
+  // A diagnostic: how the analyses so far ran.
+  virtual const AnalysisCounts& analysis_counts() const = 0;
 
 protected:
   TimingAnalysis() = default;

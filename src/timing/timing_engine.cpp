@@ -3,6 +3,7 @@
 #include "timing/timing_engine.h"
 
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <memory>
 #include <string>
@@ -19,6 +20,10 @@ bool same_delays(const TimingDelays& a, const TimingDelays& b) {
   return same_bits(a.block_delay, b.block_delay) &&
          same_bits(a.inter_cluster_net_delay, b.inter_cluster_net_delay) &&
          same_bits(a.intra_cluster_net_delay, b.intra_cluster_net_delay) && a.model == b.model;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // Truncation toward zero, with the processor's "integer indefinite" for a value no int holds
@@ -44,6 +49,7 @@ TimingEngine::TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Co
 
 AnalysisSummary TimingEngine::calculate_timing_information(const TimingDelays& delays,
                                                            std::span<const int> cluster_of_block) {
+  const auto start = std::chrono::steady_clock::now();
   check_graph();
   const DelayModel& model = model_of(delays);
   const NetDelays delay(delays, model);
@@ -58,6 +64,9 @@ AnalysisSummary TimingEngine::calculate_timing_information(const TimingDelays& d
   criticalities_.start({true, slacks.largest,
                         static_cast<double>(forward.max_paths) + backward_paths,
                         forward.critical_delay});
+  ++counts_.analyses;
+  counts_.blocks = static_cast<int64_t>(graph_.num_positions());
+  counts_.seconds += seconds_since(start);
   return {forward.critical_block, forward.critical_delay, slacks.num_smallest,
           static_cast<double>(sink_sum) / static_cast<double>(graph_.sinks.size()),
           static_cast<double>(forward.delay_sum) / static_cast<double>(forward.connections)};
@@ -86,12 +95,32 @@ bool TimingEngine::can_update(const TimingDelays& delays) const {
 // The forms in turn, each giving way to the next.
 ForwardResult TimingEngine::forward_pass(const NetDelays& delay, bool updating, bool& updated) {
   ForwardResult result;
-  updated = updating && update_.forward(delay, result);
+  updated =
+      updating && counted_update(counts_.forward, [&] { return update_.forward(delay, result); });
   if (updated)
     return result;
-  if (!levels_.forward(delay, result))
-    step_order_.forward(delay, result);
+  counted_sweep(counts_.forward, [&] {
+    if (!levels_.forward(delay, result))
+      step_order_.forward(delay, result);
+  });
   return result;
+}
+
+template <class Update> bool TimingEngine::counted_update(PassCounts& counts, Update&& update) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool done = update();
+  (done ? counts.update_seconds : counts.abandoned_seconds) += seconds_since(start);
+  ++(done ? counts.updates : counts.abandoned);
+  (done ? counts.updated_blocks : counts.abandoned_blocks) += update_.folded_blocks();
+  return done;
+}
+
+template <class Sweep> void TimingEngine::counted_sweep(PassCounts& counts, Sweep&& sweep) {
+  const auto start = std::chrono::steady_clock::now();
+  sweep();
+  counts.sweep_seconds += seconds_since(start);
+  ++counts.sweeps;
+  counts.swept_blocks += static_cast<int64_t>(graph_.num_positions());
 }
 
 // An integer accumulation: every step truncates toward zero.
@@ -107,10 +136,14 @@ int TimingEngine::sink_arrival_sum() const {
 int TimingEngine::backward_pass(const NetDelays& delay, float critical_delay,
                                 bool forward_updated) {
   int max_paths = 0;
-  if (forward_updated && update_.backward(delay, critical_delay, max_paths))
+  if (forward_updated && update_.backward_applies(critical_delay) &&
+      counted_update(counts_.backward,
+                     [&] { return update_.backward(delay, critical_delay, max_paths); }))
     return max_paths;
-  if (!levels_.backward(delay, critical_delay, max_paths))
-    step_order_.backward(delay, critical_delay, max_paths);
+  counted_sweep(counts_.backward, [&] {
+    if (!levels_.backward(delay, critical_delay, max_paths))
+      step_order_.backward(delay, critical_delay, max_paths);
+  });
   update_.drop_backward_updates();
   return max_paths;
 }

@@ -67,6 +67,7 @@ public:
   bool is_sink(int block) const override { return graph_.is_sink[block] != 0; }
   int block_in_count(int block) const override { return graph_.block_in_count(block); }
   int block_out_count(int block) const override { return graph_.block_out_count(block); }
+  const AnalysisCounts& analysis_counts() const override { return counts_; }
 
 private:
   const PositionRecord& record(int block) const {
@@ -79,6 +80,9 @@ private:
   ForwardResult forward_pass(const NetDelays& delay, bool updating, bool& updated);
   int sink_arrival_sum() const;
   int backward_pass(const NetDelays& delay, float critical_delay, bool forward_updated);
+  // Run a pass's form and count it (the timing and counts of AnalysisCounts).
+  template <class Update> bool counted_update(PassCounts& counts, Update&& update);
+  template <class Sweep> void counted_sweep(PassCounts& counts, Sweep&& sweep);
   void remember(const TimingDelays& delays, const DelayModel& model, float critical_delay);
 
   Console& console_;
@@ -95,6 +99,7 @@ private:
   CriticalPathWalk walk_;
   bool analysed_ = false;
   TimingDelays analysed_delays_;
+  AnalysisCounts counts_;
 };
 
 } // namespace ploxen
