@@ -32,7 +32,6 @@ IncrementalUpdate::IncrementalUpdate(const PassSubject& subject) : subject_(subj
   slacks_stale_.assign(subject.graph.num_positions(), 0);
 }
 
-// The orders cost two passes over the edges: they are laid out by the first update.
 void IncrementalUpdate::lay_out() {
   if (laid_out_)
     return;
@@ -62,11 +61,11 @@ void IncrementalUpdate::update_forward_edge(int edge, int s, const NetDelays& de
 
 bool IncrementalUpdate::forward(const NetDelays& delay, ForwardResult& result) {
   folded_ = 0;
-  lay_out();
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
   for (const int e : subject_.values.forward_changed_edges)
     update_forward_edge(e, pass.step_of_edge[e], delay);
-  forward_order_.walk([&](int place) { refold_arrival(place, delay); });
+  forward_order_.walk([&](int place) { refold_arrival(place, delay); },
+                      [&](int place) { fetch_for_fold(forward_order_, place); });
   result = gather_forward_result(subject_, delay);
   return true;
 }
@@ -86,7 +85,6 @@ void IncrementalUpdate::refold_arrival(int place, const NetDelays& delay) {
   int paths = 1, most = 0;
   const uint32_t* pulls = forward_order_.pulls.data();
   for (int i = forward_order_.pulls_begin(place); i < forward_order_.pulls_end[place]; ++i) {
-    __builtin_prefetch(&records[pulls[i + TimingGraph::kLookAhead] >> UpdateOrder::kShift]);
     const int driver = static_cast<int>(pulls[i] >> UpdateOrder::kShift);
     const bool launches = pulls[i] & UpdateOrder::kConstantBit;
     const ArrivalState& from = records[driver].arrival;
@@ -106,8 +104,8 @@ void IncrementalUpdate::refold_arrival(int place, const NetDelays& delay) {
     backward_order_.mark(position);
   if (!time_changed && !paths_changed)
     return;
-  const int s = graph.forward.step_of_block[graph.block_at_position[position]];
-  if (s < 0 || graph.forward.steps[s].launches)
+  const int s = forward_order_.passing_step[place];
+  if (s < 0)
     return;
   for (int e = graph.forward.begin(s); e < graph.forward.steps[s].edges_end; ++e) {
     if (time_changed)
@@ -115,6 +113,35 @@ void IncrementalUpdate::refold_arrival(int place, const NetDelays& delay) {
     if (paths_changed)
       forward_order_.mark(graph.forward.far_end[e]);
   }
+}
+
+void IncrementalUpdate::keep_arrivals() {
+  const std::vector<PositionRecord>& records = subject_.values.records;
+  kept_arrivals_.resize(records.size());
+  for (size_t p = 0; p < records.size(); ++p)
+    kept_arrivals_[p] = records[p].arrival.arrival_time;
+}
+
+// A pin's arrival is its driver's candidate: it changes only where the driver's arrival time
+// changed (and the driver does not launch) or the connection changed kind. The sweep wrote every
+// pin again; marking a pin whose candidate came out the same only takes its slack again.
+void IncrementalUpdate::mark_swept_changes() {
+  const TimingGraph& graph = subject_.graph;
+  const std::vector<PositionRecord>& records = subject_.values.records;
+  for (size_t p = 0; p < records.size(); ++p) {
+    if (!same_bits(kept_arrivals_[p], records[p].arrival.arrival_time))
+      backward_order_.mark(static_cast<int>(p));
+  }
+  for (int edge = 0; const ForwardStep& step : graph.forward.steps) {
+    const bool changed = !step.launches && !same_bits(kept_arrivals_[step.block],
+                                                      records[step.block].arrival.arrival_time);
+    for (; edge < step.edges_end; ++edge) {
+      if (changed)
+        mark_slacks_stale(graph.forward.far_end[edge]);
+    }
+  }
+  for (const int e : subject_.values.forward_changed_edges)
+    mark_slacks_stale(graph.forward.far_end[e]);
 }
 
 bool IncrementalUpdate::backward_applies(float critical_delay) const {
@@ -126,7 +153,8 @@ bool IncrementalUpdate::backward(const NetDelays& delay, float critical_delay, i
   const PassEdges<BackwardStep>& pass = subject_.graph.backward;
   for (const int e : subject_.values.backward_changed_edges)
     backward_order_.mark(pass.far_end[e]);
-  backward_order_.walk([&](int place) { refold_required(place, delay, critical_delay); });
+  backward_order_.walk([&](int place) { refold_required(place, delay, critical_delay); },
+                       [&](int place) { fetch_for_fold(backward_order_, place); });
   update_slacks();
   TimingValues& values = subject_.values;
   max_paths = values.backward_most_paths.largest(
@@ -152,7 +180,6 @@ void IncrementalUpdate::refold_required(int place, const NetDelays& delay, float
   int paths = 1, most = 0;
   const uint32_t* pulls = backward_order_.pulls.data();
   for (int i = backward_order_.pulls_begin(place); i < backward_order_.pulls_end[place]; ++i) {
-    __builtin_prefetch(&records[pulls[i + TimingGraph::kLookAhead] >> UpdateOrder::kShift]);
     const PositionRecord& to = records[pulls[i] >> UpdateOrder::kShift];
     const bool constant = pulls[i] & UpdateOrder::kConstantBit;
     const float offered_required = constant ? critical_delay : to.required.required_time;
@@ -171,11 +198,20 @@ void IncrementalUpdate::refold_required(int place, const NetDelays& delay, float
   values.backward_most_paths.mark(position);
   if (time_changed)
     mark_slacks_stale(position);
-  const int s = graph.backward.step_of_block[b];
-  if (!changed || s < 0 || graph.backward.steps[s].is_sink)
+  const int s = backward_order_.passing_step[place];
+  if (!changed || s < 0)
     return;
   for (int e = graph.backward.begin(s); e < graph.backward.steps[s].edges_end; ++e)
     backward_order_.mark(graph.backward.far_end[e]);
+}
+
+// The block's record and those at the far ends of its connections are anywhere among the
+// records: they are asked for a word of marks ahead.
+void IncrementalUpdate::fetch_for_fold(const UpdateOrder& order, int place) const {
+  const std::vector<PositionRecord>& records = subject_.values.records;
+  __builtin_prefetch(&records[order.position_at[place]]);
+  for (int i = order.pulls_begin(place); i < order.pulls_end[place]; ++i)
+    __builtin_prefetch(&records[order.pulls[i] >> UpdateOrder::kShift]);
 }
 
 void IncrementalUpdate::drop_backward_updates() {

@@ -24,7 +24,13 @@ public:
 
   // Always goes through.
   bool forward(const NetDelays& delay, ForwardResult& result) override;
-  // Only where backward_applies(), after an updated forward pass; always goes through.
+  // A forward sweep the backward update may follow: the arrival times are kept before it, and
+  // after it the blocks whose arrival time changed, and the pins whose arrival may have, are
+  // marked for the backward update as a forward update marks them.
+  void keep_arrivals();
+  void mark_swept_changes();
+  // Only where backward_applies(), after an updated forward pass or one marked as above; always
+  // goes through.
   bool backward(const NetDelays& delay, float critical_delay, int& max_paths) override;
   // The required times all hang on the critical delay: they are updated only while it stays the
   // same, and only where every block's required time is final by its turn.
@@ -36,11 +42,14 @@ public:
   // The blocks the latest pass folded again.
   int64_t folded_blocks() const { return folded_; }
 
-private:
+  // The orders cost two passes over the edges: they are laid out before the first update.
   void lay_out();
+
+private:
   void update_forward_edge(int edge, int step, const NetDelays& delay);
   void refold_arrival(int place, const NetDelays& delay);
   void refold_required(int place, const NetDelays& delay, float critical_delay);
+  void fetch_for_fold(const UpdateOrder& order, int place) const;
   void mark_slacks_stale(int position);
   void update_slacks();
 
@@ -48,6 +57,7 @@ private:
   bool laid_out_ = false;
   UpdateOrder forward_order_;
   UpdateOrder backward_order_;
+  std::vector<float> kept_arrivals_;  // by position, across a forward sweep
   std::vector<uint8_t> slacks_stale_; // by position
   std::vector<int> stale_slack_positions_;
   float previous_critical_delay_ = 0.0f;

@@ -91,6 +91,11 @@ public:
   // and shape unless set here (1: a single thread, in step order); then levels of fewer than
   // `narrow_level` blocks are folded by one thread of the team.
   virtual void set_sweep_threads(int threads, int narrow_level = 0) = 0;
+  // After the first analysis the forward pass updates the previous one or sweeps the whole
+  // netlist, whichever has been faster on a large netlist (`timed`; on a small one it updates);
+  // `always` and `never` fix the choice (for tests and benchmarks). The values are the same.
+  enum class ForwardUpdates : uint8_t { timed, always, never };
+  virtual void set_forward_updates(ForwardUpdates rule) = 0;
 
   // What the latest analysis left behind, for inspection.
   virtual float arrival_time(int block) const = 0;

@@ -22,6 +22,9 @@ bool same_delays(const TimingDelays& a, const TimingDelays& b) {
          same_bits(a.intra_cluster_net_delay, b.intra_cluster_net_delay) && a.model == b.model;
 }
 
+// Below this many connections every forward pass after the first is an update.
+constexpr int kConnectionsWorthChoosing = 1 << 18;
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -55,10 +58,10 @@ AnalysisSummary TimingEngine::calculate_timing_information(const TimingDelays& d
   const NetDelays delay(delays, model);
   const bool updating = can_update(delays);
   kinds_.refresh(cluster_of_block, analysed_);
-  bool updated = false;
-  const ForwardResult forward = forward_pass(delay, updating, updated);
+  bool changes_marked = false;
+  const ForwardResult forward = forward_pass(delay, updating, changes_marked);
   const int sink_sum = sink_arrival_sum();
-  const int backward_paths = backward_pass(delay, forward.critical_delay, updated);
+  const int backward_paths = backward_pass(delay, forward.critical_delay, changes_marked);
   remember(delays, model, forward.critical_delay);
   const SlackResult slacks = gather_slacks(subject_);
   criticalities_.start({true, slacks.largest,
@@ -92,18 +95,41 @@ bool TimingEngine::can_update(const TimingDelays& delays) const {
   return analysed_ && same_delays(delays, analysed_delays_);
 }
 
-// The forms in turn, each giving way to the next.
-ForwardResult TimingEngine::forward_pass(const NetDelays& delay, bool updating, bool& updated) {
+// The forms in turn, each giving way to the next. On a large netlist the first updates of a run
+// fold most of it (the arrivals move nearly everywhere while the critical paths are clustered)
+// and cost more than a sweep, so the two forms are timed, and while the update is the slower one
+// it is tried again only after one, two, four, ... sweeps (sweep_choice.h). The values are the
+// same either way.
+ForwardResult TimingEngine::forward_pass(const NetDelays& delay, bool updating,
+                                         bool& changes_marked) {
   ForwardResult result;
-  updated =
-      updating && counted_update(counts_.forward, [&] { return update_.forward(delay, result); });
-  if (updated)
-    return result;
+  const bool chosen = updating && forward_updates_ == ForwardUpdates::timed &&
+                      graph_.forward.num_edges >= kConnectionsWorthChoosing;
+  const bool try_update =
+      updating && forward_updates_ != ForwardUpdates::never && (!chosen || forward_form_.by_team());
+  if (updating)
+    update_.lay_out();
+  const auto start = std::chrono::steady_clock::now();
+  const bool updated =
+      try_update && counted_update(counts_.forward, [&] { return update_.forward(delay, result); });
+  if (!updated)
+    sweep_forward(delay, updating && graph_.required_times_final, result);
+  if (chosen)
+    forward_form_.timed(updated, seconds_since(start));
+  // A sweep after a previous analysis marks its changes for the backward update as an update does.
+  changes_marked = updating;
+  return result;
+}
+
+void TimingEngine::sweep_forward(const NetDelays& delay, bool marking, ForwardResult& result) {
+  if (marking)
+    update_.keep_arrivals();
   counted_sweep(counts_.forward, [&] {
     if (!levels_.forward(delay, result))
       step_order_.forward(delay, result);
   });
-  return result;
+  if (marking)
+    update_.mark_swept_changes();
 }
 
 template <class Update> bool TimingEngine::counted_update(PassCounts& counts, Update&& update) {
@@ -132,11 +158,10 @@ int TimingEngine::sink_arrival_sum() const {
   return sum;
 }
 
-// The required times are updated only after an updated forward pass.
-int TimingEngine::backward_pass(const NetDelays& delay, float critical_delay,
-                                bool forward_updated) {
+// The required times are updated only after a forward pass that marked what it changed.
+int TimingEngine::backward_pass(const NetDelays& delay, float critical_delay, bool changes_marked) {
   int max_paths = 0;
-  if (forward_updated && update_.backward_applies(critical_delay) &&
+  if (changes_marked && update_.backward_applies(critical_delay) &&
       counted_update(counts_.backward,
                      [&] { return update_.backward(delay, critical_delay, max_paths); }))
     return max_paths;

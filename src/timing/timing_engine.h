@@ -14,6 +14,7 @@
 #include "timing/incremental_update.h"
 #include "timing/level_sweep.h"
 #include "timing/step_order_sweep.h"
+#include "timing/sweep_choice.h"
 #include "timing/timing_analysis.h"
 
 namespace ploxen {
@@ -43,6 +44,8 @@ public:
   void set_sweep_threads(int threads, int narrow_level = 0) override {
     team_.set(threads, narrow_level);
   }
+
+  void set_forward_updates(ForwardUpdates rule) override { forward_updates_ = rule; }
 
   float arrival_time(int block) const override { return record(block).arrival.arrival_time; }
   float required_time(int block) const override { return record(block).required.required_time; }
@@ -77,9 +80,10 @@ private:
   void check_graph() const;
   const DelayModel& model_of(const TimingDelays& delays) const;
   bool can_update(const TimingDelays& delays) const;
-  ForwardResult forward_pass(const NetDelays& delay, bool updating, bool& updated);
+  ForwardResult forward_pass(const NetDelays& delay, bool updating, bool& changes_marked);
+  void sweep_forward(const NetDelays& delay, bool marking, ForwardResult& result);
   int sink_arrival_sum() const;
-  int backward_pass(const NetDelays& delay, float critical_delay, bool forward_updated);
+  int backward_pass(const NetDelays& delay, float critical_delay, bool changes_marked);
   // Run a pass's form and count it (the timing and counts of AnalysisCounts).
   template <class Update> bool counted_update(PassCounts& counts, Update&& update);
   template <class Sweep> void counted_sweep(PassCounts& counts, Sweep&& sweep);
@@ -95,6 +99,8 @@ private:
   StepOrderSweep step_order_;
   LevelSweep levels_;
   IncrementalUpdate update_;
+  SweepChoice forward_form_; // "by team": the forward pass is an update
+  ForwardUpdates forward_updates_ = ForwardUpdates::timed;
   Criticalities criticalities_;
   CriticalPathWalk walk_;
   bool analysed_ = false;

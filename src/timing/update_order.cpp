@@ -27,6 +27,13 @@ UpdateOrder update_order_of(const TimingGraph& graph, const PassEdges<Step>& pas
   for (size_t place = 0; place < levels.positions.size(); ++place)
     order.place_of_position[levels.positions[place]] = static_cast<int>(place);
   order.marked.assign((levels.positions.size() + 63) / 64, 0);
+  // A block whose step offers fixed values passes nothing on.
+  order.passing_step.assign(levels.positions.size(), -1);
+  for (size_t place = 0; place < levels.positions.size(); ++place) {
+    const int s = pass.step_of_block[graph.block_at_position[levels.positions[place]]];
+    if (s >= 0 && !constant(pass.steps[s]))
+      order.passing_step[place] = s;
+  }
   return order;
 }
 

@@ -27,6 +27,9 @@ struct UpdateOrder {
   std::vector<int> pulls_end;   // by place: its connections end there in `pulls`
   std::vector<uint32_t> pulls;  // followed by TimingGraph::kLookAhead spare entries
   std::vector<uint64_t> marked; // a bit per place
+  // By place, the block's step, through whose edges its changes reach the blocks it passes them
+  // on to; -1 where it has none or its step offers fixed values.
+  std::vector<int> passing_step;
 
   int pulls_begin(int place) const { return place == 0 ? 0 : pulls_end[place - 1]; }
   void mark(int position) {
@@ -34,9 +37,14 @@ struct UpdateOrder {
     marked[place >> 6] |= uint64_t{1} << (place & 63);
   }
   // Calls `fold(place)` for each marked place in ascending order, unmarking it first; places
-  // marked meanwhile, which lie ahead, are met in turn.
-  template <class Fold> void walk(Fold&& fold) {
+  // marked meanwhile, which lie ahead, are met in turn. The marked places of the next word are
+  // handed to `fetch(place)` first, to ask for what their folds will read.
+  template <class Fold, class Fetch> void walk(Fold&& fold, Fetch&& fetch) {
     for (size_t word = 0; word < marked.size(); ++word) {
+      if (word + 1 < marked.size()) {
+        for (uint64_t ahead = marked[word + 1]; ahead != 0; ahead &= ahead - 1)
+          fetch(static_cast<int>((word + 1) * 64) + std::countr_zero(ahead));
+      }
       while (marked[word] != 0) {
         const int bit = std::countr_zero(marked[word]);
         marked[word] &= marked[word] - 1;

@@ -38,6 +38,8 @@ struct UpdateCase {
   int sweep_threads = 1;
   bool damaged = false;    // pin lists that disagree with the blocks: no required-time updates
   bool delay_moves = true; // local connections are faster, so the critical delay moves
+  // The forward pass sweeps and marks what it changed for the required-time update.
+  bool forward_sweeps = false;
 };
 
 void PrintTo(const UpdateCase& test, std::ostream* os) {
@@ -133,6 +135,8 @@ std::string run_round(const UpdateCase& test, std::mt19937& rng, AnalysisCounts&
   Console console{out, err};
   const std::unique_ptr<TimingAnalysis> updating = make_timing_analysis(netlist, is_clock, console);
   updating->set_sweep_threads(test.sweep_threads);
+  updating->set_forward_updates(test.forward_sweeps ? TimingAnalysis::ForwardUpdates::never
+                                                    : TimingAnalysis::ForwardUpdates::always);
   std::vector<int> clusters = unclustered_map(netlist);
   Differences d;
   constexpr int kAnalyses = 14;
@@ -180,7 +184,11 @@ TEST_P(UpdateAgainstSweep, EveryValueBitForBit) {
   for (int round = 0; round < 60; ++round)
     ASSERT_EQ(run_round(test, rng, counts), "") << "round " << round;
   // The runs took the paths the case is about.
-  EXPECT_GT(counts.forward.updates, 0);
+  if (test.forward_sweeps) {
+    EXPECT_EQ(counts.forward.updates, 0);
+  } else {
+    EXPECT_GT(counts.forward.updates, 0);
+  }
   if (!test.damaged) {
     EXPECT_GT(counts.backward.updates, 0) << "the critical delay never stayed";
   }
@@ -200,7 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Differences just under the tolerance, and values where rounding exceeds it.
         UpdateCase{"just under the tolerance", {0.1f, 1.0f, 1.0f - 4e-7f}, 200},
         UpdateCase{"large values", {37.3f, 101.9f, 11.7f}, 200},
-        UpdateCase{"pin lists that disagree", {0.1f, 1.0f, 0.1f}, 100, 4, 1, true}),
+        UpdateCase{"pin lists that disagree", {0.1f, 1.0f, 0.1f}, 100, 4, 1, true},
+        UpdateCase{"swept arrivals", {0.1f, 1.0f, 0.1f}, 200, 4, 1, false, true, true},
+        UpdateCase{
+            "swept arrivals on a team", {0.1f, 1.0f, 1.0f - 4e-7f}, 400, 4, 3, false, true, true}),
     [](const auto& info) { return case_name(info.param.label); });
 
 } // namespace
