@@ -9,7 +9,8 @@
 // net metrics, one timing analysis with nothing clustered and one with every logic block
 // clustered (blocks in index order, N per cluster) each followed by its critical-path report,
 // the unclustered writers, and finally the whole clustering run (which repeats metrics, timing
-// and writing inside it) on a fresh copy of the packed netlist.
+// and writing inside it) on a fresh copy of the packed netlist, followed by a table of how that
+// run's timing analyses ran each pass (whole sweeps, updates of the previous analysis).
 #include <sys/resource.h>
 
 #include <chrono>
