@@ -61,6 +61,7 @@ void IncrementalUpdate::update_forward_edge(int edge, int s, const NetDelays& de
 
 bool IncrementalUpdate::forward(const NetDelays& delay, ForwardResult& result) {
   folded_ = 0;
+  arrivals_changed_ = 0;
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
   for (const int e : subject_.values.forward_changed_edges)
     update_forward_edge(e, pass.step_of_edge[e], delay);
@@ -100,6 +101,7 @@ void IncrementalUpdate::refold_arrival(int place, const NetDelays& delay) {
   state.most_paths = most;
   values.forward_most_paths.mark(position);
   // The path-count tie of the required fold compares with the block's own arrival time.
+  arrivals_changed_ += time_changed;
   if (time_changed && graph.required_times_final)
     backward_order_.mark(position);
   if (!time_changed && !paths_changed)
@@ -128,8 +130,12 @@ void IncrementalUpdate::keep_arrivals() {
 void IncrementalUpdate::mark_swept_changes() {
   const TimingGraph& graph = subject_.graph;
   const std::vector<PositionRecord>& records = subject_.values.records;
+  arrivals_changed_ = 0;
   for (size_t p = 0; p < records.size(); ++p) {
-    if (!same_bits(kept_arrivals_[p], records[p].arrival.arrival_time))
+    if (same_bits(kept_arrivals_[p], records[p].arrival.arrival_time))
+      continue;
+    ++arrivals_changed_;
+    if (graph.required_times_final)
       backward_order_.mark(static_cast<int>(p));
   }
   for (int edge = 0; const ForwardStep& step : graph.forward.steps) {

@@ -39,8 +39,9 @@ public:
   void drop_backward_updates();
   // The analysis is complete; the next update starts from it.
   void analysed(float critical_delay) { previous_critical_delay_ = critical_delay; }
-  // The blocks the latest pass folded again.
+  // The blocks the latest pass folded again; the arrival times the latest forward pass changed.
   int64_t folded_blocks() const { return folded_; }
+  int64_t arrivals_changed() const { return arrivals_changed_; }
 
   // The orders cost two passes over the edges: they are laid out before the first update.
   void lay_out();
@@ -62,6 +63,7 @@ private:
   std::vector<int> stale_slack_positions_;
   float previous_critical_delay_ = 0.0f;
   int64_t folded_ = 0;
+  int64_t arrivals_changed_ = 0;
 };
 
 } // namespace ploxen

@@ -95,41 +95,43 @@ bool TimingEngine::can_update(const TimingDelays& delays) const {
   return analysed_ && same_delays(delays, analysed_delays_);
 }
 
-// The forms in turn, each giving way to the next. On a large netlist the first updates of a run
-// fold most of it (the arrivals move nearly everywhere while the critical paths are clustered)
-// and cost more than a sweep, so the two forms are timed, and while the update is the slower one
-// it is tried again only after one, two, four, ... sweeps (sweep_choice.h). The values are the
-// same either way.
+// The forms in turn: an update of the previous analysis where there is one, else a sweep by
+// levels on the team, else the sweep in step order. On a large netlist the forward pass updates
+// only where that is expected to cost less than a sweep (forward_form_choice.h). A sweep after a
+// previous analysis marks what it changed for the backward update, as an update does.
 ForwardResult TimingEngine::forward_pass(const NetDelays& delay, bool updating,
                                          bool& changes_marked) {
   ForwardResult result;
-  const bool chosen = updating && forward_updates_ == ForwardUpdates::timed &&
-                      graph_.forward.num_edges >= kConnectionsWorthChoosing;
-  const bool try_update =
-      updating && forward_updates_ != ForwardUpdates::never && (!chosen || forward_form_.by_team());
-  if (updating)
-    update_.lay_out();
-  const auto start = std::chrono::steady_clock::now();
-  const bool updated =
-      try_update && counted_update(counts_.forward, [&] { return update_.forward(delay, result); });
-  if (!updated)
-    sweep_forward(delay, updating && graph_.required_times_final, result);
-  if (chosen)
-    forward_form_.timed(updated, seconds_since(start));
-  // A sweep after a previous analysis marks its changes for the backward update as an update does.
   changes_marked = updating;
+  if (!updating) {
+    counted_sweep(counts_.forward, [&] { sweep_forward(delay, result); });
+    return result;
+  }
+  update_.lay_out();
+  const bool large = graph_.forward.num_edges >= kConnectionsWorthChoosing;
+  const bool try_update =
+      forward_updates_ == ForwardUpdates::always ||
+      (forward_updates_ == ForwardUpdates::timed && (!large || forward_form_.update_next()));
+  const auto start = std::chrono::steady_clock::now();
+  if (try_update &&
+      counted_update(counts_.forward, [&] { return update_.forward(delay, result); })) {
+    forward_form_.updated(seconds_since(start), update_.folded_blocks(),
+                          update_.arrivals_changed());
+    return result;
+  }
+  update_.keep_arrivals();
+  const auto sweep_start = std::chrono::steady_clock::now();
+  counted_sweep(counts_.forward, [&] { sweep_forward(delay, result); });
+  const double sweep_seconds = seconds_since(sweep_start);
+  update_.mark_swept_changes();
+  forward_form_.swept(sweep_seconds, static_cast<int64_t>(graph_.num_positions()),
+                      update_.arrivals_changed());
   return result;
 }
 
-void TimingEngine::sweep_forward(const NetDelays& delay, bool marking, ForwardResult& result) {
-  if (marking)
-    update_.keep_arrivals();
-  counted_sweep(counts_.forward, [&] {
-    if (!levels_.forward(delay, result))
-      step_order_.forward(delay, result);
-  });
-  if (marking)
-    update_.mark_swept_changes();
+void TimingEngine::sweep_forward(const NetDelays& delay, ForwardResult& result) {
+  if (!levels_.forward(delay, result))
+    step_order_.forward(delay, result);
 }
 
 template <class Update> bool TimingEngine::counted_update(PassCounts& counts, Update&& update) {

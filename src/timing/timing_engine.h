@@ -11,10 +11,10 @@
 #include "timing/connection_kinds.h"
 #include "timing/critical_path_walk.h"
 #include "timing/criticalities.h"
+#include "timing/forward_form_choice.h"
 #include "timing/incremental_update.h"
 #include "timing/level_sweep.h"
 #include "timing/step_order_sweep.h"
-#include "timing/sweep_choice.h"
 #include "timing/timing_analysis.h"
 
 namespace ploxen {
@@ -81,7 +81,7 @@ private:
   const DelayModel& model_of(const TimingDelays& delays) const;
   bool can_update(const TimingDelays& delays) const;
   ForwardResult forward_pass(const NetDelays& delay, bool updating, bool& changes_marked);
-  void sweep_forward(const NetDelays& delay, bool marking, ForwardResult& result);
+  void sweep_forward(const NetDelays& delay, ForwardResult& result);
   int sink_arrival_sum() const;
   int backward_pass(const NetDelays& delay, float critical_delay, bool changes_marked);
   // Run a pass's form and count it (the timing and counts of AnalysisCounts).
@@ -99,7 +99,7 @@ private:
   StepOrderSweep step_order_;
   LevelSweep levels_;
   IncrementalUpdate update_;
-  SweepChoice forward_form_; // "by team": the forward pass is an update
+  ForwardFormChoice forward_form_;
   ForwardUpdates forward_updates_ = ForwardUpdates::timed;
   Criticalities criticalities_;
   CriticalPathWalk walk_;

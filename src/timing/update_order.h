@@ -37,18 +37,35 @@ struct UpdateOrder {
     marked[place >> 6] |= uint64_t{1} << (place & 63);
   }
   // Calls `fold(place)` for each marked place in ascending order, unmarking it first; places
-  // marked meanwhile, which lie ahead, are met in turn. The marked places of the next word are
-  // handed to `fetch(place)` first, to ask for what their folds will read.
+  // marked meanwhile, which lie ahead, are met in turn. A cursor runs a few marked places ahead
+  // and hands each to `fetch(place)`, to ask for what its fold will read; a place marked behind
+  // the cursor is folded all the same, only not asked for.
   template <class Fold, class Fetch> void walk(Fold&& fold, Fetch&& fetch) {
+    constexpr int kFetchAhead = 8;
+    const size_t end = marked.size() * 64;
+    size_t cursor = 0; // every marked place before it has been asked for
+    int asked = 0;     // places asked for and not yet folded
     for (size_t word = 0; word < marked.size(); ++word) {
-      if (word + 1 < marked.size()) {
-        for (uint64_t ahead = marked[word + 1]; ahead != 0; ahead &= ahead - 1)
-          fetch(static_cast<int>((word + 1) * 64) + std::countr_zero(ahead));
-      }
       while (marked[word] != 0) {
-        const int bit = std::countr_zero(marked[word]);
+        const size_t place = word * 64 + std::countr_zero(marked[word]);
         marked[word] &= marked[word] - 1;
-        fold(static_cast<int>(word * 64) + bit);
+        if (place < cursor) {
+          asked = std::max(asked - 1, 0);
+        } else {
+          cursor = place + 1;
+          asked = 0;
+        }
+        while (asked < kFetchAhead && cursor < end) {
+          const uint64_t bits = marked[cursor / 64] >> (cursor % 64);
+          if (bits == 0) {
+            cursor = (cursor | 63) + 1;
+            continue;
+          }
+          cursor += std::countr_zero(bits);
+          fetch(static_cast<int>(cursor++));
+          ++asked;
+        }
+        fold(static_cast<int>(place));
       }
     }
   }
