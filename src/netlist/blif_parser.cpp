@@ -63,8 +63,12 @@ public:
   void parse() {
     // LUT-mapped netlists spend some 60 bytes of text per net and per block; room made at once
     // spares the tables of a large netlist growing (and placing every name again) as they fill.
-    contents_.names.reserve(text_.size() / kBytesPerNet);
-    blocks_.reserve(text_.size() / kBytesPerNet);
+    // The truth tables grow by a table per LUT: doubling would copy (and fault in) their bytes
+    // twice over. Room only reserved costs no memory until it is used.
+    const size_t expected = text_.size() / kBytesPerNet;
+    contents_.names.reserve(expected, text_.size() / kNameBytesPerTextByte);
+    blocks_.reserve(expected);
+    netlist_.function_text.reserve(expected << lut_size_);
     read_pads();
     read_records();
     connect_pins();
@@ -73,6 +77,7 @@ public:
 private:
   static constexpr int kMaxNamesTokens = MAXLUT + 1;
   static constexpr size_t kBytesPerNet = 64;
+  static constexpr size_t kNameBytesPerTextByte = 4; // a name is met some four times
   // last_lut_read_ before the pass has met any directive (see read_row).
   static constexpr int kBeforeEveryDirective = -2;
 
