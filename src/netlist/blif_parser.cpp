@@ -78,6 +78,8 @@ private:
   static constexpr int kMaxNamesTokens = MAXLUT + 1;
   static constexpr size_t kBytesPerNet = 64;
   static constexpr size_t kNameBytesPerTextByte = 4; // a name is met some four times
+  static constexpr int kConnectAhead = 8; // blocks whose nets are fetched ahead of connecting
+  static constexpr int kPinsAhead = 4;    // ... and whose places in the pin lists are
   // last_lut_read_ before the pass has met any directive (see read_row).
   static constexpr int kBeforeEveryDirective = -2;
 
@@ -104,6 +106,8 @@ private:
   void connect_pins();
   void count_pins();
   void lay_out_pin_lists();
+  void prefetch_connections(int block) const;
+  void prefetch_pin_places(int block) const;
   void connect_block(int block);
   void connect(int net_index, int block, bool is_driver);
 
@@ -325,9 +329,14 @@ void BlifParser::finish_open_cover() {
 void BlifParser::connect_pins() {
   count_pins();
   lay_out_pin_lists();
-  for (int block = 0; block < static_cast<int>(blocks_.size()); ++block) {
+  const int num_blocks = static_cast<int>(blocks_.size());
+  for (int block = 0; block < num_blocks; ++block) {
     if (block == held_.blocks_before)
       fail(console_.out, held_.message);
+    if (block + kConnectAhead < num_blocks)
+      prefetch_connections(block + kConnectAhead);
+    if (block + kPinsAhead < num_blocks)
+      prefetch_pin_places(block + kPinsAhead);
     connect_block(block);
   }
   if (held_.blocks_before >= 0)
@@ -377,6 +386,24 @@ void BlifParser::lay_out_pin_lists() {
     total_pins += appearances_[i];
   }
   netlist_.pin_storage.assign(total_pins, OPEN);
+}
+
+// What connecting a block reads is a cache miss per net in a large netlist (the net's record,
+// its counts, then the place in its pin list): the records are fetched some blocks ahead.
+void BlifParser::prefetch_connections(int block) const {
+  for_each_connection(blocks_[block], netlist_.clock_pin(), [&](int net, bool) {
+    __builtin_prefetch(&netlist_.nets[net]);
+    __builtin_prefetch(&contents_.num_driver[net]);
+    __builtin_prefetch(&appearances_[net]);
+  });
+}
+
+// The second step, once the net's record has come: the place its next pin goes.
+void BlifParser::prefetch_pin_places(int block) const {
+  for_each_connection(blocks_[block], netlist_.clock_pin(), [&](int net, bool) {
+    const Net& record = netlist_.nets[net];
+    __builtin_prefetch(netlist_.pin_storage.data() + record.first_pin + record.num_pins);
+  });
 }
 
 void BlifParser::connect_block(int block) {
