@@ -19,7 +19,7 @@ namespace {
 
 // The records of the block this many places ahead are fetched while the current one is folded:
 // a level's blocks lie all over the per-position records.
-constexpr int kBlocksAhead = 8;
+constexpr int kBlocksAhead = 16;
 
 } // namespace
 
