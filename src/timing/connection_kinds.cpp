@@ -34,7 +34,12 @@ ConnectionKinds::ConnectionKinds(const PassSubject& subject) : subject_(subject)
       ++values.edge_chunks[edge / kChunk].kinds[kind];
     }
   }
-  values.backward_code = graph.backward_fixed_bits;
+  values.backward_code.resize(graph.backward.num_edges);
+  for (int e = 0; e < graph.backward.num_edges; ++e) {
+    const int u = graph.block_at_position[graph.backward.far_end[e]];
+    values.backward_code[e] = static_cast<uint8_t>((graph.is_source[u] ? kLaunchBit : 0) |
+                                                   (graph.is_sink[u] ? TimingGraph::kSinkBit : 0));
+  }
   values.cluster_seen.assign(graph.netlist.num_blocks(), kNeverSeen);
   for (PositionRecord& record : values.records)
     record.arrival.cluster = kNeverSeen;

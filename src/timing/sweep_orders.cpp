@@ -239,13 +239,4 @@ void TimingGraph::load_edge_maps() {
   load_pass_maps(backward, block_at_position, netlist.num_blocks());
 }
 
-void TimingGraph::load_fixed_bits() {
-  backward_fixed_bits.resize(backward.num_edges);
-  for (int e = 0; e < backward.num_edges; ++e) {
-    const int u = block_at_position[backward.far_end[e]];
-    backward_fixed_bits[e] =
-        static_cast<uint8_t>((is_source[u] ? kLaunchesBit : 0) | (is_sink[u] ? kSinkBit : 0));
-  }
-}
-
 } // namespace ploxen

@@ -25,9 +25,7 @@ TimingGraph::TimingGraph(const Netlist& netlistin, const ClockNets& is_clockin)
   load_forward_sweep();
   load_backward_sweep(input_driver);
   name_blocks_by_position();
-  load_input_owners();
   load_edge_maps();
-  load_fixed_bits();
   pad_for_look_ahead();
   release_spare_capacity();
 }
@@ -46,16 +44,6 @@ void TimingGraph::release_spare_capacity() {
     list->shrink_to_fit();
   forward.steps.shrink_to_fit();
   backward.steps.shrink_to_fit();
-}
-
-// A connection's backward criticality reads the records of the block the input belongs to, which
-// the clustering asks for pin by pin: they are found by position in one look.
-void TimingGraph::load_input_owners() {
-  inputs.owner_position.resize(inputs.slot.size());
-  for (int b = 0; b < netlist.num_blocks(); ++b) {
-    for (int i = inputs.begin[b]; i < inputs.begin[b + 1]; ++i)
-      inputs.owner_position[i] = position_of_block[b];
-  }
 }
 
 // The clock pin gets no entry: it is never a timing input.

@@ -56,9 +56,8 @@ template <class Step> struct PassEdges {
 // order, which is the order the slack count needs.
 struct TimingInputs {
   std::vector<int> begin;
-  std::vector<int> owner_position; // the block the input belongs to, by position
-  std::vector<int> slot;           // its pin-storage slot
-  std::vector<int> of_slot;        // per pin slot: the timing input written there, or -1
+  std::vector<int> slot;    // its pin-storage slot, which holds the block it belongs to
+  std::vector<int> of_slot; // per pin slot: the timing input written there, or -1
 };
 
 class TimingGraph {
@@ -87,11 +86,11 @@ public:
   // storage; a backward step's edges are its block's timing inputs.
   PassEdges<ForwardStep> forward;
   PassEdges<BackwardStep> backward;
-  // Per backward edge: kLaunchesBit when its driver launches (the bit of the connection kind,
-  // delay_model.h), kSinkBit when the driver is an initial sink.
+  // The fixed bits of a backward edge's code (connection_kinds.h): kLaunchesBit when its driver
+  // launches (the bit of the connection kind, delay_model.h), kSinkBit when the driver is an
+  // initial sink.
   static constexpr uint8_t kLaunchesBit = 2;
   static constexpr uint8_t kSinkBit = 4;
-  std::vector<uint8_t> backward_fixed_bits;
   // Blocks whose slacks wait for the end of the backward pass, in block order.
   std::vector<int> unsettled_blocks;
   // The forward queue would meet a block more often than its fan-in allows: an analysis fails.
@@ -131,9 +130,7 @@ private:
                           const std::vector<int>& input_driver);
   std::vector<int> driver_writing_slots() const;
   void name_blocks_by_position();
-  void load_input_owners();
   void load_edge_maps();
-  void load_fixed_bits();
   void pad_for_look_ahead();
   void release_spare_capacity();
   bool propagates(int block) const;
