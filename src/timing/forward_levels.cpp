@@ -154,7 +154,6 @@ void LevelSweep::write_edge_arrivals(int first_chunk, int end_chunk, const NetDe
       const float arrival =
           candidate_arrival(delay, values.forward_kind[e],
                             load_shared(values.records[step.block].arrival.arrival_time));
-      values.forward_edge_arrival[e] = arrival;
       values.pin_arrival_time[step.first_slot + (e - pass.begin(s))] = arrival;
       latest = arrival > latest ? arrival : latest;
     }

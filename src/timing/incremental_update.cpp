@@ -70,10 +70,10 @@ void IncrementalUpdate::update_forward_edge(int edge, const NetDelays& delay) {
   const ForwardStep& step = pass.steps[s];
   const float arrival = candidate_arrival(delay, values.forward_kind[edge],
                                           values.records[step.block].arrival.arrival_time);
-  if (same_bits(arrival, values.forward_edge_arrival[edge]))
+  float& pin_arrival = values.pin_arrival_time[step.first_slot + (edge - pass.begin(s))];
+  if (same_bits(arrival, pin_arrival))
     return;
-  values.forward_edge_arrival[edge] = arrival;
-  values.pin_arrival_time[step.first_slot + (edge - pass.begin(s))] = arrival;
+  pin_arrival = arrival;
   values.edge_chunk_stale[edge / kChunk] = 1;
   const int sink = pass.far_end[edge];
   mark_slacks_stale(sink);
@@ -89,10 +89,12 @@ int IncrementalUpdate::refold_arrival(int position) {
   int paths = 1, most = 0;
   for (int i = pass.far_begin[b]; i < pass.far_begin[b + 1]; ++i) {
     const int e = pass.far_edges[i];
-    const ForwardStep& step = pass.steps[pass.step_of_edge[e]];
+    const int s = pass.step_of_edge[e];
+    const ForwardStep& step = pass.steps[s];
     const int offered =
         step.launches ? 1 : values.records[step.block].arrival.num_paths_from_sources;
-    fold_arrival(arrival, paths, most, values.forward_edge_arrival[e], offered);
+    fold_arrival(arrival, paths, most,
+                 values.pin_arrival_time[step.first_slot + (e - pass.begin(s))], offered);
   }
   ArrivalState& state = values.records[position].arrival;
   const int changed = (same_bits(arrival, state.arrival_time) ? 0 : kTimeChanged) |

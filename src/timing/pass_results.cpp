@@ -44,7 +44,7 @@ ForwardResult gather_forward_result(const PassSubject& subject, const NetDelays&
   ForwardResult result;
   int critical_position = -1;
   const int num_edges = graph.forward.num_edges;
-  const std::vector<float>& arrival = values.forward_edge_arrival;
+  const auto arrival = [&](int e) { return values.pin_arrival_time[graph.forward_edge_slot(e)]; };
   for (size_t c = 0; c < values.edge_chunks.size(); ++c) {
     const int begin = static_cast<int>(c) * kChunk;
     const int end = std::min(begin + kChunk, num_edges);
@@ -52,7 +52,7 @@ ForwardResult gather_forward_result(const PassSubject& subject, const NetDelays&
     if (values.edge_chunk_stale[c]) {
       float latest = -std::numeric_limits<float>::infinity();
       for (int e = begin; e < end; ++e)
-        latest = arrival[e] > latest ? arrival[e] : latest;
+        latest = arrival(e) > latest ? arrival(e) : latest;
       chunk.latest = latest;
       values.edge_chunk_stale[c] = 0;
     }
@@ -65,8 +65,8 @@ ForwardResult gather_forward_result(const PassSubject& subject, const NetDelays&
     if (!raises_critical_delay(chunk.latest, result.critical_delay))
       continue;
     for (int e = begin; e < end; ++e) {
-      if (raises_critical_delay(arrival[e], result.critical_delay)) {
-        result.critical_delay = arrival[e];
+      if (raises_critical_delay(arrival(e), result.critical_delay)) {
+        result.critical_delay = arrival(e);
         critical_position = graph.forward.far_end[e];
       }
     }

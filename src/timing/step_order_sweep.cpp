@@ -31,7 +31,10 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
   const int* sinks = graph.forward.far_end.data();
   const uint8_t* kind_of_edge = values.forward_kind.data();
   PositionRecord* record = values.records.data();
-  float* edge_arrival = values.forward_edge_arrival.data();
+  // Each chunk of edges keeps its latest arrival for the gathering (pass_results.cpp).
+  EdgeChunk* chunks = values.edge_chunks.data();
+  const size_t num_edges = static_cast<size_t>(graph.forward.num_edges);
+  float chunk_latest = -std::numeric_limits<float>::infinity();
   // A step's pin arrivals lie in net order, anywhere: they are asked for a few steps early.
   constexpr size_t kStepsAhead = 12;
   const ForwardStep* steps = graph.forward.steps.data();
@@ -61,7 +64,11 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
       fold_arrival(to.arrival_time, to.num_paths_from_sources, to.most_paths, arrival, paths);
       result.max_paths = std::max(result.max_paths, to.num_paths_from_sources);
       *pin_arrival = arrival;
-      edge_arrival[edge] = arrival;
+      chunk_latest = arrival > chunk_latest ? arrival : chunk_latest;
+      if ((edge + 1) % kChunk == 0 || edge + 1 == num_edges) {
+        chunks[edge / kChunk].latest = chunk_latest;
+        chunk_latest = -std::numeric_limits<float>::infinity();
+      }
       if (raises_critical_delay(arrival, result.critical_delay)) {
         result.critical_delay = arrival;
         critical_position = sinks[edge];
@@ -73,7 +80,7 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
   result.delay_sum = delay_sum.value();
   result.connections = graph.forward.num_edges;
   out = result;
-  std::fill(values.edge_chunk_stale.begin(), values.edge_chunk_stale.end(), 1);
+  std::fill(values.edge_chunk_stale.begin(), values.edge_chunk_stale.end(), 0);
   return true;
 }
 

@@ -117,6 +117,12 @@ public:
   int backward_edge_sink(int edge) const {
     return block_at_position[backward.steps[backward.step_of_edge[edge]].block];
   }
+  // The pin slot a forward edge writes its arrival to. A net has one driver, so no two edges
+  // write one slot, and the pin arrivals are the forward edges' arrivals.
+  size_t forward_edge_slot(int edge) const {
+    const int s = forward.step_of_edge[edge];
+    return static_cast<size_t>(forward.steps[s].first_slot) + (edge - forward.begin(s));
+  }
 
 private:
   // The phases of building, in order (timing_graph.cpp, sweep_orders.cpp).
