@@ -66,7 +66,7 @@ void IncrementalUpdate::queue_forward(int position) {
 void IncrementalUpdate::update_forward_edge(int edge, const NetDelays& delay) {
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
   TimingValues& values = subject_.values;
-  const int s = pass.step_of_edge[edge];
+  const int s = pass.step_of(edge);
   const ForwardStep& step = pass.steps[s];
   const float arrival = candidate_arrival(delay, values.forward_kind[edge],
                                           values.records[step.block].arrival.arrival_time);
@@ -89,7 +89,7 @@ int IncrementalUpdate::refold_arrival(int position) {
   int paths = 1, most = 0;
   for (int i = pass.far_begin[b]; i < pass.far_begin[b + 1]; ++i) {
     const int e = pass.far_edges[i];
-    const int s = pass.step_of_edge[e];
+    const int s = pass.step_of(e);
     const ForwardStep& step = pass.steps[s];
     const int offered =
         step.launches ? 1 : values.records[step.block].arrival.num_paths_from_sources;
@@ -193,7 +193,7 @@ bool IncrementalUpdate::refold_required(int position, const NetDelays& delay,
   int paths = 1, most = 0;
   for (int i = pass.far_begin[b]; i < pass.far_begin[b + 1]; ++i) {
     const int e = pass.far_edges[i];
-    const BackwardStep& step = pass.steps[pass.step_of_edge[e]];
+    const BackwardStep& step = pass.steps[pass.step_of(e)];
     const RequiredState& to = values.records[step.block].required;
     const int code = values.backward_code[e];
     const float asked = required_through(delay, code & (kLocalBit | kLaunchBit), to.required_time);

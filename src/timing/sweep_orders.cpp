@@ -211,17 +211,21 @@ void group_by_block(const std::vector<int>& far_block, int num_blocks, std::vect
     grouped[next[far_block[e]]++] = static_cast<int>(e);
 }
 
-// Each edge's step, each block's step, and the edges whose far end is each block.
+// The step of each run's first edge, each block's step, and the edges whose far end is each
+// block.
 template <class Step>
 void load_pass_maps(PassEdges<Step>& pass, const std::vector<int>& block_at_position,
                     int num_blocks) {
+  constexpr int kRun = PassEdges<Step>::kEdgesPerEntry;
   pass.num_edges = pass.steps.empty() ? 0 : pass.steps.back().edges_end;
-  pass.step_of_edge.resize(pass.num_edges);
+  pass.step_at_run.resize((static_cast<size_t>(pass.num_edges) + kRun - 1) / kRun);
   pass.step_of_block.assign(num_blocks, -1);
   for (size_t s = 0; s < pass.steps.size(); ++s) {
     const int step = static_cast<int>(s);
-    for (int e = pass.begin(step); e < pass.steps[s].edges_end; ++e)
-      pass.step_of_edge[e] = step;
+    // The first edge of a run in [begin, end) is the next multiple of kRun.
+    for (int e = (pass.begin(step) + kRun - 1) / kRun * kRun; e < pass.steps[s].edges_end;
+         e += kRun)
+      pass.step_at_run[e / kRun] = step;
     pass.step_of_block[block_at_position[pass.steps[s].block]] = step;
   }
   std::vector<int> far_block(pass.num_edges);

@@ -8,6 +8,7 @@
 // position (the forward queue's order) wherever a pass reads them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -40,7 +41,10 @@ template <class Step> struct PassEdges {
   // followed by kLookAhead spare entries (position 0) for the passes' early fetches.
   std::vector<int> far_end;
   int num_edges = 0;
-  std::vector<int> step_of_edge;
+  // Per run of kEdgesPerEntry edges, the step of its first edge: an edge's step is found from
+  // there among the few steps that start in its run (step_of), instead of keeping one per edge.
+  static constexpr int kEdgesPerEntry = 64;
+  std::vector<int> step_at_run;
   std::vector<int> step_of_block; // -1 for a block without a step in the pass
   // The edges whose far end is each block, in edge order: block b has [far_begin[b],
   // far_begin[b + 1]) of `far_edges`.
@@ -49,6 +53,27 @@ template <class Step> struct PassEdges {
 
   // A step's edges are [begin(step), its edges_end).
   int begin(int step) const { return step == 0 ? 0 : steps[step - 1].edges_end; }
+  // The step whose edges hold `edge`, of [0, num_edges): one of those from the step of its run's
+  // first edge to that of the next run's.
+  int step_of(int edge) const {
+    const size_t run = static_cast<size_t>(edge) / kEdgesPerEntry;
+    const int first = step_at_run[run];
+    const int last =
+        run + 1 < step_at_run.size() ? step_at_run[run + 1] : static_cast<int>(steps.size()) - 1;
+    const auto holds_earlier = [edge](const Step& step) { return step.edges_end <= edge; };
+    return static_cast<int>(
+        std::partition_point(steps.begin() + first, steps.begin() + last, holds_earlier) -
+        steps.begin());
+  }
+  // Calls visit(edge, step) for each edge of [first, end) in order.
+  template <class Visit> void for_each_edge(int first, int end, Visit&& visit) const {
+    if (first >= end)
+      return;
+    for (int s = step_of(first), e = first; e < end; ++s) {
+      for (const int step_end = std::min(end, steps[s].edges_end); e < step_end; ++e)
+        visit(e, s);
+    }
+  }
 };
 
 // Every block's timing inputs, in block order and pin order within a block: block b owns
@@ -112,15 +137,14 @@ public:
   int block_out_count(int block) const;
   // The block whose turn an edge of a pass belongs to.
   int forward_edge_driver(int edge) const {
-    return block_at_position[forward.steps[forward.step_of_edge[edge]].block];
+    return block_at_position[forward.steps[forward.step_of(edge)].block];
   }
   int backward_edge_sink(int edge) const {
-    return block_at_position[backward.steps[backward.step_of_edge[edge]].block];
+    return block_at_position[backward.steps[backward.step_of(edge)].block];
   }
-  // The pin slot a forward edge writes its arrival to. A net has one driver, so no two edges
-  // write one slot, and the pin arrivals are the forward edges' arrivals.
-  size_t forward_edge_slot(int edge) const {
-    const int s = forward.step_of_edge[edge];
+  // The pin slot a forward edge of step s writes its arrival to. A net has one driver, so no two
+  // edges write one slot, and the pin arrivals are the forward edges' arrivals.
+  size_t forward_edge_slot(int edge, int s) const {
     return static_cast<size_t>(forward.steps[s].first_slot) + (edge - forward.begin(s));
   }
 
