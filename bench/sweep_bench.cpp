@@ -30,6 +30,7 @@
 #include "driver/pipeline.h"
 #include "netlist/packing.h"
 #include "support/console.h"
+#include "support/thread_budget.h"
 #include "timing/timing_analysis.h"
 
 namespace {
@@ -177,7 +178,10 @@ void time_sweeps(TimingAnalysis& timing, const Netlist& netlist, const BenchOpti
   std::fflush(stdout);
 }
 
+// The run's pool, as the program makes it (its budget the CPU affinity mask or PLOXEN_THREADS):
+// the graph is built on it, and the sweeps' teams borrow from it.
 void run(const BenchOptions& options, Console& console) {
+  const RunThreads threads(console);
   Netlist netlist = read_blif_and_activity(options.blif_file, "", options.lut_size, console);
   pack_luts_and_ffs(netlist);
   compress_netlist(netlist);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "netlist/netlist.h"
+#include "support/thread_pool.h"
 
 namespace ploxen {
 
@@ -87,7 +88,8 @@ struct TimingInputs {
 
 class TimingGraph {
 public:
-  TimingGraph(const Netlist& netlist, const ClockNets& is_clock);
+  // Large netlists are built on two threads of `pool` where it can lend one.
+  TimingGraph(const Netlist& netlist, const ClockNets& is_clock, ThreadPool* pool = nullptr);
   TimingGraph(const TimingGraph&) = delete;
   TimingGraph& operator=(const TimingGraph&) = delete;
 
@@ -155,12 +157,12 @@ private:
   void load_timing_inputs(std::vector<int>& input_driver);
   void load_forward_sweep();
   void place_blocks(const std::vector<int>& queue, const std::vector<uint8_t>& queued);
-  void load_backward_sweep(const std::vector<int>& input_driver);
+  void load_backward_sweep(const std::vector<int>& input_driver, std::vector<int>& turn_of_block);
   void mark_settled_steps(const std::vector<int>& turn_of_block,
-                          const std::vector<int>& input_driver);
+                          const std::vector<int>& input_driver, const std::vector<int>& writer);
   std::vector<int> driver_writing_slots() const;
   void name_blocks_by_position();
-  void load_edge_maps();
+  template <class Step> void load_edge_maps(PassEdges<Step>& pass);
   void pad_for_look_ahead();
   void release_spare_capacity();
   bool propagates(int block) const;
