@@ -19,7 +19,7 @@ namespace {
 
 // The records of the block this many places ahead are fetched while the current one is folded:
 // a level's blocks lie all over the per-position records.
-constexpr int kBlocksAhead = 8;
+constexpr int kBlocksAhead = 16;
 
 } // namespace
 
@@ -51,8 +51,9 @@ bool LevelSweep::load_backward_levels() {
     if (const int s = graph.backward.step_of_block[b];
         s >= 0 && graph.backward.steps[s].settles_slacks) {
       block.first_edge = graph.backward.begin(s);
-      block.edges_end = graph.backward.steps[s].edges_end;
       block.first_input = graph.backward.steps[s].first_input;
+      block.slack_edges =
+          static_cast<uint8_t>(graph.backward.steps[s].edges_end - block.first_edge);
     }
   }
   return true;
@@ -83,7 +84,7 @@ int LevelSweep::backward_by_levels(const NetDelays& delay, float critical_delay)
 void LevelSweep::prefetch_backward_block(const BackwardLevelBlock& block) const {
   const TimingValues& values = subject_.values;
   __builtin_prefetch(&values.records[block.position]);
-  if (block.first_edge < block.edges_end) {
+  if (block.slack_edges > 0) {
     __builtin_prefetch(&subject_.graph.backward.far_end[block.first_edge]);
     __builtin_prefetch(&values.backward_code[block.first_edge]);
     __builtin_prefetch(&values.input_slack[block.first_input]);
@@ -91,7 +92,7 @@ void LevelSweep::prefetch_backward_block(const BackwardLevelBlock& block) const 
 }
 
 void LevelSweep::prefetch_slack_drivers(const BackwardLevelBlock& block) const {
-  for (int edge = block.first_edge; edge < block.edges_end; ++edge)
+  for (int edge = block.first_edge; edge < block.first_edge + block.slack_edges; ++edge)
     __builtin_prefetch(&subject_.values.records[subject_.graph.backward.far_end[edge]]);
 }
 
@@ -130,14 +131,14 @@ int LevelSweep::settle_required_by_pulls(int index, const NetDelays& delay, floa
   store_shared(state.required_time, required);
   store_shared(state.num_paths_to_sinks, paths);
   store_shared(state.most_paths, most);
-  if (block.first_edge == block.edges_end)
+  if (block.slack_edges == 0)
     return most;
 
   const int* drivers = subject_.graph.backward.far_end.data();
   const uint8_t* code = subject_.values.backward_code.data();
   float smallest_slack = std::numeric_limits<float>::infinity();
-  for (int edge = block.first_edge, input = block.first_input; edge < block.edges_end;
-       ++edge, ++input) {
+  const int edges_end = block.first_edge + block.slack_edges;
+  for (int edge = block.first_edge, input = block.first_input; edge < edges_end; ++edge, ++input) {
     const float slack = connection_slack(delay, code[edge] & (kLocalBit | kLaunchBit),
                                          records[drivers[edge]].arrival.arrival_time, required);
     store_shared(subject_.values.input_slack[input], slack);

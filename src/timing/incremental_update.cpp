@@ -41,18 +41,18 @@ void IncrementalUpdate::lay_out() {
     backward_order_ = backward_update_order(subject_.graph);
 }
 
-// A connection's candidate arrival, from its driver's current values; where it changed, the pin
-// and the edge are written again and the sink is to be folded again.
+// A connection's candidate arrival, from its driver's current values; where it changed, its pin
+// is written again and the sink is to be folded again.
 void IncrementalUpdate::update_forward_edge(int edge, int s, const NetDelays& delay) {
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
   TimingValues& values = subject_.values;
   const ForwardStep& step = pass.steps[s];
   const float arrival = candidate_arrival(delay, values.forward_kind[edge],
                                           values.records[step.block].arrival.arrival_time);
-  if (same_bits(arrival, values.forward_edge_arrival[edge]))
+  float& pin_arrival = values.pin_arrival_time[subject_.graph.forward_edge_slot(edge, s)];
+  if (same_bits(arrival, pin_arrival))
     return;
-  values.forward_edge_arrival[edge] = arrival;
-  values.pin_arrival_time[step.first_slot + (edge - pass.begin(s))] = arrival;
+  pin_arrival = arrival;
   values.edge_chunk_stale[edge / kChunk] = 1;
   const int sink = pass.far_end[edge];
   mark_slacks_stale(sink);
@@ -64,7 +64,7 @@ bool IncrementalUpdate::forward(const NetDelays& delay, ForwardResult& result) {
   arrivals_changed_ = 0;
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
   for (const int e : subject_.values.forward_changed_edges)
-    update_forward_edge(e, pass.step_of_edge[e], delay);
+    update_forward_edge(e, pass.step_of(e), delay);
   forward_order_.walk([&](int place) { refold_arrival(place, delay); },
                       [&](int place) { fetch_for_fold(forward_order_, place); });
   result = gather_forward_result(subject_, delay);

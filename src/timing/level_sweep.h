@@ -41,14 +41,16 @@ private:
   struct BackwardLevelBlock {
     int position;
     int pulls_end; // its fan-out connections are [previous end, end) of `backward_pulls_`
-    // Its backward step's edges [first_edge, edges_end) and its first timing input, when the
-    // step takes the block's slacks (else first_edge == edges_end).
+    // Its backward step's first edge and first timing input, and how many edges the step has
+    // when it takes the block's slacks (else 0). A block has at most MAXLUT timing inputs, and
+    // the record stays at 20 bytes, one per block of the netlist.
     int first_edge;
-    int edges_end;
     int first_input;
+    uint8_t slack_edges;
     bool is_sink;
     bool launches;
   };
+  static_assert(sizeof(BackwardLevelBlock) == 20);
   // Per connection, in the pass's edge order at the block that folds it: the far end's position
   // << 1, and a bit for a sink there (backward: it offers the critical delay and one path) or a
   // launching driver (forward: it offers a start from zero and one path). Such a far end is

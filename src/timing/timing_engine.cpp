@@ -45,7 +45,7 @@ std::unique_ptr<TimingAnalysis> make_timing_analysis(const Netlist& netlist,
 }
 
 TimingEngine::TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Console& console)
-    : console_(console), graph_(netlist, is_clock), values_(graph_),
+    : console_(console), graph_(netlist, is_clock, console.threads), values_(graph_),
       team_(graph_.backward.num_edges, console.threads), subject_{graph_, values_, team_},
       kinds_(subject_), step_order_(subject_), levels_(subject_, step_order_, level_uses_),
       update_(subject_), criticalities_(subject_), walk_(netlist.num_blocks()) {}
