@@ -127,17 +127,20 @@ void IncrementalUpdate::keep_arrivals() {
 // A pin's arrival is its driver's candidate: it changes only where the driver's arrival time
 // changed (and the driver does not launch) or the connection changed kind. The sweep wrote every
 // pin again; marking a pin whose candidate came out the same only takes its slack again.
-void IncrementalUpdate::mark_swept_changes() {
+void IncrementalUpdate::mark_swept_changes(bool for_backward) {
   const TimingGraph& graph = subject_.graph;
   const std::vector<PositionRecord>& records = subject_.values.records;
+  const bool marking = for_backward && graph.required_times_final;
   arrivals_changed_ = 0;
   for (size_t p = 0; p < records.size(); ++p) {
     if (same_bits(kept_arrivals_[p], records[p].arrival.arrival_time))
       continue;
     ++arrivals_changed_;
-    if (graph.required_times_final)
+    if (marking)
       backward_order_.mark(static_cast<int>(p));
   }
+  if (!marking)
+    return;
   for (int edge = 0; const ForwardStep& step : graph.forward.steps) {
     const bool changed = !step.launches && !same_bits(kept_arrivals_[step.block],
                                                       records[step.block].arrival.arrival_time);

@@ -24,11 +24,12 @@ public:
 
   // Always goes through.
   bool forward(const NetDelays& delay, ForwardResult& result) override;
-  // A forward sweep the backward update may follow: the arrival times are kept before it, and
-  // after it the blocks whose arrival time changed, and the pins whose arrival may have, are
-  // marked for the backward update as a forward update marks them.
+  // A forward sweep after a previous analysis: the arrival times are kept before it, and after
+  // it those that changed are counted; `for_backward` (the backward update is to follow), the
+  // blocks whose arrival time changed, and the pins whose arrival may have, are marked for it as
+  // a forward update marks them.
   void keep_arrivals();
-  void mark_swept_changes();
+  void mark_swept_changes(bool for_backward);
   // Only where backward_applies(), after an updated forward pass or one marked as above; always
   // goes through.
   bool backward(const NetDelays& delay, float critical_delay, int& max_paths) override;

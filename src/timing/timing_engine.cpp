@@ -98,7 +98,8 @@ bool TimingEngine::can_update(const TimingDelays& delays) const {
 // The forms in turn: an update of the previous analysis where there is one, else a sweep by
 // levels on the team, else the sweep in step order. On a large netlist the forward pass updates
 // only where that is expected to cost less than a sweep (forward_form_choice.h). A sweep after a
-// previous analysis marks what it changed for the backward update, as an update does.
+// previous analysis marks what it changed for the backward update, as an update does, where the
+// critical delay stayed and the backward pass can be an update.
 ForwardResult TimingEngine::forward_pass(const NetDelays& delay, bool updating,
                                          bool& changes_marked) {
   ForwardResult result;
@@ -123,7 +124,7 @@ ForwardResult TimingEngine::forward_pass(const NetDelays& delay, bool updating,
   const auto sweep_start = std::chrono::steady_clock::now();
   counted_sweep(counts_.forward, [&] { sweep_forward(delay, result); });
   const double sweep_seconds = seconds_since(sweep_start);
-  update_.mark_swept_changes();
+  update_.mark_swept_changes(update_.backward_applies(result.critical_delay));
   forward_form_.swept(sweep_seconds, static_cast<int64_t>(graph_.num_positions()),
                       update_.arrivals_changed());
   return result;
