@@ -88,6 +88,12 @@ bool split_logic_blocks(const Netlist& netlist, const MetricGraph& graph, int ne
   return source != OPEN;
 }
 
+bool touches_pad(const Netlist& netlist, int net) {
+  const std::span<const int> pins = netlist.pins(net);
+  return std::any_of(pins.begin(), pins.end(),
+                     [&](int b) { return b >= 0 && is_pad(netlist.blocks[b].type); });
+}
+
 NetDetour measure_net(const Netlist& netlist, const MetricGraph& graph, int net, int step_limit,
                       DetourSearch& search, std::vector<int>& destinations) {
   NetDetour result;
@@ -101,7 +107,7 @@ NetDetour measure_net(const Netlist& netlist, const MetricGraph& graph, int net,
       continue;
     if (reach.step == step_limit) {
       result.limit_hit = true;
-      result.touches_pad = graph.touches_pad(net);
+      result.touches_pad = touches_pad(netlist, net);
       result.limit_distance = reach.distance;
     }
     result.detour = reach.distance;
