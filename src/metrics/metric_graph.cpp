@@ -6,6 +6,13 @@
 
 namespace ploxen {
 
+namespace {
+
+// A link not yet filled while the links hold nets; no net has this index.
+constexpr uint32_t kUnlinked = UINT32_MAX;
+
+} // namespace
+
 bool is_measured_net(const Net& net) {
   return net.num_pins >= 2 && net.name != "clk" && net.name != "pclk";
 }
@@ -18,9 +25,8 @@ MetricGraph::MetricGraph(const Netlist& netlist, int most_pin_bits)
   format_.pin_bits = std::min(
       32 - static_cast<int>(std::bit_width(static_cast<uint32_t>(num_nets_))), most_pin_bits);
   format_.pin_mask = (uint32_t{1} << format_.pin_bits) - 1;
-  std::vector<int> linked_nets;
-  const std::vector<int> distinct_blocks = collect_links(netlist, linked_nets);
-  collect_slot_blocks(netlist, distinct_blocks, number_slots(netlist, linked_nets));
+  const std::vector<int> distinct_blocks = collect_links(netlist);
+  collect_slot_blocks(netlist, distinct_blocks, number_slots(netlist));
 }
 
 int64_t MetricGraph::most_pins_of_nets(int count) const {
@@ -46,10 +52,10 @@ int MetricGraph::pins_of_large_net(int slot) const {
 }
 
 // Walking the nets in order and appending each to its distinct blocks leaves every block's list
-// in net order; only its first K+1 entries are kept, in `linked_nets` (K+1 per block, the
-// padding -1) until the slots are numbered. Returns each net's number of distinct blocks.
-std::vector<int> MetricGraph::collect_links(const Netlist& netlist, std::vector<int>& linked_nets) {
-  linked_nets.assign(static_cast<size_t>(num_blocks_) * links_per_block_, -1);
+// in net order; only its first K+1 entries are kept. Until the slots are numbered a link holds
+// its net, and the padding kUnlinked. Returns each net's number of distinct blocks.
+std::vector<int> MetricGraph::collect_links(const Netlist& netlist) {
+  links_.assign(static_cast<size_t>(num_blocks_) * links_per_block_, kUnlinked);
   std::vector<uint8_t> count(num_blocks_, 0);
   std::vector<int> last_net_seen(num_blocks_, -1);
   std::vector<int> distinct_blocks(num_nets_, 0);
@@ -62,32 +68,30 @@ std::vector<int> MetricGraph::collect_links(const Netlist& netlist, std::vector<
       last_net_seen[b] = n;
       ++distinct_blocks[n];
       if (count[b] < links_per_block_)
-        linked_nets[static_cast<size_t>(b) * links_per_block_ + count[b]++] = n;
+        links_[static_cast<size_t>(b) * links_per_block_ + count[b]++] = static_cast<uint32_t>(n);
     }
   }
   return distinct_blocks;
 }
 
 // Fills the links; returns the net in each slot.
-std::vector<int> MetricGraph::number_slots(const Netlist& netlist,
-                                           const std::vector<int>& linked_nets) {
+std::vector<int> MetricGraph::number_slots(const Netlist& netlist) {
   slot_of_net_.assign(num_nets_, -1);
   std::vector<int> net_in_slot;
   net_in_slot.reserve(num_nets_);
-  links_.resize(linked_nets.size());
-  for (size_t l = 0; l < linked_nets.size(); ++l) {
-    const int n = linked_nets[l];
-    if (n < 0) {
-      links_[l] = static_cast<uint32_t>(padding_slot()) << format_.pin_bits;
+  for (uint32_t& link : links_) {
+    if (link == kUnlinked) {
+      link = static_cast<uint32_t>(padding_slot()) << format_.pin_bits;
       continue;
     }
+    const int n = static_cast<int>(link);
     if (slot_of_net_[n] < 0) {
       slot_of_net_[n] = static_cast<int>(net_in_slot.size());
       net_in_slot.push_back(n);
     }
     const uint32_t pins =
         std::min(static_cast<uint32_t>(netlist.nets[n].num_pins), format_.pin_mask);
-    links_[l] = static_cast<uint32_t>(slot_of_net_[n]) << format_.pin_bits | pins;
+    link = static_cast<uint32_t>(slot_of_net_[n]) << format_.pin_bits | pins;
   }
   // Nets that link no block still get a slot, for a search that hides one.
   for (int n = 0; n < num_nets_; ++n) {

@@ -76,8 +76,8 @@ public:
   int padding_slot() const { return num_nets(); }
 
 private:
-  std::vector<int> collect_links(const Netlist& netlist, std::vector<int>& linked_nets);
-  std::vector<int> number_slots(const Netlist& netlist, const std::vector<int>& linked_nets);
+  std::vector<int> collect_links(const Netlist& netlist);
+  std::vector<int> number_slots(const Netlist& netlist);
   void collect_slot_blocks(const Netlist& netlist, const std::vector<int>& distinct_blocks,
                            const std::vector<int>& net_in_slot);
 
