@@ -9,6 +9,7 @@ generate() {
   case $name in
     b17x6_k4) python3 "$benchmarks/scale.py" -n 6 "$benchmarks/b17_k4.blif" -o "$file" ;;
     b19x13_k4) python3 "$benchmarks/scale.py" -n 13 "$benchmarks/b19_k4.blif" -o "$file" ;;
+    b19x39_k4) python3 "$benchmarks/scale.py" -n 39 "$benchmarks/b19_k4.blif" -o "$file" ;;
     b19x130_k4) python3 "$benchmarks/scale.py" -n 130 "$benchmarks/b19_k4.blif" -o "$file" ;;
     hyp3_k4) python3 "$benchmarks/scale.py" -n 3 "$benchmarks/hyp_k4.blif" -o "$file" ;;
     # The same netlists with one added input feeding LUTs (a global enable): into every LUT with

@@ -18,9 +18,11 @@
 #                  C  A with -recompute_timing_after 100                   on the _k4 netlists
 #                  D  -lut_size 6 -cluster_size 8 -inputs_per_cluster 27   on the _k6 netlists
 #                every configuration adds -activity_in/-activity_out when the netlist has a .act
-#   -s           skip the generated netlists          -S  skip only the 1,000,000-LUT one
-#   -X           add b19x130_k4 (130 copies of b19_k4, about 10,100,000 LUTs and a 770 MB file;
-#                a run of config A needs about 9 GB of memory) to the generated netlists
+#   -s           skip the generated netlists          -S  skip those of 1,000,000 LUTs and more
+#   -X           add b19x39_k4 (39 copies of b19_k4, about 3,030,000 LUTs) and b19x130_k4 (130
+#                copies, about 10,100,000 LUTs and a 770 MB file; a run of config A needs about 9 GB
+#                of memory) to the generated netlists: with b19_k4 and b19x13_k4 they make a growth
+#                series of 78K, 1M, 3M and 10M LUTs
 #   -g           only the generated netlists
 #   -t SECONDS   stop a run after this long, shown as status "timeout" (default 3600)
 #   -w DIR       scratch directory outside the repository (default ${TMPDIR:-/tmp}/ploxen-bench);
@@ -66,7 +68,7 @@ while getopts "c:sSgXt:w:po:r:l:C:h" option; do
     s) skip_generated=all ;;
     S) skip_generated=big ;;
     g) skip_generated=shared ;;
-    X) generated+=(b19x130_k4) ;;
+    X) generated+=(b19x39_k4 b19x130_k4) ;;
     t) time_limit=$OPTARG ;;
     w) work=$OPTARG ;;
     p) stages=yes ;;
@@ -130,7 +132,7 @@ netlists() {
   fi
   for name in "${generated[@]}"; do
     [[ $skip_generated == all ]] && continue
-    [[ $skip_generated == big && $name == b19x13*_k4 ]] && continue
+    [[ $skip_generated == big && $name == b19x*_k4 ]] && continue
     matches "$name" || continue
     generate "$name"
     echo "$name $work/netlists/$name.blif"
