@@ -21,9 +21,10 @@ MetricGraph::MetricGraph(const Netlist& netlist, int most_pin_bits)
     : num_nets_(netlist.num_nets()), num_blocks_(netlist.num_blocks()),
       links_per_block_(netlist.lut_size + 1) {
   // The padding slot, one past the last net, must fit in a link's slot bits; a net count is an
-  // int, so at least one bit is left for the pins.
+  // int, so at least one bit is left for the pins, and at most 31 keep the mask's shift defined
+  // for a netlist without nets.
   format_.pin_bits = std::min(
-      32 - static_cast<int>(std::bit_width(static_cast<uint32_t>(num_nets_))), most_pin_bits);
+      {32 - static_cast<int>(std::bit_width(static_cast<uint32_t>(num_nets_))), most_pin_bits, 31});
   format_.pin_mask = (uint32_t{1} << format_.pin_bits) - 1;
   const std::vector<int> distinct_blocks = collect_links(netlist);
   collect_slot_blocks(netlist, distinct_blocks, number_slots(netlist));

@@ -32,7 +32,7 @@ public:
   // Pin counts of `most_pin_bits` bits (1 or more) or more are looked up beside the links even
   // where the links would have room for them; the tests narrow it to take that path on small
   // netlists.
-  explicit MetricGraph(const Netlist& netlist, int most_pin_bits = 32);
+  explicit MetricGraph(const Netlist& netlist, int most_pin_bits = 31);
 
   int num_blocks() const { return num_blocks_; }
   int num_nets() const { return num_nets_; }

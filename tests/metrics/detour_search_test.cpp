@@ -94,7 +94,7 @@ TEST(DetourSearch, EveryDestinationMatchesTheOneHeapOnRandomNetlists) {
     MetricGraph graph(r.netlist);
     // Every other round, the bucket form reads the pins of nets of three or more from beside the
     // links, as it does for the largest nets of large netlists.
-    MetricGraph narrow(r.netlist, round % 2 == 0 ? 2 : 32);
+    MetricGraph narrow(r.netlist, round % 2 == 0 ? 2 : 31);
     const int limit = limits[round % std::size(limits)];
     for (int net = 0; net < graph.num_nets(); ++net) {
       const std::vector<int> blocks = distinct_blocks(r.netlist, net);
