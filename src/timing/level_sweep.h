@@ -41,16 +41,9 @@ private:
   struct BackwardLevelBlock {
     int position;
     int pulls_end; // its fan-out connections are [previous end, end) of `backward_pulls_`
-    // Its backward step's first edge and first timing input, and how many edges the step has
-    // when it takes the block's slacks (else 0). A block has at most MAXLUT timing inputs, and
-    // the record stays at 20 bytes, one per block of the netlist.
-    int first_edge;
-    int first_input;
-    uint8_t slack_edges;
     bool is_sink;
     bool launches;
   };
-  static_assert(sizeof(BackwardLevelBlock) == 20);
   // Per connection, in the pass's edge order at the block that folds it: the far end's position
   // << 1, and a bit for a sink there (backward: it offers the critical delay and one path) or a
   // launching driver (forward: it offers a start from zero and one path). Such a far end is
@@ -78,8 +71,8 @@ private:
   bool load_backward_levels();
   int backward_by_levels(const NetDelays& delay, float critical_delay);
   int settle_required_by_pulls(int index, const NetDelays& delay, float critical_delay);
-  void prefetch_backward_block(const BackwardLevelBlock& block) const;
-  void prefetch_slack_drivers(const BackwardLevelBlock& block) const;
+  void take_settled_slacks(std::atomic<int>& next_step, const NetDelays& delay);
+  void take_slacks_of_steps(int first, int end, const NetDelays& delay);
 
   PassSubject subject_;
   PassForm& alone_;
