@@ -69,14 +69,15 @@ public:
         netlist_(contents.netlist), blocks_(contents.netlist.blocks) {}
 
   void parse() {
-    // LUT-mapped netlists spend some 60 bytes of text per net and per block; room made at once
-    // spares the tables of a large netlist growing (and placing every name again) as they fill.
-    // The truth tables grow by a table per LUT: doubling would copy (and fault in) their bytes
-    // twice over. Room only reserved costs no memory until it is used.
-    const size_t expected = text_.size() / kBytesPerNet;
-    contents_.names.reserve(expected, text_.size() / kNameBytesPerTextByte);
-    blocks_.reserve(expected);
-    netlist_.function_text.reserve(expected << lut_size_);
+    // LUT-mapped netlists spend some 60 bytes of text per net; room made at once spares the
+    // name table of a large netlist growing (and placing every name again) as it fills. The
+    // blocks and truth tables grow by one per record: doubling would copy (and fault in) their
+    // bytes twice over, so they get room for more blocks than any netlist has (35 to 110 bytes
+    // of text per block in the shared netlists). Room only reserved costs no memory until used.
+    contents_.names.reserve(text_.size() / kBytesPerNet, text_.size() / kNameBytesPerTextByte);
+    const size_t most_blocks = text_.size() / kFewestBytesPerBlock;
+    blocks_.reserve(most_blocks);
+    netlist_.function_text.reserve(most_blocks << lut_size_);
     advise_huge_pages(blocks_.data(), blocks_.capacity() * sizeof(Block));
     advise_huge_pages(netlist_.function_text.data(), netlist_.function_text.capacity());
     read_pads();
@@ -87,6 +88,7 @@ public:
 private:
   static constexpr int kMaxNamesTokens = MAXLUT + 1;
   static constexpr size_t kBytesPerNet = 64;
+  static constexpr size_t kFewestBytesPerBlock = 32;
   static constexpr size_t kNameBytesPerTextByte = 4; // a name is met some four times
   static constexpr int kConnectAhead = 8; // blocks whose nets are fetched ahead of connecting
   static constexpr int kPinsAhead = 4;    // ... and whose places in the pin lists are
