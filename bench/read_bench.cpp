@@ -60,11 +60,10 @@ Timing timed(const std::function<void()>& work) {
           cpu_seconds() - cpu};
 }
 
-// Reading the file and finding every token of every line: what no reader can do without. The
-// file is taken as the reader takes it (mapped), so that the floor stays one.
+// Reading the file and finding every token of every line: what no reader can do without.
 size_t tokenise(const std::string& file, Console& console) {
-  const InputText text = map_input_file(file, console);
-  LineReader reader(text.view(), console);
+  const std::string text = read_input_file(file, console);
+  LineReader reader(text, console);
   size_t tokens = 0;
   while (reader.next_line()) {
     for (std::string_view token = reader.first_token_in_line(); !token.empty();

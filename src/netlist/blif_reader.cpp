@@ -10,10 +10,8 @@ namespace ploxen {
 namespace {
 
 // The reader's messages and exit status stay as they are; a netlist that ploxen-prep would have
-// made readable gets one more line, on standard error, saying so. The text of a file is the file
-// whole (mapped): the hint looks only at the part a reading that stops at the first line the
-// reader rejects would have read, as the reader itself never gets further.
-BlifNetlist read_and_check(std::string_view text, bool whole_file, int lut_size, Console& console,
+// made readable gets one more line, on standard error, saying so.
+BlifNetlist read_and_check(std::string_view text, int lut_size, Console& console,
                            std::string_view file_name) {
   BlifContents contents;
   bool parsed = false;
@@ -24,8 +22,7 @@ BlifNetlist read_and_check(std::string_view text, bool whole_file, int lut_size,
     parsed = true;
     check_loaded_netlist(contents, lut_size, watched);
   } catch (const RunError&) {
-    const std::string_view read = whole_file ? text.substr(0, readable_length(text)) : text;
-    std::optional<std::string> reason = find_prep_construct(read);
+    std::optional<std::string> reason = find_prep_construct(text);
     if (!reason && parsed)
       reason = find_dead_logic(contents);
     if (reason)
@@ -38,12 +35,12 @@ BlifNetlist read_and_check(std::string_view text, bool whole_file, int lut_size,
 } // namespace
 
 BlifNetlist read_blif_text(std::string_view text, int lut_size, Console& console) {
-  return read_and_check(text, false, lut_size, console, "input.blif");
+  return read_and_check(text, lut_size, console, "input.blif");
 }
 
 BlifNetlist read_blif(const std::string& blif_file, int lut_size, Console& console) {
-  const InputText text = map_input_file(blif_file, console);
-  return read_and_check(text.view(), true, lut_size, console, blif_file);
+  std::string text = read_input_file(blif_file, console);
+  return read_and_check(text, lut_size, console, blif_file);
 }
 
 } // namespace ploxen

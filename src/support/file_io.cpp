@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -17,9 +16,6 @@
 namespace ploxen {
 
 namespace {
-
-// The longest line the line reader takes, its newline not counted.
-constexpr size_t kLongestInputLine = LineReader::kBufferSize - 2;
 
 // Every reader takes the lines of its file in order from the start, and the first line that it
 // cannot take (too long, or holding a NUL byte) ends the run there. So reading may stop once such
@@ -201,68 +197,9 @@ ReadFailure read_text_file(const std::string& path, size_t longest_line, std::st
 
 std::string read_input_file(const std::string& path, Console& console) {
   std::string contents;
-  if (read_text_file(path, kLongestInputLine, contents) != ReadFailure::none)
+  if (read_text_file(path, LineReader::kBufferSize - 2, contents) != ReadFailure::none)
     fail(console.out, strprintf("Error opening file %s for r access.\n", path.c_str()));
   return contents;
-}
-
-InputText::InputText(InputText&& other) noexcept
-    : mapped_(std::exchange(other.mapped_, nullptr)), size_(std::exchange(other.size_, 0)),
-      read_(std::move(other.read_)) {}
-
-InputText& InputText::operator=(InputText&& other) noexcept {
-  if (this != &other) {
-    unmap();
-    mapped_ = std::exchange(other.mapped_, nullptr);
-    size_ = std::exchange(other.size_, 0);
-    read_ = std::move(other.read_);
-  }
-  return *this;
-}
-
-InputText::~InputText() {
-  unmap();
-}
-
-void InputText::unmap() {
-  if (mapped_ != nullptr)
-    ::munmap(const_cast<char*>(mapped_), size_);
-  mapped_ = nullptr;
-  size_ = 0;
-}
-
-namespace {
-
-// The mapping of a regular file that is not empty, or nullptr for anything else (which is then
-// read the ordinary way, with its messages). The pages are faulted in with the mapping, in large
-// steps, rather than one by one as the reader reaches them.
-const char* map_regular_file(const std::string& path, size_t& size) {
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0)
-    return nullptr;
-  struct stat info;
-  void* mapped = MAP_FAILED;
-  if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-    size = static_cast<size_t>(info.st_size);
-    mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
-  }
-  ::close(descriptor);
-  return mapped == MAP_FAILED ? nullptr : static_cast<const char*>(mapped);
-}
-
-} // namespace
-
-InputText map_input_file(const std::string& path, Console& console) {
-  size_t size = 0;
-  if (const char* mapped = map_regular_file(path, size))
-    return InputText(mapped, size);
-  return InputText(read_input_file(path, console));
-}
-
-size_t readable_length(std::string_view text) {
-  BadLineWatch watch(kLongestInputLine + 1);
-  const size_t keep = watch.keep(text);
-  return keep == std::string_view::npos ? text.size() : keep;
 }
 
 void create_parent_directories(const std::string& path) {

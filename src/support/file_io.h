@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "support/console.h"
@@ -17,43 +16,6 @@ namespace ploxen {
 // on standard output, status 1. Reading stops early, keeping just enough of it, at a line the
 // line reader will reject; what follows could never be read.
 std::string read_input_file(const std::string& path, Console& console);
-
-// The bytes of an input file, for a reader that walks them in memory. A regular file is mapped
-// (no copy of its text is made: the pages are the system's file cache) and its descriptor closed
-// at once; the mapping goes with the object. Anything else (a pipe, /dev/stdin on one, a device,
-// an empty file) is read into memory as read_input_file reads it.
-class InputText {
-public:
-  InputText() = default;
-  explicit InputText(std::string text) : read_(std::move(text)) {}
-  InputText(const char* mapped, size_t size) : mapped_(mapped), size_(size) {}
-  InputText(InputText&& other) noexcept;
-  InputText& operator=(InputText&& other) noexcept;
-  InputText(const InputText&) = delete;
-  InputText& operator=(const InputText&) = delete;
-  ~InputText();
-
-  std::string_view view() const {
-    return mapped_ != nullptr ? std::string_view(mapped_, size_) : std::string_view(read_);
-  }
-  bool mapped() const { return mapped_ != nullptr; }
-
-private:
-  void unmap();
-
-  const char* mapped_ = nullptr;
-  size_t size_ = 0;
-  std::string read_;
-};
-
-// Opens an input file as read_input_file does, with the same message when it cannot be read, and
-// maps it when it is a regular file. A mapped text is whole: a reader meets its first bad line
-// itself, and readable_length gives the part read_input_file would have kept.
-InputText map_input_file(const std::string& path, Console& console);
-
-// How much of the text read_input_file keeps: up to the first line the line reader rejects, and
-// just enough of it to be rejected the same way; the whole text when every line fits.
-size_t readable_length(std::string_view text);
 
 // Why a file could not be read whole.
 enum class ReadFailure { none, open, read };

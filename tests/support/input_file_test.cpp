@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -169,9 +168,6 @@ TEST(InputFiles, ReadingStopsNoEarlierThanTheLineReader) {
     write_file("t.txt", text);
     const std::string read = read_input_file("t.txt", console);
     ASSERT_EQ(text.substr(0, read.size()), read);
-    // A mapped file is whole; what reading would have kept of it is known from its text.
-    ASSERT_EQ(map_input_file("t.txt", console).view(), text);
-    ASSERT_EQ(readable_length(text), read.size());
     cut += read.size() < text.size();
     const Scan whole = scan(text), kept = scan(read);
     SCOPED_TRACE("round " + std::to_string(round));
@@ -180,55 +176,6 @@ TEST(InputFiles, ReadingStopsNoEarlierThanTheLineReader) {
     ASSERT_EQ(kept.line_number, whole.line_number);
   }
   EXPECT_GT(cut, 50); // reading really stopped early
-}
-
-// How many descriptors the process holds, and whether a mapping of the file is in its map.
-int open_descriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-    ++count;
-  return count;
-}
-
-bool is_mapped(const std::string& path) {
-  return read_file("/proc/self/maps").find(std::filesystem::absolute(path).string()) !=
-         std::string::npos;
-}
-
-// A regular file is mapped, its descriptor closed at once and the mapping gone with its text
-// (moved or not); an empty file and a pipe are read as before.
-TEST(InputFiles, MappedTextLeavesNoDescriptorNorMapping) {
-  if (!file_exists("/proc/self/maps"))
-    GTEST_SKIP() << "no /proc/self/maps";
-  ScratchDir dir;
-  Console console{std::cout, std::cerr};
-  write_file("m.blif", kNetlist);
-  write_file("empty.blif", "");
-  const int descriptors = open_descriptors();
-  {
-    InputText text = map_input_file("m.blif", console);
-    EXPECT_TRUE(text.mapped());
-    EXPECT_EQ(text.view(), kNetlist);
-    EXPECT_EQ(open_descriptors(), descriptors);
-    EXPECT_TRUE(is_mapped("m.blif"));
-    InputText moved = std::move(text);
-    EXPECT_EQ(moved.view(), kNetlist);
-    EXPECT_TRUE(text.view().empty());
-    moved = map_input_file("empty.blif", console); // the mapping it held goes now
-    EXPECT_FALSE(moved.mapped());
-    EXPECT_TRUE(moved.view().empty());
-    EXPECT_FALSE(is_mapped("m.blif"));
-  }
-  EXPECT_EQ(open_descriptors(), descriptors);
-
-  int ends[2];
-  ASSERT_EQ(::pipe(ends), 0);
-  ASSERT_EQ(::write(ends[1], kNetlist, std::strlen(kNetlist)), std::strlen(kNetlist));
-  ::close(ends[1]);
-  const InputText piped = map_input_file("/dev/fd/" + std::to_string(ends[0]), console);
-  ::close(ends[0]);
-  EXPECT_FALSE(piped.mapped());
-  EXPECT_EQ(piped.view(), kNetlist);
 }
 
 } // namespace
