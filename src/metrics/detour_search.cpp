@@ -270,9 +270,6 @@ void DetourSearch::collect_bucket(float distance) {
     }
   }
   sort_without_repeats(bucket_blocks_);
-  // Most of them settle next and offer their nets.
-  for (int block : bucket_blocks_)
-    graph_.prefetch_links(block);
 }
 
 // The bucket's next unsettled block by index, from the collected blocks (at `position`) and
@@ -376,11 +373,19 @@ void DetourSearch::reach_bucket_destinations(float distance, int step, int& rema
 }
 
 // Offers the nets of the whole bucket's blocks, asking for each block's links some blocks
-// ahead and for their nets' marks a few blocks ahead.
+// ahead and for their nets' marks a few blocks ahead. Whether a net was used is as likely one
+// way as the other, so a first pass keeps the unused nets' links without a branch on it and
+// marks them, and a second offers those it kept.
 void DetourSearch::offer_whole_bucket(uint32_t key) {
   constexpr size_t kLinksAhead = 16, kMarksAhead = 6;
   const size_t count = bucket_blocks_.size();
   const LinkFormat format = graph_.link_format();
+  const size_t links_per_block = graph_.links_of(0).size();
+  if (fresh_links_.size() < count * links_per_block)
+    fresh_links_.resize(std::max(2 * fresh_links_.size(), count * links_per_block));
+  uint32_t* const fresh = fresh_links_.data();
+  uint8_t* const used = net_used_.data();
+  size_t kept = 0;
   for (size_t i = 0; i < std::min(count, kLinksAhead); ++i)
     graph_.prefetch_links(bucket_blocks_[i]);
   for (size_t i = 0; i < count; ++i) {
@@ -388,9 +393,23 @@ void DetourSearch::offer_whole_bucket(uint32_t key) {
       graph_.prefetch_links(bucket_blocks_[i + kLinksAhead]);
     if (i + kMarksAhead < count) {
       for (uint32_t link : graph_.links_of(bucket_blocks_[i + kMarksAhead]))
-        __builtin_prefetch(&net_used_[format.slot(link)]);
+        __builtin_prefetch(&used[format.slot(link)]);
     }
-    offer_unused_nets(bucket_blocks_[i], key);
+    for (uint32_t link : graph_.links_of(bucket_blocks_[i])) {
+      const int net = format.slot(link);
+      fresh[kept] = link;
+      kept += used[net] == 0 ? 1 : 0;
+      used[net] = 1;
+    }
+  }
+  for (size_t i = 0; i < kept; ++i) {
+    const uint32_t link = fresh[i];
+    const int net = format.slot(link);
+    used_nets_.push_back(net);
+    const uint32_t pins = format.pins_fit(link)
+                              ? format.pins(link)
+                              : static_cast<uint32_t>(graph_.pins_of_large_net(net));
+    pending_.add(key + pins, net);
   }
 }
 
@@ -414,13 +433,16 @@ void DetourSearch::search_in_half_steps(int source, int remaining) {
       offer_whole_bucket(key);
       continue;
     }
+    // More blocks lie at this distance than steps are left, so the search ends within it: its
+    // blocks settle by index until the limit or the last destination, and offer nothing, since
+    // no later distance is taken.
     collect_bucket(distance);
     size_t position = 0;
     for (int block; (block = next_in_bucket(position)) >= 0;) {
       if (settle(block, distance, ++step, remaining))
         return;
-      offer_in_half_steps(block, key);
     }
+    return;
   }
 }
 

@@ -99,14 +99,15 @@ private:
   std::vector<int> marked_blocks_;          // the blocks with a mark
   std::vector<std::pair<int, int>> wanted_; // (destination, its place in reached_), sorted
   std::vector<DetourReach> reached_;        // per destination of the current search
-  std::vector<uint8_t> net_used_;  // per net slot: used (or hidden) in this search; padding: 1
-  std::vector<int> used_nets_;     // the net slots marked used
-  std::vector<Offer> queue_;       // a binary min-heap on key
-  HalfStepQueue pending_;          // nets by the distance they offer, in half steps
-  std::vector<int> bucket_nets_;   // the net slots offering the distance being settled
-  std::vector<int> bucket_blocks_; // their unsettled blocks (sorted when settled in order)
-  std::vector<int> bucket_wanted_; // the destinations among a whole bucket's blocks
-  std::vector<int> bucket_sorted_; // a whole bucket's blocks by index, when many are wanted
+  std::vector<uint8_t> net_used_;     // per net slot: used (or hidden) in this search; padding: 1
+  std::vector<int> used_nets_;        // the net slots marked used
+  std::vector<uint32_t> fresh_links_; // the links of the nets a bucket offers
+  std::vector<Offer> queue_;          // a binary min-heap on key
+  HalfStepQueue pending_;             // nets by the distance they offer, in half steps
+  std::vector<int> bucket_nets_;      // the net slots offering the distance being settled
+  std::vector<int> bucket_blocks_;    // their unsettled blocks (sorted when settled in order)
+  std::vector<int> bucket_wanted_;    // the destinations among a whole bucket's blocks
+  std::vector<int> bucket_sorted_;    // a whole bucket's blocks by index, when many are wanted
 };
 
 } // namespace ploxen
