@@ -181,9 +181,11 @@ ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& 
   ClusterRun run{netlist, arch, params, is_clock, console, state, search, timing.get()};
   Clusterer clusterer(run, delays, reports);
   clusterer.cluster_all();
+  ClusterResult result;
+  if (timing)
+    result.timing_counts = timing->analysis_counts();
   timing.reset();
 
-  ClusterResult result;
   result.clusters = build_cluster_map(netlist, state.cluster_of_block(), clusterer.num_clusters(),
                                       arch.cluster_size, console);
   result.statistics = check_clustering(netlist, result.clusters, arch, is_clock, console);

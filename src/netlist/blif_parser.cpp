@@ -17,6 +17,7 @@
 
 #include "netlist/deferred_name_adds.h"
 #include "netlist/truth_table.h"
+#include "support/huge_page_allocator.h"
 #include "support/line_reader.h"
 
 namespace ploxen {
@@ -49,6 +50,13 @@ struct HeldError {
   std::string message;
 };
 
+// Room for an array of the netlist's size, filled once right after: on huge pages where it is
+// large enough, so that filling it does not fault in every 4 KB page on its own.
+template <class T> void reserve_on_huge_pages(std::vector<T>& array, size_t size) {
+  array.reserve(size);
+  advise_huge_pages(array.data(), array.capacity() * sizeof(T));
+}
+
 // Where a name's net number goes: a pin of a block.
 uint64_t pin_tag(int block, int pin) {
   return (static_cast<uint64_t>(block) << 4) | static_cast<uint64_t>(pin);
@@ -61,14 +69,17 @@ public:
         netlist_(contents.netlist), blocks_(contents.netlist.blocks) {}
 
   void parse() {
-    // LUT-mapped netlists spend some 60 bytes of text per net and per block; room made at once
-    // spares the tables of a large netlist growing (and placing every name again) as they fill.
-    // The truth tables grow by a table per LUT: doubling would copy (and fault in) their bytes
-    // twice over. Room only reserved costs no memory until it is used.
-    const size_t expected = text_.size() / kBytesPerNet;
-    contents_.names.reserve(expected, text_.size() / kNameBytesPerTextByte);
-    blocks_.reserve(expected);
-    netlist_.function_text.reserve(expected << lut_size_);
+    // LUT-mapped netlists spend some 60 bytes of text per net; room made at once spares the
+    // name table of a large netlist growing (and placing every name again) as it fills. The
+    // blocks and truth tables grow by one per record: doubling would copy (and fault in) their
+    // bytes twice over, so they get room for more blocks than any netlist has (35 to 110 bytes
+    // of text per block in the shared netlists). Room only reserved costs no memory until used.
+    contents_.names.reserve(text_.size() / kBytesPerNet, text_.size() / kNameBytesPerTextByte);
+    const size_t most_blocks = text_.size() / kFewestBytesPerBlock;
+    blocks_.reserve(most_blocks);
+    netlist_.function_text.reserve(most_blocks << lut_size_);
+    advise_huge_pages(blocks_.data(), blocks_.capacity() * sizeof(Block));
+    advise_huge_pages(netlist_.function_text.data(), netlist_.function_text.capacity());
     read_pads();
     read_records();
     connect_pins();
@@ -77,6 +88,7 @@ public:
 private:
   static constexpr int kMaxNamesTokens = MAXLUT + 1;
   static constexpr size_t kBytesPerNet = 64;
+  static constexpr size_t kFewestBytesPerBlock = 32;
   static constexpr size_t kNameBytesPerTextByte = 4; // a name is met some four times
   static constexpr int kConnectAhead = 8; // blocks whose nets are fetched ahead of connecting
   static constexpr int kPinsAhead = 4;    // ... and whose places in the pin lists are
@@ -367,6 +379,7 @@ template <class Connect> void for_each_connection(const Block& block, int clock_
 }
 
 void BlifParser::count_pins() {
+  reserve_on_huge_pages(appearances_, static_cast<size_t>(contents_.names.size()));
   appearances_.assign(static_cast<size_t>(contents_.names.size()), 0);
   const int clock_pin = netlist_.clock_pin();
   for (const Block& block : blocks_)
@@ -376,7 +389,9 @@ void BlifParser::count_pins() {
 void BlifParser::lay_out_pin_lists() {
   const NameTable& names = contents_.names;
   const int num_nets = names.size();
+  reserve_on_huge_pages(netlist_.nets, num_nets);
   netlist_.nets.assign(num_nets, Net{});
+  reserve_on_huge_pages(contents_.num_driver, num_nets);
   contents_.num_driver.assign(num_nets, 0);
   int64_t total_pins = 0;
   for (int i = 0; i < num_nets; ++i) {
@@ -385,6 +400,7 @@ void BlifParser::lay_out_pin_lists() {
     net.first_pin = total_pins;
     total_pins += appearances_[i];
   }
+  reserve_on_huge_pages(netlist_.pin_storage, static_cast<size_t>(total_pins));
   netlist_.pin_storage.assign(total_pins, OPEN);
 }
 

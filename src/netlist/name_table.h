@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,36 @@
 #include "support/name_index.h"
 
 namespace ploxen {
+
+// Whether two names hold the same bytes: inline, a word at a time, as names are a dozen bytes
+// and a call to memcmp costs more than comparing them.
+inline bool same_name_bytes(std::string_view a, std::string_view b) {
+  auto load32 = [](std::string_view text, size_t at) {
+    uint32_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return word;
+  };
+  auto load64 = [](std::string_view text, size_t at) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return word;
+  };
+  const size_t n = a.size();
+  if (n != b.size())
+    return false;
+  if (n < 4) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i])
+        return false;
+    return true;
+  }
+  if (n < 8) // two words that overlap cover the name
+    return load32(a, 0) == load32(b, 0) && load32(a, n - 4) == load32(b, n - 4);
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (load64(a, i) != load64(b, i))
+      return false;
+  return load64(a, n - 8) == load64(b, n - 8);
+}
 
 class NameTable {
 public:
@@ -45,9 +76,14 @@ public:
   }
 
 private:
+  // A stored name as the index compares it with the name looked up (see same_name_bytes).
+  struct StoredName {
+    std::string_view text;
+    bool operator==(std::string_view other) const { return same_name_bytes(text, other); }
+  };
   struct NameOf {
     const NameTable* table;
-    std::string_view operator()(int net) const { return table->name(net); }
+    StoredName operator()(int net) const { return {table->name(net)}; }
   };
 
   NameIndex index_;

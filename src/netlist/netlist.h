@@ -19,7 +19,7 @@ namespace ploxen {
 constexpr int MAXLUT = 7;
 constexpr int OPEN = -1;
 
-enum BlockType : int32_t {
+enum BlockType : int8_t {
   INPAD = -2,
   OUTPAD = -1,
   LUT = 0,
@@ -35,13 +35,15 @@ inline bool is_pad(BlockType type) {
   return type == INPAD || type == OUTPAD;
 }
 
+// A netlist keeps one of these for every block all run long: the fields are ordered and sized so
+// that the record takes 72 bytes.
 struct Block {
   CompactName name;
-  BlockType type = EMPTY;
-  int pin_count = 0;
   // nets[0] output, nets[1..K] LUT inputs, nets[K+1] clock; OPEN where unconnected. The netlist
   // knows K: ask it for a block's inputs and clock.
   std::array<int, MAXLUT + 2> nets;
+  BlockType type = EMPTY;
+  int8_t pin_count = 0; // at most MAXLUT + 2
   float internal_probability = 0.0f;
   float internal_density = 0.0f;
   // Offset of the truth table (2^K characters) in Netlist::function_text, or -1 when absent.
@@ -49,15 +51,19 @@ struct Block {
 
   Block() { nets.fill(OPEN); }
 };
+static_assert(sizeof(Block) == 72);
 
+// One of these for every net, all run long: 32 bytes.
 struct Net {
   CompactName name;
   int num_pins = 0;
   // Offset of this net's pin list in Netlist::pin_storage: pins[0] is the driver, then the sinks.
-  int64_t first_pin = 0;
+  // 32 bits reach 4G pins, 16 GB of pin lists: far more than a netlist that fits in memory has.
+  uint32_t first_pin = 0;
   float probability = 0.0f;
   float density = 0.0f;
 };
+static_assert(sizeof(Net) == 32);
 
 // One flag per net.
 class NetFlags {

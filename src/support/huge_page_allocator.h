@@ -16,6 +16,20 @@
 
 namespace ploxen {
 
+// Asks for huge pages under the whole 2 MB pages inside [data, data + bytes): for an array of an
+// ordinary container, reserved at its final size and filled once, so that filling it takes a
+// five-hundredth of the page faults. Only advice, and nothing on a smaller array.
+inline void advise_huge_pages([[maybe_unused]] const void* data, [[maybe_unused]] size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr size_t kHugePage = size_t{2} << 20;
+  const size_t start = reinterpret_cast<size_t>(data);
+  const size_t first = (start + kHugePage - 1) / kHugePage * kHugePage;
+  const size_t end = (start + bytes) / kHugePage * kHugePage;
+  if (end > first)
+    madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#endif
+}
+
 template <class T> struct HugePageAllocator {
   using value_type = T;
   static constexpr size_t kHugePage = size_t{2} << 20;

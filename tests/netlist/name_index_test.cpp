@@ -72,6 +72,25 @@ TEST(NameIndex, NumbersNamesInOrderOfFirstSightWhateverTheRoomMade) {
   }
 }
 
+// The word-at-a-time comparison must see a difference in any byte of a name of any length: the
+// overlapping words of short names and the last word of long ones included.
+TEST(NameIndex, NameComparisonSeesEveryByte) {
+  for (size_t length = 0; length <= 33; ++length) {
+    std::string name(length, 'a');
+    for (size_t i = 0; i < length; ++i)
+      name[i] = static_cast<char>('a' + i % 26);
+    const std::string same = name;
+    ASSERT_TRUE(same_name_bytes(name, same)) << length;
+    ASSERT_FALSE(same_name_bytes(name, name + 'x')) << length;
+    ASSERT_FALSE(same_name_bytes(name + 'x', name)) << length;
+    for (size_t i = 0; i < length; ++i) {
+      std::string other = name;
+      other[i] = '\0';
+      ASSERT_FALSE(same_name_bytes(name, other)) << length << " at " << i;
+    }
+  }
+}
+
 TEST(NameIndex, EmptyIndexFindsNothing) {
   const NameIndex index;
   index.prefetch("a");
