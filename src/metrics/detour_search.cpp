@@ -215,6 +215,7 @@ void DetourSearch::offer_unused_nets(int block, uint32_t key) {
       continue;
     used[net] = 1;
     used_nets_.push_back(net);
+    pending_.reserve(1);
     const uint32_t pins = format.pins_fit(link)
                               ? format.pins(link)
                               : static_cast<uint32_t>(graph_.pins_of_large_net(net));
@@ -402,6 +403,7 @@ void DetourSearch::offer_whole_bucket(uint32_t key) {
       used[net] = 1;
     }
   }
+  pending_.reserve(static_cast<uint32_t>(kept));
   for (size_t i = 0; i < kept; ++i) {
     const uint32_t link = fresh[i];
     const int net = format.slot(link);

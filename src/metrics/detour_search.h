@@ -104,7 +104,7 @@ private:
   std::vector<uint32_t> fresh_links_; // the links of the nets a bucket offers
   std::vector<Offer> queue_;          // a binary min-heap on key
   HalfStepQueue pending_;             // nets by the distance they offer, in half steps
-  std::vector<int> bucket_nets_;      // the net slots offering the distance being settled
+  std::span<const int> bucket_nets_;  // the net slots offering the distance being settled
   std::vector<int> bucket_blocks_;    // their unsettled blocks (sorted when settled in order)
   std::vector<int> bucket_wanted_;    // the destinations among a whole bucket's blocks
   std::vector<int> bucket_sorted_;    // a whole bucket's blocks by index, when many are wanted
