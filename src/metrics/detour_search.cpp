@@ -355,6 +355,7 @@ bool DetourSearch::gather_up_to(std::span<const int> blocks, size_t steps_left, 
 // Most buckets hold one destination or none, which a count finds; many are ranked in a sorted
 // copy.
 void DetourSearch::reach_bucket_destinations(float distance, int step, int& remaining) {
+  const size_t steps_left = static_cast<size_t>(step_limit_ - step);
   constexpr size_t kCountedDestinations = 8;
   const bool sorted = bucket_wanted_.size() > kCountedDestinations;
   if (sorted) {
@@ -368,9 +369,32 @@ void DetourSearch::reach_bucket_destinations(float distance, int step, int& rema
                      bucket_sorted_.begin())
                : static_cast<size_t>(std::count_if(bucket_blocks_.begin(), bucket_blocks_.end(),
                                                    [block](int b) { return b < block; }));
-    reached_[slot_of(block)] = {distance, step + static_cast<int>(before) + 1};
-    --remaining;
+    if (before < steps_left) {
+      reached_[slot_of(block)] = {distance, step + static_cast<int>(before) + 1};
+      --remaining;
+    }
   }
+}
+
+// At the distance where the step limit falls, a destination is reached when fewer blocks of
+// lower index lie there than steps are left. Where the distance's nets are not too large to
+// walk whole, all its blocks are gathered and those ranks counted, as for a whole distance;
+// false otherwise, for the merge by index that stops at the limit.
+bool DetourSearch::rank_last_bucket(float distance, int step, int& remaining) {
+  constexpr size_t kMostGathered = 4096;
+  size_t total = 0;
+  for (int net : bucket_nets_)
+    total += graph_.sorted_blocks_of_slot(net).size();
+  if (total > kMostGathered)
+    return false;
+  bucket_wanted_.clear();
+  size_t count = 0;
+  for (int net : bucket_nets_)
+    count = gather_net_blocks(graph_.sorted_blocks_of_slot(net), count);
+  bucket_blocks_.resize(count);
+  marked_blocks_.insert(marked_blocks_.end(), bucket_blocks_.begin(), bucket_blocks_.end());
+  reach_bucket_destinations(distance, step, remaining);
+  return true;
 }
 
 // Offers the nets of the whole bucket's blocks, asking for each block's links some blocks
@@ -438,6 +462,8 @@ void DetourSearch::search_in_half_steps(int source, int remaining) {
     // More blocks lie at this distance than steps are left, so the search ends within it: its
     // blocks settle by index until the limit or the last destination, and offer nothing, since
     // no later distance is taken.
+    if (rank_last_bucket(distance, step, remaining))
+      return;
     collect_bucket(distance);
     size_t position = 0;
     for (int block; (block = next_in_bucket(position)) >= 0;) {

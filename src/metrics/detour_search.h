@@ -77,6 +77,7 @@ private:
   size_t gather_net_blocks(std::span<const int> blocks, size_t count);
   bool gather_up_to(std::span<const int> blocks, size_t steps_left, size_t& count);
   void reach_bucket_destinations(float distance, int step, int& remaining);
+  bool rank_last_bucket(float distance, int step, int& remaining);
   void offer_whole_bucket(uint32_t key);
   void collect_bucket(float distance);
   int next_in_bucket(size_t& position);
