@@ -397,35 +397,68 @@ bool DetourSearch::rank_last_bucket(float distance, int step, int& remaining) {
   return true;
 }
 
-// Offers the nets of the whole bucket's blocks, asking for each block's links some blocks
-// ahead and for their nets' marks a few blocks ahead. Whether a net was used is as likely one
-// way as the other, so a first pass keeps the unused nets' links without a branch on it and
-// marks them, and a second offers those it kept.
-void DetourSearch::offer_whole_bucket(uint32_t key) {
+namespace {
+
+// The first pass of offering a distance's blocks: the links of the nets not yet used, kept
+// without a branch on their marks, which it sets. Asks for each block's links some blocks
+// ahead and for their nets' marks a few blocks ahead. `kLinks` is the links per block where
+// known when compiling (the common LUT sizes), so that a block's links are read unrolled; 0
+// takes `links_per_block`.
+template <size_t kLinks>
+size_t keep_unused_links(const uint32_t* links, size_t links_per_block, const int* blocks,
+                         size_t count, LinkFormat format, uint8_t* used, uint32_t* fresh) {
   constexpr size_t kLinksAhead = 16, kMarksAhead = 6;
-  const size_t count = bucket_blocks_.size();
-  const LinkFormat format = graph_.link_format();
-  const size_t links_per_block = graph_.links_of(0).size();
-  if (fresh_links_.size() < count * links_per_block)
-    fresh_links_.resize(std::max(2 * fresh_links_.size(), count * links_per_block));
-  uint32_t* const fresh = fresh_links_.data();
-  uint8_t* const used = net_used_.data();
+  const size_t per_block = kLinks != 0 ? kLinks : links_per_block;
+  auto links_of = [&](int block) { return links + static_cast<size_t>(block) * per_block; };
   size_t kept = 0;
   for (size_t i = 0; i < std::min(count, kLinksAhead); ++i)
-    graph_.prefetch_links(bucket_blocks_[i]);
+    __builtin_prefetch(links_of(blocks[i]));
   for (size_t i = 0; i < count; ++i) {
     if (i + kLinksAhead < count)
-      graph_.prefetch_links(bucket_blocks_[i + kLinksAhead]);
+      __builtin_prefetch(links_of(blocks[i + kLinksAhead]));
     if (i + kMarksAhead < count) {
-      for (uint32_t link : graph_.links_of(bucket_blocks_[i + kMarksAhead]))
-        __builtin_prefetch(&used[format.slot(link)]);
+      const uint32_t* ahead = links_of(blocks[i + kMarksAhead]);
+      for (size_t l = 0; l < per_block; ++l)
+        __builtin_prefetch(&used[format.slot(ahead[l])]);
     }
-    for (uint32_t link : graph_.links_of(bucket_blocks_[i])) {
+    const uint32_t* own = links_of(blocks[i]);
+    for (size_t l = 0; l < per_block; ++l) {
+      const uint32_t link = own[l];
       const int net = format.slot(link);
       fresh[kept] = link;
       kept += used[net] == 0 ? 1 : 0;
       used[net] = 1;
     }
+  }
+  return kept;
+}
+
+} // namespace
+
+// Offers the nets of the whole bucket's blocks. Whether a net was used is as likely one way as
+// the other, so a first pass keeps the unused nets' links without a branch on it and marks
+// them, and a second offers those it kept.
+void DetourSearch::offer_whole_bucket(uint32_t key) {
+  const size_t count = bucket_blocks_.size();
+  const LinkFormat format = graph_.link_format();
+  const std::span<const uint32_t> first_links = graph_.links_of(0);
+  const size_t links_per_block = first_links.size();
+  if (fresh_links_.size() < count * links_per_block)
+    fresh_links_.resize(std::max(2 * fresh_links_.size(), count * links_per_block));
+  uint32_t* const fresh = fresh_links_.data();
+  const int* const blocks = bucket_blocks_.data();
+  uint8_t* const used = net_used_.data();
+  const uint32_t* const links = first_links.data();
+  size_t kept;
+  switch (links_per_block) {
+  case 5:
+    kept = keep_unused_links<5>(links, 5, blocks, count, format, used, fresh);
+    break;
+  case 7:
+    kept = keep_unused_links<7>(links, 7, blocks, count, format, used, fresh);
+    break;
+  default:
+    kept = keep_unused_links<0>(links, links_per_block, blocks, count, format, used, fresh);
   }
   pending_.reserve(static_cast<uint32_t>(kept));
   for (size_t i = 0; i < kept; ++i) {
