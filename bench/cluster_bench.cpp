@@ -6,11 +6,12 @@
 // Reads and packs the netlist as the program does, then clusters it R times (default 3), each on
 // the same packed netlist with a fresh state and search, without the net metrics and without
 // writing any file. Per round it prints the wall time and the CPU time of the thread that
-// clusters, split into the analyses (every whole analysis and critical-path walk; their sweeps
-// may share work with other threads, which is not counted) and the rest, the clustering's own
-// work (its criticality look-ups included). The last line is the median of each column. Each
-// row ends with a digest of the clusters, which two builds that cluster alike print the same.
-// The sweeps borrow threads from a pool of the program's budget (taskset narrows it).
+// clusters, split into the timing analysis (building its graph, every whole analysis and
+// critical-path walk; their sweeps may share work with other threads, which is not counted) and
+// the rest, the clustering's own work (its criticality look-ups included). The last line is the
+// median of each column. Each row ends with a digest of the clusters, which two builds that cluster
+// alike print the same. The sweeps borrow threads from a pool of the program's budget (taskset
+// narrows it).
 #include <time.h>
 
 #include <algorithm>
@@ -102,7 +103,7 @@ private:
 struct Round {
   double wall = 0.0;
   double cpu = 0.0;      // the clustering thread, all of it
-  double analyses = 0.0; // of which in the analyses and walks
+  double analyses = 0.0; // of which in building the timing graph, the analyses and walks
   double own = 0.0;      // the rest: the clustering's own work
   unsigned long long digest = 0;
 };
@@ -124,8 +125,11 @@ Round cluster_once(const Netlist& netlist, const Options& options, const ClockNe
       start_clustering(netlist, options.arch, options.cluster, is_clock, search, console);
   std::optional<TimedAnalysis> timing;
   std::optional<TimingReports> reports;
+  double graph_seconds = 0.0;
   if (options.cluster.timing_driven) {
+    double start = thread_cpu_seconds();
     timing.emplace(make_timing_analysis(netlist, is_clock, console));
+    graph_seconds = thread_cpu_seconds() - start;
     reports.emplace(console, "", TimingReports::Held{});
   }
   ClusterResult result =
@@ -133,7 +137,7 @@ Round cluster_once(const Netlist& netlist, const Options& options, const ClockNe
                       search, timing ? &*timing : nullptr, reports ? &*reports : nullptr, console);
   round.cpu = thread_cpu_seconds() - cpu_start;
   round.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
-  round.analyses = timing ? timing->seconds : 0.0;
+  round.analyses = timing ? graph_seconds + timing->seconds : 0.0;
   round.own = round.cpu - round.analyses;
   round.digest = digest_of(result.cluster_of_block);
   return round;
