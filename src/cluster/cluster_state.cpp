@@ -71,6 +71,7 @@ void ClusterState::init_block_arrays() {
   const Netlist& netlist = *netlist_;
   int num_blocks = netlist.num_blocks();
   cluster_of_block_.assign(num_blocks, PAD_CLUSTER);
+  unclustered_bits_.assign((static_cast<size_t>(num_blocks) + 63) / 64, 0);
   attraction_.assign(num_blocks, {});
   for (int b = 0; b < num_blocks; ++b) {
     if (!is_logic_block(netlist.blocks[b].type))

@@ -20,13 +20,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "cluster/attraction.h"
 #include "cluster/cluster_events.h"
 #include "cluster/cluster_params.h"
 #include "cluster/gain_weights.h"
+#include "cluster/pin_index_table.h"
 #include "netlist/architecture.h"
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
@@ -85,7 +86,7 @@ public:
   std::span<const int> cluster_of_block() const { return cluster_of_block_; }
   int cluster_of_block(int block) const { return cluster_of_block_[block]; }
   bool is_unclustered(int block) const {
-    return (attraction_[block].flags & Attraction::kUnclustered) != 0;
+    return (unclustered_bits_[static_cast<size_t>(block) >> 6] >> (block & 63) & 1) != 0;
   }
   int num_ext_inputs(int block) const { return attraction_[block].num_ext_inputs; } // logic only
   float gain(int block) const { return attraction_[block].gain; }
@@ -224,14 +225,17 @@ private:
 
   // Per block.
   std::vector<int> cluster_of_block_;
-  // `flags` repeats whether `cluster_of_block_` (which the timing analysis reads as a whole) is
-  // UNCLUSTERED, for the tests made block by block.
+  // One bit per block repeats whether `cluster_of_block_` (which the timing analysis reads as a
+  // whole) is UNCLUSTERED, for the tests made block by block: a net entering a cluster meets
+  // mostly clustered blocks, and the bits of all blocks stay in cache where their records would
+  // not.
   void set_cluster(int block, int cluster) {
     cluster_of_block_[block] = cluster;
-    uint8_t& flags = attraction_[block].flags;
-    flags = static_cast<uint8_t>(cluster == UNCLUSTERED ? flags | Attraction::kUnclustered
-                                                        : flags & ~Attraction::kUnclustered);
+    uint64_t bit = uint64_t{1} << (block & 63);
+    uint64_t& word = unclustered_bits_[static_cast<size_t>(block) >> 6];
+    word = cluster == UNCLUSTERED ? word | bit : word & ~bit;
   }
+  std::vector<uint64_t> unclustered_bits_;
   std::vector<Attraction> attraction_;
   // Per block and pin position: the pin index of the block on that pin's net, counting the net's
   // pins from the first one that attraction visits.
@@ -256,8 +260,10 @@ private:
   // Unmarked blocks that were given connection or timing attraction anyway; a later marking
   // must take these values into account.
   std::vector<int> leftover_blocks_;
-  // Nets whose sinks have had `on_lazy_net` set; few nets are ever entered lazily.
-  std::unordered_set<int> nets_noted_lazy_;
+  // The logic blocks of every net entered lazily so far, with their pin indices: few of the nets
+  // are ever entered lazily. `lazy_pins_` is the lazy net's, while there is one.
+  std::unordered_map<int, PinIndexTable> pins_of_lazy_nets_;
+  const PinIndexTable* lazy_pins_ = nullptr;
 };
 
 } // namespace ploxen
