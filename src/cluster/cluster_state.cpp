@@ -57,7 +57,7 @@ ClusterState::ClusterState(const Netlist& netlist, const ClockNets& is_clock,
   init_block_arrays();
   check_first_clusterable_block(netlist, first_clusterable_block_, console);
   init_net_arrays(arch.cluster_size);
-  init_attracted_pins();
+  init_unclustered_counts();
   // Only now that the logic blocks are known to follow the pads: num_ext_inputs ends the run on
   // anything else.
   for (int b = first_clusterable_block_; b < netlist.num_blocks(); ++b) {
@@ -103,40 +103,27 @@ void ClusterState::init_net_arrays(int cluster_size) {
   cluster_members_.assign(cluster_size, OPEN);
 }
 
-// Pin indices of every logic block on its nets, and the unclustered count of every net, over the
-// pins that attraction visits: all but the driver of a net that feeds its own driver (the driver
-// is met among the sinks then).
-void ClusterState::init_attracted_pins() {
-  const Netlist& netlist = *netlist_;
-  int pins_per_block = netlist.lut_size + 2;
-  attracted_pin_.assign(static_cast<size_t>(netlist.num_blocks()) * pins_per_block, -1);
-  unclustered_on_net_.assign(netlist.num_nets(), 0);
-  for (int n = 0; n < netlist.num_nets(); ++n) {
-    std::span<const int> pins = netlist.pins(n);
-    size_t first = net_output_feeds_driving_block_input_[n] ? 1 : 0;
-    for (size_t k = first; k < pins.size(); ++k) {
-      int u = pins[k];
-      if (!is_unclustered(u))
-        continue; // pads are never attracted
-      ++unclustered_on_net_[n];
-      const Block& block = netlist.blocks[u];
-      for (int i = k == 0 ? 0 : 1; i < pins_per_block; ++i) {
-        if (block.nets[i] == n) {
-          attracted_pin_[static_cast<size_t>(u) * pins_per_block + i] = int(k);
-          break;
-        }
-      }
-    }
+// The unclustered count of every net, over the pins that attraction visits: all but the driver
+// of a net that feeds its own driver (the driver is met among the sinks then).
+void ClusterState::init_unclustered_counts() {
+  unclustered_on_net_.assign(netlist_->num_nets(), 0);
+  for (int b = 0; b < netlist_->num_blocks(); ++b) {
+    if (is_unclustered(b))
+      count_unclustered(b, +1);
   }
 }
 
-// `cluster_of_block` of the block has left (delta -1) or returned to (delta +1) UNCLUSTERED.
+// `cluster_of_block` of the block has left (delta -1) or returned to (delta +1) UNCLUSTERED. A
+// block lies on each of its nets once (a net on two of its pins is its output feeding one of its
+// inputs, checked before), so each pin counts, but for its output on a net that feeds back.
 void ClusterState::count_unclustered(int block, int delta) {
   const Block& b = netlist_->blocks[block];
+  int out = b.nets[0];
+  if (out != OPEN && !net_output_feeds_driving_block_input_[out])
+    unclustered_on_net_[out] += delta;
   int pins_per_block = lut_size() + 2;
-  const int* pin_index = attracted_pin_.data() + static_cast<size_t>(block) * pins_per_block;
-  for (int i = 0; i < pins_per_block; ++i) {
-    if (b.nets[i] != OPEN && pin_index[i] >= 0)
+  for (int i = 1; i < pins_per_block; ++i) {
+    if (b.nets[i] != OPEN)
       unclustered_on_net_[b.nets[i]] += delta;
   }
 }

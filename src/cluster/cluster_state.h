@@ -103,9 +103,6 @@ public:
   bool is_marked(int block) const { return attraction_[block].sharinggain != NOT_MARKED; }
   // Where the literal list of marked blocks would hold the block (see attraction_order).
   long long mark_order(int block) const { return attraction_[block].mark_order; }
-  // The block's pin index on the net, counting the net's pins from the first one that
-  // attraction visits; -1 if the block is not on it.
-  int attracted_pin(int block, int net) const;
   // A lazy sink of the lazy net: unclustered, unmarked and on that net.
   bool is_lazy(int block) const;
 
@@ -146,10 +143,6 @@ public:
     const Net& record = netlist_->nets[net];
     __builtin_prefetch(&record.num_pins);
     __builtin_prefetch(&record.density);
-  }
-  // The joining block's pin indices, which its count of unclustered blocks per net reads.
-  void prefetch_pin_indices(int block) const {
-    __builtin_prefetch(attracted_pin_.data() + static_cast<size_t>(block) * (lut_size() + 2));
   }
   void prefetch_block(int block) const { __builtin_prefetch(&attraction_[block]); }
   // The net's pin list, once its record has arrived.
@@ -208,7 +201,7 @@ private:
                       Console& console);
   void init_block_arrays();
   void init_net_arrays(int cluster_size);
-  void init_attracted_pins();
+  void init_unclustered_counts();
   void count_unclustered(int block, int delta);
   void materialize_lazy_sink(int block);
   void materialize_all_lazy();
@@ -237,9 +230,6 @@ private:
   }
   std::vector<uint64_t> unclustered_bits_;
   std::vector<Attraction> attraction_;
-  // Per block and pin position: the pin index of the block on that pin's net, counting the net's
-  // pins from the first one that attraction visits.
-  std::vector<int> attracted_pin_;
 
   // Per net.
   std::vector<int> num_pins_of_net_in_cluster_;

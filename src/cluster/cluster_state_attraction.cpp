@@ -32,17 +32,6 @@ float ClusterState::first_attraction_gain(double weight, double own) const {
   return static_cast<float>(mode_->combine(weights_, partial_gains(a)));
 }
 
-int ClusterState::attracted_pin(int block, int net) const {
-  const Block& b = netlist_->blocks[block];
-  int pins_per_block = lut_size() + 2;
-  const int* pin_index = attracted_pin_.data() + static_cast<size_t>(block) * pins_per_block;
-  for (int i = 0; i < pins_per_block; ++i) {
-    if (b.nets[i] == net && pin_index[i] >= 0)
-      return pin_index[i];
-  }
-  return -1;
-}
-
 int ClusterState::enter_net(int net) {
   if (++clusters_spanned_[net] == 1)
     events_->net_entered_first_cluster(*this, net);
