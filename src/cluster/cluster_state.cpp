@@ -85,15 +85,12 @@ void ClusterState::init_block_arrays() {
 void ClusterState::init_net_arrays(int cluster_size) {
   const Netlist& netlist = *netlist_;
   int num_nets = netlist.num_nets();
-  num_pins_of_net_in_cluster_.assign(num_nets, 0);
-  clusters_spanned_.assign(num_nets, 0);
-  net_output_in_cluster_.assign(num_nets, 0);
-  net_output_feeds_driving_block_input_.assign(num_nets, 0);
+  nets_.assign(num_nets, {});
   for (int n = 0; n < num_nets; ++n) {
     std::span<const int> pins = netlist.pins(n);
     for (size_t k = 1; k < pins.size(); ++k) {
       if (pins[k] == pins[0]) {
-        net_output_feeds_driving_block_input_[n] = 1;
+        nets_[n].feeds_driver = 1;
         break;
       }
     }
@@ -106,7 +103,6 @@ void ClusterState::init_net_arrays(int cluster_size) {
 // The unclustered count of every net, over the pins that attraction visits: all but the driver
 // of a net that feeds its own driver (the driver is met among the sinks then).
 void ClusterState::init_unclustered_counts() {
-  unclustered_on_net_.assign(netlist_->num_nets(), 0);
   for (int b = 0; b < netlist_->num_blocks(); ++b) {
     if (is_unclustered(b))
       count_unclustered(b, +1);
@@ -119,13 +115,20 @@ void ClusterState::init_unclustered_counts() {
 void ClusterState::count_unclustered(int block, int delta) {
   const Block& b = netlist_->blocks[block];
   int out = b.nets[0];
-  if (out != OPEN && !net_output_feeds_driving_block_input_[out])
-    unclustered_on_net_[out] += delta;
+  if (out != OPEN && !nets_[out].feeds_driver)
+    nets_[out].unclustered += delta;
   int pins_per_block = lut_size() + 2;
   for (int i = 1; i < pins_per_block; ++i) {
     if (b.nets[i] != OPEN)
-      unclustered_on_net_[b.nets[i]] += delta;
+      nets_[b.nets[i]].unclustered += delta;
   }
+}
+
+std::vector<int> ClusterState::clusters_spanned_by_every_net() const {
+  std::vector<int> spanned(nets_.size());
+  for (size_t n = 0; n < nets_.size(); ++n)
+    spanned[n] = nets_[n].clusters_spanned;
+  return spanned;
 }
 
 void ClusterState::add_block(int block, int cluster_index, bool tentative) {
@@ -138,14 +141,15 @@ void ClusterState::add_block(int block, int cluster_index, bool tentative) {
 }
 
 void ClusterState::add_pin(int net, bool is_output) {
-  if (num_pins_of_net_in_cluster_[net] == 0) {
+  NetCounts& counts = nets_[net];
+  if (counts.pins_in_cluster == 0) {
     marked_nets_.push_back(net);
     if ((*is_clock_)[net])
       cluster_clock_nets_.push_back(net);
   }
-  ++num_pins_of_net_in_cluster_[net];
+  ++counts.pins_in_cluster;
   if (is_output)
-    net_output_in_cluster_[net] = 1;
+    counts.output_in_cluster = 1;
 }
 
 void ClusterState::take_back_last() {
@@ -173,8 +177,8 @@ void ClusterState::reset() {
   }
   marked_blocks_.clear();
   for (int n : marked_nets_) {
-    num_pins_of_net_in_cluster_[n] = 0;
-    net_output_in_cluster_[n] = 0;
+    nets_[n].pins_in_cluster = 0;
+    nets_[n].output_in_cluster = 0;
   }
   marked_nets_.clear();
   cluster_clock_nets_.clear();

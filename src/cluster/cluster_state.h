@@ -107,18 +107,16 @@ public:
   bool is_lazy(int block) const;
 
   // Per net, for the cluster under construction.
-  int num_pins_of_net_in_cluster(int net) const { return num_pins_of_net_in_cluster_[net]; }
-  bool net_output_in_cluster(int net) const { return net_output_in_cluster_[net] != 0; }
+  int num_pins_of_net_in_cluster(int net) const { return nets_[net].pins_in_cluster; }
+  bool net_output_in_cluster(int net) const { return nets_[net].output_in_cluster != 0; }
   // Fixed for the run: the net's driver is also among its sinks.
-  bool net_output_feeds_driving_block_input(int net) const {
-    return net_output_feeds_driving_block_input_[net] != 0;
-  }
+  bool net_output_feeds_driving_block_input(int net) const { return nets_[net].feeds_driver != 0; }
   // Unclustered logic blocks among the pins of the net that attraction visits.
-  int unclustered_on_net(int net) const { return unclustered_on_net_[net]; }
+  int unclustered_on_net(int net) const { return nets_[net].unclustered; }
   // Over the run: the clusters the net has entered through a pin that carries attraction. Never
   // lowered, also not when hill climbing takes a block back; 0 for a net handled as global.
-  int clusters_spanned(int net) const { return clusters_spanned_[net]; }
-  std::span<const int> clusters_spanned() const { return clusters_spanned_; }
+  int clusters_spanned(int net) const { return nets_[net].clusters_spanned; }
+  std::vector<int> clusters_spanned_by_every_net() const;
 
   // The cluster under construction.
   std::span<const int> marked_nets() const { return marked_nets_; }     // in order of first pin
@@ -136,9 +134,7 @@ public:
   // Starts loading what attraction will read of the net or the block, so that the loads of
   // several overlap.
   void prefetch_net(int net) const {
-    __builtin_prefetch(&num_pins_of_net_in_cluster_[net]);
-    __builtin_prefetch(&unclustered_on_net_[net]);
-    __builtin_prefetch(&clusters_spanned_[net]);
+    __builtin_prefetch(&nets_[net]);
     // The fields read here may lie on the line after the record's first.
     const Net& record = netlist_->nets[net];
     __builtin_prefetch(&record.num_pins);
@@ -232,11 +228,16 @@ private:
   std::vector<Attraction> attraction_;
 
   // Per net.
-  std::vector<int> num_pins_of_net_in_cluster_;
-  std::vector<uint8_t> net_output_in_cluster_;
-  std::vector<uint8_t> net_output_feeds_driving_block_input_;
-  std::vector<int> unclustered_on_net_;
-  std::vector<int> clusters_spanned_;
+  // What the clustering keeps of a net, side by side: a pin joining the cluster reads and writes
+  // most of it at once.
+  struct alignas(16) NetCounts {
+    int pins_in_cluster = 0;  // of the cluster under construction
+    int unclustered = 0;      // unclustered logic blocks among the pins attraction visits
+    int clusters_spanned = 0; // over the run
+    uint8_t output_in_cluster = 0;
+    uint8_t feeds_driver = 0; // fixed: the driver is among the net's sinks too
+  };
+  std::vector<NetCounts> nets_;
 
   // The cluster under construction.
   std::vector<int> marked_nets_;

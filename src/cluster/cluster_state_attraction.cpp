@@ -33,7 +33,7 @@ float ClusterState::first_attraction_gain(double weight, double own) const {
 }
 
 int ClusterState::enter_net(int net) {
-  if (++clusters_spanned_[net] == 1)
+  if (++nets_[net].clusters_spanned == 1)
     events_->net_entered_first_cluster(*this, net);
   return ++net_entries_;
 }
@@ -69,7 +69,7 @@ void ClusterState::note_sinks_of_lazy_net(int net) {
   if (!is_new)
     return;
   std::span<const int> pins = netlist_->pins(net);
-  it->second.build(pins, net_output_feeds_driving_block_input_[net] ? 1 : 0,
+  it->second.build(pins, nets_[net].feeds_driver ? 1 : 0,
                    [&](int u) { return cluster_of_block_[u] != PAD_CLUSTER; });
   for (int u : pins)
     attraction_[u].flags |= Attraction::kOnLazyNet;
@@ -99,7 +99,7 @@ bool ClusterState::materialize(int block) {
 // Every lazy sink of the lazy net is materialized, and the net stops being lazy.
 void ClusterState::materialize_all_lazy() {
   int net = lazy_.net;
-  UnclusteredPins unclustered(*this, net, net_output_feeds_driving_block_input_[net] ? 1 : 0);
+  UnclusteredPins unclustered(*this, net, nets_[net].feeds_driver ? 1 : 0);
   size_t k;
   int u;
   while (unclustered.next(k, u)) {
@@ -138,7 +138,7 @@ void ClusterState::enter_lazily(int net, double weight, double own, int entry) {
   lazy_.entry = entry;
   lazy_.gain = first_attraction_gain(weight, own);
   ++lazy_.epoch;
-  num_lazy_marked_ = unclustered_on_net_[net] - visited;
+  num_lazy_marked_ = nets_[net].unclustered - visited;
   events_->net_entered_lazily(*this);
 }
 

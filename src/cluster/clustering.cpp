@@ -171,8 +171,7 @@ ClusterResult checked_result(const Netlist& netlist, const ArchitectureParams& a
   result.statistics = check_clustering(netlist, result.clusters, arch, is_clock, console);
   std::span<const int> cluster_of_block = state.cluster_of_block();
   result.cluster_of_block.assign(cluster_of_block.begin(), cluster_of_block.end());
-  std::span<const int> clusters_spanned = state.clusters_spanned();
-  result.clusters_spanned.assign(clusters_spanned.begin(), clusters_spanned.end());
+  result.clusters_spanned = state.clusters_spanned_by_every_net();
   return result;
 }
 

@@ -34,6 +34,7 @@ void IndexedCandidateSearch::start(const ClusterState& state) {
   clock_of_.assign(num_blocks, OPEN);
   for (int b = state.first_clusterable_block(); b < num_blocks; ++b) {
     clock_of_[b] = netlist_.clock_net(b);
+    ranks_[b].clock_net = clock_of_[b];
   }
   by_gain_.init(lut_size_ + 2, netlist_.num_nets(), clock_of_);
   gain_full_scan_ = false;
@@ -158,10 +159,10 @@ void IndexedCandidateSearch::rank_by_gain(const ClusterState& state, int block, 
   float gain = state.gain(block);
   if (!(gain > GAIN_SEARCH_START))
     return; // can never win, NaN included
-  int needed =
-      state.is_marked(block) ? ranks_[block].inputs_needed : ranks_[block].base_inputs_needed;
+  const BlockRank& rank = ranks_[block];
+  int needed = state.is_marked(block) ? rank.inputs_needed : rank.base_inputs_needed;
   long long position = gain_full_scan_ ? block : state.mark_order(block);
-  by_gain_.add(needed + 1, {gain, block, position}, ordered);
+  by_gain_.add(needed + 1, {gain, block, position}, rank.clock_net, ordered);
 }
 
 void IndexedCandidateSearch::rebuild_gain_ranking(const ClusterState& state) {
@@ -220,7 +221,7 @@ void IndexedCandidateSearch::rank_by_hillgain(const ClusterState& state, int blo
   if (hillgain <= HILLGAIN_SEARCH_START)
     return;
   long long position = hill_full_scan_ ? block : state.mark_order(block);
-  by_hillgain_.add(0, {hillgain, block, position}, ordered);
+  by_hillgain_.add(0, {hillgain, block, position}, ranks_[block].clock_net, ordered);
 }
 
 void IndexedCandidateSearch::rebuild_hillgain_ranking(const ClusterState& state, bool full) {

@@ -95,9 +95,10 @@ public:
     classes_built_ = false;
   }
 
-  // With `ordered` false the heaps must be heapified (heapify_all) before the next query.
-  void add(int bucket, const RankedEntry<Value>& entry, bool ordered = true) {
-    int slot = slot_for(clock_of_block_[entry.block]);
+  // `clock_net` is the block's (its caller has it at hand: a look-up here would often miss the
+  // cache). With `ordered` false the heaps must be heapified (heapify_all) before the next query.
+  void add(int bucket, const RankedEntry<Value>& entry, int clock_net, bool ordered = true) {
+    int slot = slot_for(clock_net);
     if (ordered) {
       all_[bucket].push(entry);
       if (classes_built_)
