@@ -15,8 +15,8 @@ namespace ploxen {
 
 class PinIndexTable {
 public:
-  // `pins` from `first` on; `keep` says which blocks to enter. A block is entered once, at the
-  // first index that it has from `first`.
+  // `pins` from `first` on; `keep` says which blocks to enter. A block lies on a net once from
+  // the first pin that attraction visits; should it recur, its first index is kept.
   template <class Keep> void build(std::span<const int> pins, size_t first, Keep&& keep) {
     size_t capacity = std::bit_ceil(std::max<size_t>(2 * (pins.size() - first), 4));
     slots_.assign(capacity, {OPEN, -1});
