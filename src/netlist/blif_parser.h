@@ -1,4 +1,4 @@
-// The two passes over a BLIF netlist: counting names and blocks, then loading the records.
+// Reading a BLIF netlist into blocks, nets and pin lists, in one pass over its records.
 #pragma once
 
 #include <string_view>
@@ -10,7 +10,7 @@
 
 namespace ploxen {
 
-// How often each once-only directive occurred (loading pass).
+// How often each once-only directive occurred.
 struct DirectiveCounts {
   int inputs = 0;
   int outputs = 0;
@@ -18,7 +18,7 @@ struct DirectiveCounts {
   int end = 0;
 };
 
-// What the passes leave for the checks and the activity reader.
+// What the reading leaves for the checks and the activity reader.
 struct BlifContents {
   Netlist netlist;
   NameTable names;
@@ -26,9 +26,11 @@ struct BlifContents {
   DirectiveCounts counts;
 };
 
-// Runs the counting and the loading pass, each as three sub-passes over the whole text (pads
-// first, so that they get the lowest block numbers wherever they stand). Errors met while reading
-// end the run at once.
+// Reads the text: the pads of the first .inputs and .outputs lines come first, wherever they
+// stand, then the LUTs and latches in file order; nets are numbered by first appearance in that
+// order. Errors end the run at once, in the order a reading that counted every record before
+// loading any would meet them: a line that does not fit or a .names or .latch line of the wrong
+// length before a misplaced row or a net without a driver.
 BlifContents parse_blif(std::string_view text, int lut_size, Console& console);
 
 } // namespace ploxen

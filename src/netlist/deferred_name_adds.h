@@ -8,21 +8,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 #include "netlist/name_table.h"
 
 namespace ploxen {
 
-class DeferredNameAdds {
+// Each name is given with a tag saying where its net number goes; once the name has been added,
+// `deliver(tag, net)` is called, in the order the names were given.
+template <class Deliver> class DeferredNameAdds {
 public:
-  // Each added name's net number is appended to `nets`, in the order the names were given.
-  DeferredNameAdds(NameTable& table, std::vector<int>& nets) : table_(table), nets_(nets) {}
+  DeferredNameAdds(NameTable& table, Deliver deliver) : table_(table), deliver_(deliver) {}
 
   // The name must stay readable until it has been added (by a later add or by finish).
-  void add(std::string_view name);
+  void add(std::string_view name, uint64_t tag) {
+    const uint32_t hash = hash_name(name);
+    table_.prefetch(hash);
+    at(given_) = {name, hash, tag};
+    ++given_;
+    if (given_ > added_ + kSlotAhead)
+      table_.prefetch_start(at(given_ - 1 - kSlotAhead).hash);
+    if (given_ > added_ + kStartAhead)
+      table_.prefetch_text(at(given_ - 1 - kStartAhead).hash);
+    if (given_ > added_ + kTextAhead)
+      add_oldest();
+  }
   // Adds every name still waiting.
-  void finish();
+  void finish() {
+    while (added_ < given_)
+      add_oldest();
+  }
 
 private:
   // A name's slot is fetched when it is given, its start kSlotAhead names later, its text
@@ -35,12 +49,17 @@ private:
   struct Pending {
     std::string_view name;
     uint32_t hash = 0;
+    uint64_t tag = 0;
   };
   Pending& at(size_t position) { return pending_[position & (kRing - 1)]; }
-  void add_oldest();
+  void add_oldest() {
+    const Pending& oldest = at(added_);
+    deliver_(oldest.tag, table_.add(oldest.name, oldest.hash));
+    ++added_;
+  }
 
   NameTable& table_;
-  std::vector<int>& nets_;
+  Deliver deliver_;
   std::array<Pending, kRing> pending_;
   size_t given_ = 0; // names given so far
   size_t added_ = 0; // names added so far: given_ - added_ are waiting

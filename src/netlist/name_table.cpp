@@ -2,9 +2,10 @@
 
 namespace ploxen {
 
-void NameTable::reserve(size_t names) {
+void NameTable::reserve(size_t names, size_t characters) {
   index_.reserve(names);
   starts_.reserve(names + 1);
+  text_.reserve(characters);
 }
 
 int NameTable::add(std::string_view name, uint32_t hash) {

@@ -36,8 +36,9 @@ public:
     if (net >= 0)
       __builtin_prefetch(text_.data() + starts_[net]);
   }
-  // Makes room for this many names, so that the table need not grow while they are added.
-  void reserve(size_t names);
+  // Makes room for this many names of this many characters in all, so that the table need not
+  // grow while they are added.
+  void reserve(size_t names, size_t characters = 0);
   int size() const { return static_cast<int>(starts_.size()) - 1; }
   std::string_view name(int net) const {
     return std::string_view(text_).substr(starts_[net], starts_[net + 1] - starts_[net]);

@@ -13,7 +13,7 @@ void NameIndex::reserve(size_t names) {
 }
 
 void NameIndex::grow_to(size_t num_slots) {
-  std::vector<Slot> old = std::move(slots_);
+  auto old = std::move(slots_);
   slots_.assign(num_slots, Slot{});
   const size_t mask = num_slots - 1;
   for (const Slot& slot : old) {

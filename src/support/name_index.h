@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/huge_page_allocator.h"
+
 namespace ploxen {
 
 // Word-at-a-time multiply-xorshift: cheap on short names, linear on long ones. Inline, as every
@@ -104,7 +106,8 @@ private:
   }
   void grow_to(size_t num_slots);
 
-  std::vector<Slot> slots_;
+  // Probed at random, one miss per lookup: on huge pages where the index is large.
+  std::vector<Slot, HugePageAllocator<Slot>> slots_;
   size_t count_ = 0;
 };
 

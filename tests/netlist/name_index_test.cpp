@@ -107,7 +107,7 @@ TEST(NameIndex, BothTablesKeepTheirOwnFaces) {
 // Adds held back for their lookups to be fetched meanwhile give every name the number a direct
 // add gives it, in the same order, wherever the names run out: before the first add is due,
 // within the pipeline or long after it is full; a repeated name may still be waiting when it
-// comes again.
+// comes again. Each number reaches the place its name was given for, in the order given.
 TEST(NameIndex, DeferredAddsNumberAsDirectAdds) {
   std::vector<std::string> names = many_names();
   for (size_t i = 0; i < 2000; ++i)
@@ -121,12 +121,18 @@ TEST(NameIndex, DeferredAddsNumberAsDirectAdds) {
     for (size_t i = 0; i < count; ++i)
       expected.push_back(direct.add(names[i]));
     NameTable table;
-    std::vector<int> nets;
-    DeferredNameAdds adds(table, nets);
+    std::vector<int> nets(count, -1);
+    std::vector<int> delivery_order;
+    DeferredNameAdds adds(table, [&](uint64_t tag, int net) {
+      nets[tag] = net;
+      delivery_order.push_back(static_cast<int>(tag));
+    });
     for (size_t i = 0; i < count; ++i)
-      adds.add(names[i]);
+      adds.add(names[i], i);
     adds.finish();
     EXPECT_EQ(nets, expected);
+    for (size_t i = 0; i < delivery_order.size(); ++i)
+      ASSERT_EQ(delivery_order[i], static_cast<int>(i));
     ASSERT_EQ(table.size(), direct.size());
     for (int net = 0; net < table.size(); ++net)
       EXPECT_EQ(table.name(net), direct.name(net));
