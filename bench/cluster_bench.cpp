@@ -79,6 +79,7 @@ public:
   void set_sweep_threads(int threads, int narrow_level) override {
     inner_->set_sweep_threads(threads, narrow_level);
   }
+  void set_forward_updates(ForwardUpdates rule) override { inner_->set_forward_updates(rule); }
   float arrival_time(int block) const override { return inner_->arrival_time(block); }
   float required_time(int block) const override { return inner_->required_time(block); }
   int num_paths_from_sources(int block) const override {
@@ -95,6 +96,7 @@ public:
   bool is_sink(int block) const override { return inner_->is_sink(block); }
   int block_in_count(int block) const override { return inner_->block_in_count(block); }
   int block_out_count(int block) const override { return inner_->block_out_count(block); }
+  const AnalysisCounts& analysis_counts() const override { return inner_->analysis_counts(); }
 
 private:
   std::unique_ptr<TimingAnalysis> inner_;

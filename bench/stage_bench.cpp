@@ -9,7 +9,8 @@
 // net metrics, one timing analysis with nothing clustered and one with every logic block
 // clustered (blocks in index order, N per cluster) each followed by its critical-path report,
 // the unclustered writers, and finally the whole clustering run (which repeats metrics, timing
-// and writing inside it) on a fresh copy of the packed netlist.
+// and writing inside it) on a fresh copy of the packed netlist, followed by a table of how that
+// run's timing analyses ran each pass (whole sweeps, updates of the previous analysis).
 #include <sys/resource.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "activity/activity_writer.h"
@@ -181,6 +183,33 @@ Options cluster_options(const BenchOptions& options, Console& console) {
   return cluster;
 }
 
+void print_pass_row(const char* pass, const char* form, int64_t runs, int64_t blocks,
+                    double seconds, const AnalysisCounts& counts) {
+  const double all_blocks =
+      static_cast<double>(counts.analyses) * static_cast<double>(counts.blocks);
+  std::printf("  %-9s %-10s %8lld %14lld %9.4f %10.3f\n", pass, form, static_cast<long long>(runs),
+              static_cast<long long>(blocks), all_blocks > 0 ? blocks / all_blocks : 0.0, seconds);
+}
+
+// How the clustering's analyses ran each pass: the blocks each form folded, as a share of the
+// blocks all the analyses would fold as whole sweeps, and the wall time in each form (an
+// abandoned update's time is its own, and the sweep after it is counted as a sweep).
+void print_analysis_counts(const AnalysisCounts& counts) {
+  if (counts.analyses == 0)
+    return;
+  std::printf("\n%lld timing analyses of %lld blocks: %.3f s\n",
+              static_cast<long long>(counts.analyses), static_cast<long long>(counts.blocks),
+              counts.seconds);
+  std::printf("  %-9s %-10s %8s %14s %9s %10s\n", "pass", "form", "runs", "blocks folded", "share",
+              "seconds");
+  for (const auto& [pass, c] :
+       {std::pair{"forward", counts.forward}, {"backward", counts.backward}}) {
+    print_pass_row(pass, "sweep", c.sweeps, c.swept_blocks, c.sweep_seconds, counts);
+    print_pass_row(pass, "update", c.updates, c.updated_blocks, c.update_seconds, counts);
+    print_pass_row(pass, "abandoned", c.abandoned, c.abandoned_blocks, c.abandoned_seconds, counts);
+  }
+}
+
 void run_stages(const BenchOptions& options, Console& console) {
   StageTimer timer;
   Netlist netlist;
@@ -210,14 +239,18 @@ void run_stages(const BenchOptions& options, Console& console) {
   timer.run("timing, all clustered",
             [&] { timing_pass(netlist, options, is_clock, true, console); });
   timer.run("unclustered writers", [&] { write_unclustered(netlist, options, is_clock, console); });
+  AnalysisCounts counts;
   if (!options.skip_clustering) {
     std::filesystem::create_directories("outp");
     timer.run("clustering and its output files", [&] {
       IndexedCandidateSearch search(packed, is_clock);
-      cluster_and_write(packed, cluster_options(options, console), is_clock, search, console);
+      counts =
+          cluster_and_write(packed, cluster_options(options, console), is_clock, search, console)
+              .timing_counts;
     });
   }
   std::printf("%-34s %10.3f\n", "total", timer.total());
+  print_analysis_counts(counts);
 }
 
 } // namespace

@@ -195,9 +195,15 @@ ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& 
   ClusterRun run{netlist, arch, params, is_clock, console, state, search, timing.get()};
   Clusterer clusterer(run, delays, reports);
   clusterer.cluster_all();
+  AnalysisCounts counts;
+  if (timing)
+    counts = timing->analysis_counts();
   // The analysis is gone before the clusters are checked: its memory is not needed there.
   timing.reset();
-  return checked_result(netlist, arch, is_clock, state, clusterer.num_clusters(), console);
+  ClusterResult result =
+      checked_result(netlist, arch, is_clock, state, clusterer.num_clusters(), console);
+  result.timing_counts = counts;
+  return result;
 }
 
 ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& arch,
@@ -208,7 +214,11 @@ ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& 
   ClusterRun run{netlist, arch, params, is_clock, console, state, search, timing};
   Clusterer clusterer(run, delays, reports);
   clusterer.cluster_all();
-  return checked_result(netlist, arch, is_clock, state, clusterer.num_clusters(), console);
+  ClusterResult result =
+      checked_result(netlist, arch, is_clock, state, clusterer.num_clusters(), console);
+  if (timing != nullptr)
+    result.timing_counts = timing->analysis_counts();
+  return result;
 }
 
 } // namespace ploxen

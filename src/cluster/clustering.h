@@ -10,6 +10,7 @@
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
 #include "support/console.h"
+#include "timing/timing_analysis.h"
 #include "timing/timing_delays.h"
 #include "timing/timing_reports.h"
 
@@ -25,6 +26,7 @@ struct ClusterResult {
   std::vector<int> clusters_spanned;
   ClusterMap clusters;
   ClusterStatistics statistics;
+  AnalysisCounts timing_counts; // how the timing analyses ran, for the benchmarks
 };
 
 // Checks what the clusterer relies on (clocks, duplicate inputs, blocks after the pads), sets up

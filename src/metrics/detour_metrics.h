@@ -10,15 +10,6 @@ namespace ploxen {
 
 constexpr int kDetourStepLimit = 1000;
 
-struct NetDetour {
-  float detour = 0.0f;
-  // A destination settled in the search's last allowed step raised the detour to this distance.
-  // One step settles one block, so a net has at most one such entry.
-  bool limit_hit = false;
-  bool touches_pad = false; // some pin of the net is on a pad; kept for the limit entry
-  float limit_distance = 0.0f;
-};
-
 // How a search orders its offers; the results are the same. Automatic takes buckets by
 // distance wherever they are exact, which tests compare with the one heap.
 enum class DetourQueue { automatic, heap };

@@ -69,20 +69,20 @@ int DetourSearch::first_unsettled(int net, int from) const {
 
 void DetourSearch::offer_nets_of(int block, float distance_of_block) {
   double from = distance_of_block;
-  const std::span<const NetLink> links = graph_.links_of(block);
+  const std::span<const uint32_t> links = graph_.links_of(block);
   // Each net's mark, record and first blocks lie anywhere in memory: ask for all of them at once.
-  for (const NetLink& link : links) {
-    __builtin_prefetch(&net_used_[link.slot]);
-    graph_.prefetch_slot(link.slot);
+  for (uint32_t link : links) {
+    __builtin_prefetch(&net_used_[graph_.link_slot(link)]);
+    graph_.prefetch_slot(graph_.link_slot(link));
   }
-  for (const NetLink& link : links) {
-    const int net = link.slot;
+  for (uint32_t link : links) {
+    const int net = graph_.link_slot(link);
     if (net_used_[net] != 0)
       continue;
     net_used_[net] = 1;
     used_nets_.push_back(net);
     // Evaluated in double, kept as the float a stored distance would be.
-    float distance = static_cast<float>(from + 0.5 * link.num_pins);
+    float distance = static_cast<float>(from + 0.5 * graph_.link_pins(link));
     if (!(distance < kUnreached))
       continue;
     int cursor = first_unsettled(net, 0);
@@ -200,18 +200,25 @@ void DetourSearch::search_with_heap(int source, int remaining) {
 }
 
 void DetourSearch::offer_in_half_steps(int block, uint32_t key) {
-  for (const NetLink& link : graph_.links_of(block))
-    __builtin_prefetch(&net_used_[link.slot]);
+  const LinkFormat format = graph_.link_format();
+  for (uint32_t link : graph_.links_of(block))
+    __builtin_prefetch(&net_used_[format.slot(link)]);
   offer_unused_nets(block, key);
 }
 
 void DetourSearch::offer_unused_nets(int block, uint32_t key) {
-  for (const NetLink& link : graph_.links_of(block)) {
-    if (net_used_[link.slot] != 0)
+  const LinkFormat format = graph_.link_format();
+  uint8_t* const used = net_used_.data();
+  for (uint32_t link : graph_.links_of(block)) {
+    const int net = format.slot(link);
+    if (used[net] != 0)
       continue;
-    net_used_[link.slot] = 1;
-    used_nets_.push_back(link.slot);
-    pending_.add(key + static_cast<uint32_t>(link.num_pins), link.slot);
+    used[net] = 1;
+    used_nets_.push_back(net);
+    const uint32_t pins = format.pins_fit(link)
+                              ? format.pins(link)
+                              : static_cast<uint32_t>(graph_.pins_of_large_net(net));
+    pending_.add(key + pins, net);
   }
 }
 
@@ -373,14 +380,15 @@ void DetourSearch::reach_bucket_destinations(float distance, int step, int& rema
 void DetourSearch::offer_whole_bucket(uint32_t key) {
   constexpr size_t kLinksAhead = 16, kMarksAhead = 6;
   const size_t count = bucket_blocks_.size();
+  const LinkFormat format = graph_.link_format();
   for (size_t i = 0; i < std::min(count, kLinksAhead); ++i)
     graph_.prefetch_links(bucket_blocks_[i]);
   for (size_t i = 0; i < count; ++i) {
     if (i + kLinksAhead < count)
       graph_.prefetch_links(bucket_blocks_[i + kLinksAhead]);
     if (i + kMarksAhead < count) {
-      for (const NetLink& link : graph_.links_of(bucket_blocks_[i + kMarksAhead]))
-        __builtin_prefetch(&net_used_[link.slot]);
+      for (uint32_t link : graph_.links_of(bucket_blocks_[i + kMarksAhead]))
+        __builtin_prefetch(&net_used_[format.slot(link)]);
     }
     offer_unused_nets(bucket_blocks_[i], key);
   }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "netlist/netlist.h"
@@ -14,20 +15,28 @@ namespace ploxen {
 // conventional clock names.
 bool is_measured_net(const Net& net);
 
-// One of the nets that link a block to others in a search, with what crossing it costs.
-struct NetLink {
-  int slot; // the net's place in the searches' arrays (see slot_of)
-  int num_pins;
+// How a link word holds its net's slot (high bits) and pin count (low bits, all ones for the few
+// nets of more pins than fit there). A search copies it into locals, where no store of its own
+// can seem to change it.
+struct LinkFormat {
+  int pin_bits;
+  uint32_t pin_mask;
+
+  int slot(uint32_t link) const { return static_cast<int>(link >> pin_bits); }
+  bool pins_fit(uint32_t link) const { return (link & pin_mask) != pin_mask; }
+  uint32_t pins(uint32_t link) const { return link & pin_mask; }
 };
 
 class MetricGraph {
 public:
-  explicit MetricGraph(const Netlist& netlist);
+  // Pin counts of `most_pin_bits` bits (1 or more) or more are looked up beside the links even
+  // where the links would have room for them; the tests narrow it to take that path on small
+  // netlists.
+  explicit MetricGraph(const Netlist& netlist, int most_pin_bits = 31);
 
   int num_blocks() const { return num_blocks_; }
   int num_nets() const { return num_nets_; }
 
-  bool touches_pad(int net) const { return net_touches_pad_[net] != 0; }
   // The pins of the `count` nets with the most pins that link blocks, together.
   int64_t most_pins_of_nets(int count) const;
 
@@ -47,29 +56,39 @@ public:
   void prefetch_links(int block) const {
     __builtin_prefetch(&links_[static_cast<size_t>(block) * links_per_block_]);
   }
-  // The nets that link the block in a search: the first K+1 measured nets it lies on, in net
-  // order (a block can lie on more: its inputs, output and a clock not named as one), then, up
-  // to K+1 entries, links to padding_slot(), which a search must treat as used from the start.
-  std::span<const NetLink> links_of(int block) const {
+  // The nets that link the block in a search, one word each (see link_slot and link_pins): the
+  // first K+1 measured nets it lies on, in net order (a block can lie on more: its inputs,
+  // output and a clock not named as one), then, up to K+1 entries, links to padding_slot(),
+  // which a search must treat as used from the start.
+  std::span<const uint32_t> links_of(int block) const {
     return {links_.data() + static_cast<size_t>(block) * links_per_block_,
             static_cast<size_t>(links_per_block_)};
   }
+  // A search reads the pins of every net it offers, so they travel with the slot.
+  LinkFormat link_format() const { return format_; }
+  int link_slot(uint32_t link) const { return format_.slot(link); }
+  int link_pins(uint32_t link) const {
+    return format_.pins_fit(link) ? static_cast<int>(format_.pins(link))
+                                  : pins_of_large_net(format_.slot(link));
+  }
+  int pins_of_large_net(int slot) const;
   // One past the last net slot; it joins no blocks.
   int padding_slot() const { return num_nets(); }
 
 private:
   std::vector<int> collect_links(const Netlist& netlist);
-  std::vector<int> number_slots();
+  std::vector<int> number_slots(const Netlist& netlist);
   void collect_slot_blocks(const Netlist& netlist, const std::vector<int>& distinct_blocks,
                            const std::vector<int>& net_in_slot);
 
-  std::vector<char> net_touches_pad_; // some pin of the net is on an input or output pad
   int num_nets_ = 0;
   int num_blocks_ = 0;
   // Every block has room for K+1 links, the unused ones at the end padded, so that a block's
   // links are found without first reading where they start.
   int links_per_block_ = 0;
-  std::vector<NetLink> links_;
+  std::vector<uint32_t> links_;
+  LinkFormat format_{};
+  std::vector<std::pair<int, int>> large_net_pins_; // (slot, pins), by slot
   std::vector<int> slot_of_net_;
   std::vector<int> slot_start_; // per slot, and one past the last
   std::vector<int> slot_blocks_;

@@ -88,36 +88,53 @@ bool split_logic_blocks(const Netlist& netlist, const MetricGraph& graph, int ne
   return source != OPEN;
 }
 
-NetDetour measure_net(const Netlist& netlist, const MetricGraph& graph, int net, int step_limit,
-                      DetourSearch& search, std::vector<int>& destinations) {
-  NetDetour result;
-  int source;
-  if (!split_logic_blocks(netlist, graph, net, source, destinations))
-    return result;
-  if (destinations.empty())
-    return result;
-  for (const DetourReach& reach : search.run(source, net, destinations)) {
-    if (!(reach.distance > result.detour))
-      continue;
-    if (reach.step == step_limit) {
-      result.limit_hit = true;
-      result.touches_pad = graph.touches_pad(net);
-      result.limit_distance = reach.distance;
-    }
-    result.detour = reach.distance;
-  }
-  return result;
+// A destination settled in a search's last allowed step raised the net's detour to this
+// distance. One step settles one block, so a net has at most one such entry; they are few.
+struct LimitHit {
+  int net;
+  float distance;
+  bool operator<(const LimitHit& other) const { return net < other.net; }
+};
+
+// What the searches found, kept from the searches' end until the files are written: a float per
+// net, and the rare limit entries by net.
+struct NetDetours {
+  std::vector<float> detours;
+  std::vector<LimitHit> limit_hits;
+};
+
+bool touches_pad(const Netlist& netlist, int net) {
+  const std::span<const int> pins = netlist.pins(net);
+  return std::any_of(pins.begin(), pins.end(),
+                     [&](int b) { return b >= 0 && is_pad(netlist.blocks[b].type); });
 }
 
-void write_net(const Netlist& netlist, int net, const NetDetour& detour, int step_limit,
-               OutputFile& distances, OutputFile& search_limits) {
-  const Net& n = netlist.nets[net];
-  if (detour.limit_hit) {
-    const char* kind = detour.touches_pad ? "Pad Connected Net" : "Non Pad Connected Net";
-    search_limits.printf("%s\t%d\t%f\t%d\t%s\n\n", n.name.c_str(), n.num_pins,
-                         detour.limit_distance, step_limit, kind);
+// The net's detour; a limit entry, when there is one, is added to `limit_hits`.
+float measure_net(const Netlist& netlist, const MetricGraph& graph, int net, int step_limit,
+                  DetourSearch& search, std::vector<int>& destinations,
+                  std::vector<LimitHit>& limit_hits) {
+  float detour = 0.0f;
+  int source;
+  if (!split_logic_blocks(netlist, graph, net, source, destinations))
+    return detour;
+  if (destinations.empty())
+    return detour;
+  for (const DetourReach& reach : search.run(source, net, destinations)) {
+    if (!(reach.distance > detour))
+      continue;
+    if (reach.step == step_limit)
+      limit_hits.push_back({net, reach.distance});
+    detour = reach.distance;
   }
-  distances.printf("%s\t%f\n", n.name.c_str(), detour.detour);
+  return detour;
+}
+
+void write_limit_hit(const Netlist& netlist, const LimitHit& hit, int step_limit,
+                     OutputFile& search_limits) {
+  const Net& n = netlist.nets[hit.net];
+  const char* kind = touches_pad(netlist, hit.net) ? "Pad Connected Net" : "Non Pad Connected Net";
+  search_limits.printf("%s\t%d\t%f\t%d\t%s\n\n", n.name.c_str(), n.num_pins, hit.distance,
+                       step_limit, kind);
 }
 
 // Nets are measured independently of one another, so large netlists share the nets out among
@@ -159,7 +176,8 @@ struct SearchShare {
   int step_limit;
   bool in_half_steps;
   const std::atomic<bool>* cancelled;
-  std::vector<NetDetour> detours{};
+  NetDetours found{};
+  std::mutex limit_hits_mutex{}; // guards found.limit_hits
   std::atomic<int> next_chunk{0};
   WorkerFailure failure{};
 };
@@ -170,6 +188,7 @@ void search_chunks(SearchShare& share) {
   try {
     DetourSearch search(share.graph, share.step_limit, share.in_half_steps);
     std::vector<int> destinations;
+    std::vector<LimitHit> limit_hits;
     auto go_on = [&] {
       return !share.failure.happened() &&
              (share.cancelled == nullptr || !share.cancelled->load(std::memory_order_relaxed));
@@ -179,10 +198,13 @@ void search_chunks(SearchShare& share) {
       for (int n = first; n < std::min(first + kChunk, num_nets); ++n) {
         if (!is_measured_net(share.netlist.nets[n]))
           continue;
-        share.detours[n] =
-            measure_net(share.netlist, share.graph, n, share.step_limit, search, destinations);
+        share.found.detours[n] = measure_net(share.netlist, share.graph, n, share.step_limit,
+                                             search, destinations, limit_hits);
       }
     }
+    std::lock_guard<std::mutex> lock(share.limit_hits_mutex);
+    share.found.limit_hits.insert(share.found.limit_hits.end(), limit_hits.begin(),
+                                  limit_hits.end());
   } catch (...) {
     share.failure.record(std::current_exception());
   }
@@ -232,15 +254,15 @@ private:
 namespace {
 
 // The workers are a team borrowed from `pool`, of this kind, the calling thread its member 0.
-std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGraph& graph,
-                                        int step_limit, ThreadPool& pool, ThreadPool::Kind kind,
-                                        int workers, const WorkerStartHook& on_worker_start,
-                                        DetourQueue queue = DetourQueue::automatic,
-                                        const std::atomic<bool>* cancelled = nullptr,
-                                        SearchDoor* door = nullptr) {
+NetDetours measure_all_nets(const Netlist& netlist, const MetricGraph& graph, int step_limit,
+                            ThreadPool& pool, ThreadPool::Kind kind, int workers,
+                            const WorkerStartHook& on_worker_start,
+                            DetourQueue queue = DetourQueue::automatic,
+                            const std::atomic<bool>* cancelled = nullptr,
+                            SearchDoor* door = nullptr) {
   const bool in_half_steps = queue == DetourQueue::automatic && half_steps_exact(graph, step_limit);
   SearchShare share{netlist, graph, step_limit, in_half_steps, cancelled};
-  share.detours.resize(netlist.num_nets());
+  share.found.detours.resize(netlist.num_nets());
   auto work = [&](int worker) {
     if (on_worker_start) {
       try {
@@ -271,15 +293,20 @@ std::vector<NetDetour> measure_all_nets(const Netlist& netlist, const MetricGrap
   team.run(work);
   open_door.close();
   share.failure.rethrow_if_any();
-  return std::move(share.detours);
+  std::sort(share.found.limit_hits.begin(), share.found.limit_hits.end());
+  return std::move(share.found);
 }
 
-void write_all_nets(const Netlist& netlist, int step_limit, const std::vector<NetDetour>& detours,
+void write_all_nets(const Netlist& netlist, int step_limit, const NetDetours& found,
                     OutputFile& distances, OutputFile& search_limits) {
+  // Net by net, each net's limit entry before its line, as the searches find them.
+  auto hit = found.limit_hits.begin();
   for (int n = 0; n < netlist.num_nets(); ++n) {
     if (!is_measured_net(netlist.nets[n]))
       continue;
-    write_net(netlist, n, detours[n], step_limit, distances, search_limits);
+    if (hit != found.limit_hits.end() && hit->net == n)
+      write_limit_hit(netlist, *hit++, step_limit, search_limits);
+    distances.printf("%s\t%f\n", netlist.nets[n].name.c_str(), found.detours[n]);
   }
 }
 
@@ -288,16 +315,16 @@ void write_all_nets(const Netlist& netlist, int step_limit, const std::vector<Ne
 void write_net_metrics(const Netlist& netlist, int step_limit, OutputFile& distances,
                        OutputFile& search_limits, int workers,
                        const WorkerStartHook& on_worker_start, DetourQueue queue) {
-  std::vector<NetDetour> detours;
+  NetDetours found;
   {
     MetricGraph graph(netlist);
     if (workers <= 0)
       workers = automatic_workers(netlist.num_nets(), available_processors());
     ThreadPool pool(workers);
-    detours = measure_all_nets(netlist, graph, step_limit, pool, ThreadPool::Kind::foreground,
-                               workers, on_worker_start, queue);
+    found = measure_all_nets(netlist, graph, step_limit, pool, ThreadPool::Kind::foreground,
+                             workers, on_worker_start, queue);
   }
-  write_all_nets(netlist, step_limit, detours, distances, search_limits);
+  write_all_nets(netlist, step_limit, found, distances, search_limits);
 }
 
 void write_net_metrics(const Netlist& netlist, OutputFile& distances, OutputFile& search_limits) {
@@ -319,7 +346,7 @@ struct NetMetricsWork {
   const Netlist& netlist;
   ThreadPool& pool;
   bool started = false;
-  std::vector<NetDetour> detours{};
+  NetDetours found{};
   std::exception_ptr failure{};
   std::atomic<bool> cancelled{false};
   SearchDoor door{};
@@ -332,8 +359,8 @@ struct NetMetricsWork {
     try {
       started = true;
       const MetricGraph graph(netlist);
-      detours = measure_all_nets(netlist, graph, kDetourStepLimit, pool, kind, workers, {},
-                                 DetourQueue::automatic, &cancelled, &door);
+      found = measure_all_nets(netlist, graph, kDetourStepLimit, pool, kind, workers, {},
+                               DetourQueue::automatic, &cancelled, &door);
     } catch (...) {
       failure = std::current_exception();
     }
@@ -396,7 +423,7 @@ void NetMetricsInBackground::write(OutputFile& distances, OutputFile& search_lim
                ThreadPool::Kind::foreground);
   if (work_->failure)
     std::rethrow_exception(work_->failure);
-  write_all_nets(netlist_, kDetourStepLimit, work_->detours, distances, search_limits);
+  write_all_nets(netlist_, kDetourStepLimit, work_->found, distances, search_limits);
 }
 
 } // namespace ploxen

@@ -19,7 +19,7 @@ namespace {
 
 // The records of the block this many places ahead are fetched while the current one is folded:
 // a level's blocks lie all over the per-position records.
-constexpr int kBlocksAhead = 8;
+constexpr int kBlocksAhead = 16;
 
 } // namespace
 
@@ -46,60 +46,45 @@ bool LevelSweep::load_backward_levels() {
   for (size_t i = 0; i < order.positions.size(); ++i) {
     const int position = order.positions[i];
     const int b = graph.block_at_position[position];
-    BackwardLevelBlock& block = backward_level_blocks_[i];
-    block = {position, pulls_end[i], 0, 0, 0, graph.is_sink[b] != 0, graph.is_source[b] != 0};
-    if (const int s = graph.backward.step_of_block[b];
-        s >= 0 && graph.backward.steps[s].settles_slacks) {
-      block.first_edge = graph.backward.begin(s);
-      block.edges_end = graph.backward.steps[s].edges_end;
-      block.first_input = graph.backward.steps[s].first_input;
-    }
+    backward_level_blocks_[i] = {position, pulls_end[i], graph.is_sink[b] != 0,
+                                 graph.is_source[b] != 0};
   }
   return true;
 }
 
+// The required times level by level, then, once all are final, the slacks in step order: a
+// block's slacks read its own step's edges, which lie in step order, and its drivers' arrival
+// times, so the members take runs of steps as the step-order sweep walks them.
 int LevelSweep::backward_by_levels(const NetDelays& delay, float critical_delay) {
   subject_.values.backward_most_paths.mark_all();
   ThreadTeam& team = subject_.team.team();
   most_paths_of_member_.assign(team.size(), 0);
   chunk_for_narrow_level();
   LevelSweepProgress progress(backward_level_chunks_.size());
+  std::atomic<int> next_step{0};
   auto job = [&](int member) {
     int most = 0;
-    sweep_by_levels(team, backward_level_chunks_, progress, [&](int i, int end) {
+    auto settle = [&](int i, int end) {
       if (i + kBlocksAhead < end)
-        prefetch_backward_block(backward_level_blocks_[i + kBlocksAhead]);
-      if (i + kBlocksAhead / 2 < end)
-        prefetch_slack_drivers(backward_level_blocks_[i + kBlocksAhead / 2]);
+        __builtin_prefetch(
+            &subject_.values.records[backward_level_blocks_[i + kBlocksAhead].position]);
       most = std::max(most, settle_required_by_pulls(i, delay, critical_delay));
-    });
+    };
+    sweep_by_levels(team, backward_level_chunks_, progress, settle);
+    const int all = static_cast<int>(backward_level_blocks_.size());
+    wait_for_folded(team, backward_level_chunks_, progress, all, settle);
     most_paths_of_member_[member] = most;
+    take_settled_slacks(next_step, delay);
   };
   team.run_with_any(job);
   take_unsettled_slacks(subject_);
   return *std::max_element(most_paths_of_member_.begin(), most_paths_of_member_.end());
 }
 
-void LevelSweep::prefetch_backward_block(const BackwardLevelBlock& block) const {
-  const TimingValues& values = subject_.values;
-  __builtin_prefetch(&values.records[block.position]);
-  if (block.first_edge < block.edges_end) {
-    __builtin_prefetch(&subject_.graph.backward.far_end[block.first_edge]);
-    __builtin_prefetch(&values.backward_code[block.first_edge]);
-    __builtin_prefetch(&values.input_slack[block.first_input]);
-  }
-}
-
-void LevelSweep::prefetch_slack_drivers(const BackwardLevelBlock& block) const {
-  for (int edge = block.first_edge; edge < block.edges_end; ++edge)
-    __builtin_prefetch(&subject_.values.records[subject_.graph.backward.far_end[edge]]);
-}
-
-// The driver's fold is the required fold over its fan-out, and its slacks are those its own step
-// takes. A sink's required values are never read here by another block, and a far end's cluster
-// and arrival time do not change during the sweep, so the folds of one level write disjoint
-// values (unless a member takes over a piece, see level_order.h). Returns the largest path count
-// the block held.
+// The driver's fold is the required fold over its fan-out. A sink's required values are never
+// read here by another block, and a far end's cluster and arrival time do not change during the
+// sweep, so the folds of one level write disjoint values (unless a member takes over a piece, see
+// level_order.h). Returns the largest path count the block held.
 int LevelSweep::settle_required_by_pulls(int index, const NetDelays& delay, float critical_delay) {
   std::vector<PositionRecord>& records = subject_.values.records;
   const BackwardLevelBlock& block = backward_level_blocks_[index];
@@ -130,21 +115,50 @@ int LevelSweep::settle_required_by_pulls(int index, const NetDelays& delay, floa
   store_shared(state.required_time, required);
   store_shared(state.num_paths_to_sinks, paths);
   store_shared(state.most_paths, most);
-  if (block.first_edge == block.edges_end)
-    return most;
-
-  const int* drivers = subject_.graph.backward.far_end.data();
-  const uint8_t* code = subject_.values.backward_code.data();
-  float smallest_slack = std::numeric_limits<float>::infinity();
-  for (int edge = block.first_edge, input = block.first_input; edge < block.edges_end;
-       ++edge, ++input) {
-    const float slack = connection_slack(delay, code[edge] & (kLocalBit | kLaunchBit),
-                                         records[drivers[edge]].arrival.arrival_time, required);
-    store_shared(subject_.values.input_slack[input], slack);
-    smallest_slack = std::min(smallest_slack, slack);
-  }
-  store_shared(state.smallest_slack, smallest_slack);
   return most;
+}
+
+void LevelSweep::take_settled_slacks(std::atomic<int>& next_step, const NetDelays& delay) {
+  constexpr int kStepsAtATime = 2048;
+  const int num_steps = static_cast<int>(subject_.graph.backward.steps.size());
+  for (int first;
+       (first = next_step.fetch_add(kStepsAtATime, std::memory_order_relaxed)) < num_steps;)
+    take_slacks_of_steps(first, std::min(first + kStepsAtATime, num_steps), delay);
+}
+
+// The slacks of the steps that take them, as the step-order sweep takes them, from the final
+// required times (which a member held up in a piece another took over may still be writing,
+// with the same values).
+void LevelSweep::take_slacks_of_steps(int first, int end, const NetDelays& delay) {
+  constexpr int kStepsAhead = 12;
+  const PassEdges<BackwardStep>& pass = subject_.graph.backward;
+  const BackwardStep* steps = pass.steps.data();
+  const int* drivers = pass.far_end.data();
+  const uint8_t* code = subject_.values.backward_code.data();
+  PositionRecord* records = subject_.values.records.data();
+  float* input_slack = subject_.values.input_slack.data();
+  for (int s = first, edge = pass.begin(first); s < end; ++s) {
+    if (s + kStepsAhead < end) {
+      __builtin_prefetch(&records[steps[s + kStepsAhead].block]);
+      __builtin_prefetch(&input_slack[steps[s + kStepsAhead].first_input], 1);
+    }
+    const BackwardStep& step = steps[s];
+    if (!step.settles_slacks) {
+      edge = step.edges_end;
+      continue;
+    }
+    RequiredState& state = records[step.block].required;
+    const float required = load_shared(state.required_time);
+    float smallest_slack = std::numeric_limits<float>::infinity();
+    for (int input = step.first_input; edge < step.edges_end; ++edge, ++input) {
+      __builtin_prefetch(&records[drivers[edge + TimingGraph::kLookAhead]]);
+      const float slack = connection_slack(delay, code[edge] & (kLocalBit | kLaunchBit),
+                                           records[drivers[edge]].arrival.arrival_time, required);
+      input_slack[input] = slack;
+      smallest_slack = std::min(smallest_slack, slack);
+    }
+    state.smallest_slack = smallest_slack;
+  }
 }
 
 } // namespace ploxen

@@ -34,7 +34,12 @@ ConnectionKinds::ConnectionKinds(const PassSubject& subject) : subject_(subject)
       ++values.edge_chunks[edge / kChunk].kinds[kind];
     }
   }
-  values.backward_code = graph.backward_fixed_bits;
+  values.backward_code.resize(graph.backward.num_edges);
+  for (int e = 0; e < graph.backward.num_edges; ++e) {
+    const int u = graph.block_at_position[graph.backward.far_end[e]];
+    values.backward_code[e] = static_cast<uint8_t>((graph.is_source[u] ? kLaunchBit : 0) |
+                                                   (graph.is_sink[u] ? TimingGraph::kSinkBit : 0));
+  }
   values.cluster_seen.assign(graph.netlist.num_blocks(), kNeverSeen);
   for (PositionRecord& record : values.records)
     record.arrival.cluster = kNeverSeen;
@@ -76,16 +81,16 @@ void ConnectionKinds::refresh_all(std::span<const int> cluster_of_block) {
   std::copy(cluster_of_block.begin(), cluster_of_block.end(), values.cluster_seen.begin());
   for (size_t p = 0; p < graph.num_positions(); ++p)
     values.records[p].arrival.cluster = cluster_of_block[graph.block_at_position[p]];
-  for (int e = 0; e < graph.forward.num_edges; ++e) {
+  graph.forward.for_each_edge(0, graph.forward.num_edges, [&](int e, int s) {
+    const int driver = graph.block_at_position[graph.forward.steps[s].block];
     const int sink = graph.block_at_position[graph.forward.far_end[e]];
-    set_forward_local(
-        e, is_local(cluster_of_block[graph.forward_edge_driver(e)], cluster_of_block[sink]));
-  }
-  for (int e = 0; e < graph.backward.num_edges; ++e) {
+    set_forward_local(e, is_local(cluster_of_block[driver], cluster_of_block[sink]));
+  });
+  graph.backward.for_each_edge(0, graph.backward.num_edges, [&](int e, int s) {
     const int driver = graph.block_at_position[graph.backward.far_end[e]];
-    set_backward_local(
-        e, is_local(cluster_of_block[driver], cluster_of_block[graph.backward_edge_sink(e)]));
-  }
+    const int sink = graph.block_at_position[graph.backward.steps[s].block];
+    set_backward_local(e, is_local(cluster_of_block[driver], cluster_of_block[sink]));
+  });
 }
 
 // A connection's flag only ever becomes what the final clusters make it, so the connections at the

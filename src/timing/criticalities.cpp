@@ -64,11 +64,14 @@ float Criticalities::forward_criticality(int net, int pin) const {
                    input, subject_.graph.position_of_block[subject_.graph.netlist.driver(net)]);
 }
 
+// A timing input's slot holds the block it belongs to.
 float Criticalities::backward_criticality(int net, int pin) const {
-  const int input = subject_.graph.inputs.of_slot[subject_.graph.pin_slot(net, pin)];
+  const TimingGraph& graph = subject_.graph;
+  const size_t slot = graph.pin_slot(net, pin);
+  const int input = graph.inputs.of_slot[slot];
   return input < 0 || !basis_.ready
              ? -1.0f
-             : criticality_through(input, subject_.graph.inputs.owner_position[input]);
+             : criticality_through(input, graph.position_of_block[graph.netlist.pin_storage[slot]]);
 }
 
 // An unclustered block takes the largest backward criticality of its inputs (never one that is

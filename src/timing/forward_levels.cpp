@@ -148,16 +148,14 @@ void LevelSweep::write_edge_arrivals(int first_chunk, int end_chunk, const NetDe
     const int begin = c * kChunk;
     const int end = std::min(begin + kChunk, pass.num_edges);
     float latest = -std::numeric_limits<float>::infinity();
-    for (int e = begin; e < end; ++e) {
-      const int s = pass.step_of_edge[e];
+    pass.for_each_edge(begin, end, [&](int e, int s) {
       const ForwardStep& step = pass.steps[s];
       const float arrival =
           candidate_arrival(delay, values.forward_kind[e],
                             load_shared(values.records[step.block].arrival.arrival_time));
-      values.forward_edge_arrival[e] = arrival;
-      values.pin_arrival_time[step.first_slot + (e - pass.begin(s))] = arrival;
+      values.pin_arrival_time[subject_.graph.forward_edge_slot(e, s)] = arrival;
       latest = arrival > latest ? arrival : latest;
-    }
+    });
     values.edge_chunks[c].latest = latest;
     values.edge_chunk_stale[c] = 0;
   }

@@ -2,16 +2,18 @@
 // pass meets them: a sink's arrival time and path count over its input connections in forward
 // edge order, a driver's required time and path count over its fan-out in backward edge order.
 // Folding one block again from the current values at the other ends of its connections gives
-// exactly what the sweep would give, provided those values are final; taking the blocks in the
-// pass's own step order sees to that. So an update folds again the blocks whose connections
-// changed (a connection that changed kind, a driver or sink whose values changed), and goes on
-// from each block whose values changed to the far ends of its connections.
+// exactly what the sweep would give, provided those values are final; walking the blocks in level
+// order sees to that. So an update marks the blocks whose connections changed (a connection that
+// changed kind, a driver or sink whose values changed), folds the marked blocks in one walk, and
+// from each block whose values changed marks the far ends of its connections, which lie ahead.
 //
-// Where the clustering changed so much that the update would cost more than a sweep, it gives up
-// and leaves the analysis to the sweeps, which overwrite everything it did; it gives up sooner,
-// or does not start, where recent updates say it would (update_budget.h).
+// The folds are those of delay_model.h, reading each connection's kind from the clusters in the
+// two ends' records as the level sweeps do; the figures gathered in order (the critical delay,
+// the delay sum, the largest path counts, the slack counts) are then gathered again over the
+// chunks that something marked stale.
 #include "timing/incremental_update.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace ploxen {
@@ -24,182 +26,179 @@ bool same_bits(float a, float b) {
   return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
 }
 
-// What a fold reports back: whether the block's values changed.
-constexpr int kTimeChanged = 1;
-constexpr int kPathsChanged = 2;
-
-// An update costs about this many times less than a sweep on one thread only while it folds
-// again at most this share of the connections; beyond that it gives way to the sweeps.
-constexpr int kUpdateShareOfSweep = 16;
-
 } // namespace
 
-IncrementalUpdate::IncrementalUpdate(const PassSubject& subject, const LevelUses& uses)
-    : subject_(subject), uses_(uses) {
-  const size_t num_positions = subject.graph.num_positions();
-  forward_queue_.pending.assign(num_positions, 0);
-  backward_queue_.pending.assign(num_positions, 0);
-  slacks_stale_.assign(num_positions, 0);
+IncrementalUpdate::IncrementalUpdate(const PassSubject& subject) : subject_(subject) {
+  slacks_stale_.assign(subject.graph.num_positions(), 0);
 }
 
-// A sweep by a team of 8 threads takes about a third of the time of one by a single thread.
-int64_t IncrementalUpdate::full_budget(int64_t connections, LevelUse sweep) {
-  const int gain = sweep == LevelUse::used ? std::max(1, subject_.team.threads() * 3 / 8) : 1;
-  return connections / (kUpdateShareOfSweep * gain);
+void IncrementalUpdate::lay_out() {
+  if (laid_out_)
+    return;
+  laid_out_ = true;
+  forward_order_ = forward_update_order(subject_.graph);
+  if (subject_.graph.required_times_final)
+    backward_order_ = backward_update_order(subject_.graph);
 }
 
-int IncrementalUpdate::fan_out_of(int position) const {
-  const PassEdges<BackwardStep>& pass = subject_.graph.backward;
-  const int b = subject_.graph.block_at_position[position];
-  return pass.far_begin[b + 1] - pass.far_begin[b];
-}
-
-void IncrementalUpdate::queue_forward(int position) {
-  const PassEdges<ForwardStep>& pass = subject_.graph.forward;
-  const int s = pass.step_of_block[subject_.graph.block_at_position[position]];
-  // A launching block passes on nothing of its own values, so it can wait for the end.
-  forward_queue_.add(position, s >= 0 && !pass.steps[s].launches ? s : -1);
-}
-
-// A connection's candidate arrival, from the driver's current values; it is worked out again
-// whenever those change, so a driver that is still to be folded again does no harm here.
-void IncrementalUpdate::update_forward_edge(int edge, const NetDelays& delay) {
+// A connection's candidate arrival, from its driver's current values; where it changed, its pin
+// is written again and the sink is to be folded again.
+void IncrementalUpdate::update_forward_edge(int edge, int s, const NetDelays& delay) {
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
   TimingValues& values = subject_.values;
-  const int s = pass.step_of_edge[edge];
   const ForwardStep& step = pass.steps[s];
   const float arrival = candidate_arrival(delay, values.forward_kind[edge],
                                           values.records[step.block].arrival.arrival_time);
-  if (same_bits(arrival, values.forward_edge_arrival[edge]))
+  float& pin_arrival = values.pin_arrival_time[subject_.graph.forward_edge_slot(edge, s)];
+  if (same_bits(arrival, pin_arrival))
     return;
-  values.forward_edge_arrival[edge] = arrival;
-  values.pin_arrival_time[step.first_slot + (edge - pass.begin(s))] = arrival;
+  pin_arrival = arrival;
   values.edge_chunk_stale[edge / kChunk] = 1;
   const int sink = pass.far_end[edge];
   mark_slacks_stale(sink);
-  queue_forward(sink);
-}
-
-// The arrival fold over the block's input connections, from their current candidates.
-int IncrementalUpdate::refold_arrival(int position) {
-  const PassEdges<ForwardStep>& pass = subject_.graph.forward;
-  TimingValues& values = subject_.values;
-  const int b = subject_.graph.block_at_position[position];
-  float arrival = 0.0f;
-  int paths = 1, most = 0;
-  for (int i = pass.far_begin[b]; i < pass.far_begin[b + 1]; ++i) {
-    const int e = pass.far_edges[i];
-    const ForwardStep& step = pass.steps[pass.step_of_edge[e]];
-    const int offered =
-        step.launches ? 1 : values.records[step.block].arrival.num_paths_from_sources;
-    fold_arrival(arrival, paths, most, values.forward_edge_arrival[e], offered);
-  }
-  ArrivalState& state = values.records[position].arrival;
-  const int changed = (same_bits(arrival, state.arrival_time) ? 0 : kTimeChanged) |
-                      (paths == state.num_paths_from_sources ? 0 : kPathsChanged);
-  state.arrival_time = arrival;
-  state.num_paths_from_sources = paths;
-  state.most_paths = most;
-  values.forward_most_paths.mark(position);
-  if (changed & kTimeChanged)
-    queue_backward(position);
-  return changed;
-}
-
-// The frame of an update of either pass: `seed(edge)` for each connection that changed kind,
-// then `refold(work_left)` folds the queued blocks again in step order as long as the work the
-// budget grants lasts. False, with the queue emptied, where the work ran out.
-template <class Step, class Seed, class Refold>
-bool IncrementalUpdate::run_update(UpdateBudget& budget, UpdateQueue& queue,
-                                   const std::vector<Step>& steps, int64_t full,
-                                   const std::vector<int>& changed, Seed&& seed, Refold&& refold) {
-  const int64_t granted = budget.next(full);
-  if (granted < 0)
-    return false;
-  int64_t work_left = granted - static_cast<int64_t>(changed.size());
-  if (work_left < 0) {
-    budget.failed();
-    return false;
-  }
-  for (int e : changed)
-    seed(e);
-  if (!refold(work_left)) {
-    queue.clear([&](int s) { return steps[s].block; });
-    budget.failed();
-    return false;
-  }
-  budget.succeeded(granted - work_left);
-  return true;
-}
-
-// The blocks queued without a step, once every step is done.
-template <class Fold> void IncrementalUpdate::fold_after_steps(UpdateQueue& queue, Fold&& fold) {
-  for (int position : queue.after_steps) {
-    queue.pending[position] = 0;
-    fold(position);
-  }
-  queue.after_steps.clear();
+  forward_order_.mark(sink);
 }
 
 bool IncrementalUpdate::forward(const NetDelays& delay, ForwardResult& result) {
+  folded_ = 0;
+  arrivals_changed_ = 0;
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
-  if (!run_update(
-          forward_budget_, forward_queue_, pass.steps, full_budget(pass.num_edges, uses_.forward),
-          subject_.values.forward_changed_edges, [&](int e) { update_forward_edge(e, delay); },
-          [&](int64_t& work_left) { return refold_forward(delay, work_left); }))
-    return false;
-  fold_after_steps(forward_queue_, [&](int position) { refold_arrival(position); });
+  for (const int e : subject_.values.forward_changed_edges)
+    update_forward_edge(e, pass.step_of(e), delay);
+  forward_order_.walk([&](int place) { refold_arrival(place, delay); },
+                      [&](int place) { fetch_for_fold(forward_order_, place); });
   result = gather_forward_result(subject_, delay);
   return true;
 }
 
-// The queued blocks in step order, each passing on what changed; false when the work ran out.
-bool IncrementalUpdate::refold_forward(const NetDelays& delay, int64_t& work_left) {
-  const PassEdges<ForwardStep>& pass = subject_.graph.forward;
-  UpdateQueue& queue = forward_queue_;
-  while (!queue.steps.empty() && work_left >= 0) {
-    const int s = queue.take_step(pass.steps);
-    const ForwardStep& step = pass.steps[s];
-    const int changed = refold_arrival(step.block);
-    const int begin = pass.begin(s);
-    for (int e = begin; e < step.edges_end; ++e) {
-      if (changed & kTimeChanged)
-        update_forward_edge(e, delay);
-      if (changed & kPathsChanged)
-        queue_forward(pass.far_end[e]);
-    }
-    work_left -= step.edges_end - begin + 1;
-  }
-  return work_left >= 0;
-}
-
-void IncrementalUpdate::queue_backward(int position) {
-  const PassEdges<BackwardStep>& pass = subject_.graph.backward;
-  const int s = pass.step_of_block[subject_.graph.block_at_position[position]];
-  // A sink offers its inputs the critical delay and one path whatever its fan-out asks.
-  backward_queue_.add(position, s >= 0 && !pass.steps[s].is_sink ? s : -1);
-}
-
-// The required fold over the driver's fan-out, from the current values of the blocks it drives.
-bool IncrementalUpdate::refold_required(int position, const NetDelays& delay,
-                                        float critical_delay) {
-  const PassEdges<BackwardStep>& pass = subject_.graph.backward;
+// The arrival fold over the block's input connections. A launching block passes on nothing of
+// its own values; any other passes on its arrival time through its connections' candidates and
+// its path count to the blocks they reach.
+void IncrementalUpdate::refold_arrival(int place, const NetDelays& delay) {
+  ++folded_;
+  const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
-  const int b = subject_.graph.block_at_position[position];
-  const float arrival = values.records[position].arrival.arrival_time;
+  std::vector<PositionRecord>& records = values.records;
+  const int position = forward_order_.position_at[place];
+  ArrivalState& state = records[position].arrival;
+  const int cluster = state.cluster;
+  float arrival = 0.0f;
+  int paths = 1, most = 0;
+  const uint32_t* pulls = forward_order_.pulls.data();
+  for (int i = forward_order_.pulls_begin(place); i < forward_order_.pulls_end[place]; ++i) {
+    const int driver = static_cast<int>(pulls[i] >> UpdateOrder::kShift);
+    const bool launches = pulls[i] & UpdateOrder::kConstantBit;
+    const ArrivalState& from = records[driver].arrival;
+    const float driver_arrival = launches ? 0.0f : from.arrival_time;
+    const int offered = launches ? 1 : from.num_paths_from_sources;
+    const int kind = kind_of(is_local(from.cluster, cluster), launches);
+    fold_arrival(arrival, paths, most, candidate_arrival(delay, kind, driver_arrival), offered);
+  }
+  const bool time_changed = !same_bits(arrival, state.arrival_time);
+  const bool paths_changed = paths != state.num_paths_from_sources;
+  state.arrival_time = arrival;
+  state.num_paths_from_sources = paths;
+  state.most_paths = most;
+  values.forward_most_paths.mark(position);
+  // The path-count tie of the required fold compares with the block's own arrival time.
+  arrivals_changed_ += time_changed;
+  if (time_changed && graph.required_times_final)
+    backward_order_.mark(position);
+  if (!time_changed && !paths_changed)
+    return;
+  const int s = forward_order_.passing_step[place];
+  if (s < 0)
+    return;
+  for (int e = graph.forward.begin(s); e < graph.forward.steps[s].edges_end; ++e) {
+    if (time_changed)
+      update_forward_edge(e, s, delay);
+    if (paths_changed)
+      forward_order_.mark(graph.forward.far_end[e]);
+  }
+}
+
+void IncrementalUpdate::keep_arrivals() {
+  const std::vector<PositionRecord>& records = subject_.values.records;
+  kept_arrivals_.resize(records.size());
+  for (size_t p = 0; p < records.size(); ++p)
+    kept_arrivals_[p] = records[p].arrival.arrival_time;
+}
+
+// A pin's arrival is its driver's candidate: it changes only where the driver's arrival time
+// changed (and the driver does not launch) or the connection changed kind. The sweep wrote every
+// pin again; marking a pin whose candidate came out the same only takes its slack again.
+void IncrementalUpdate::mark_swept_changes(bool for_backward) {
+  const TimingGraph& graph = subject_.graph;
+  const std::vector<PositionRecord>& records = subject_.values.records;
+  const bool marking = for_backward && graph.required_times_final;
+  arrivals_changed_ = 0;
+  for (size_t p = 0; p < records.size(); ++p) {
+    if (same_bits(kept_arrivals_[p], records[p].arrival.arrival_time))
+      continue;
+    ++arrivals_changed_;
+    if (marking)
+      backward_order_.mark(static_cast<int>(p));
+  }
+  if (!marking)
+    return;
+  for (int edge = 0; const ForwardStep& step : graph.forward.steps) {
+    const bool changed = !step.launches && !same_bits(kept_arrivals_[step.block],
+                                                      records[step.block].arrival.arrival_time);
+    for (; edge < step.edges_end; ++edge) {
+      if (changed)
+        mark_slacks_stale(graph.forward.far_end[edge]);
+    }
+  }
+  for (const int e : subject_.values.forward_changed_edges)
+    mark_slacks_stale(graph.forward.far_end[e]);
+}
+
+bool IncrementalUpdate::backward_applies(float critical_delay) const {
+  return subject_.graph.required_times_final && same_bits(critical_delay, previous_critical_delay_);
+}
+
+bool IncrementalUpdate::backward(const NetDelays& delay, float critical_delay, int& max_paths) {
+  folded_ = 0;
+  const PassEdges<BackwardStep>& pass = subject_.graph.backward;
+  for (const int e : subject_.values.backward_changed_edges)
+    backward_order_.mark(pass.far_end[e]);
+  backward_order_.walk([&](int place) { refold_required(place, delay, critical_delay); },
+                       [&](int place) { fetch_for_fold(backward_order_, place); });
+  update_slacks();
+  TimingValues& values = subject_.values;
+  max_paths = values.backward_most_paths.largest(
+      values.records.size(), [&](size_t p) { return values.records[p].required.most_paths; });
+  return true;
+}
+
+// The required fold over the driver's fan-out. A sink offers the critical delay and one path
+// whatever its fan-out asks, so only another block passes its changes on to its drivers.
+void IncrementalUpdate::refold_required(int place, const NetDelays& delay, float critical_delay) {
+  ++folded_;
+  const TimingGraph& graph = subject_.graph;
+  TimingValues& values = subject_.values;
+  std::vector<PositionRecord>& records = values.records;
+  const int position = backward_order_.position_at[place];
+  const int b = graph.block_at_position[position];
+  const PositionRecord& record = records[position];
+  const float arrival = record.arrival.arrival_time;
+  const int cluster = record.arrival.cluster;
+  const bool launches = graph.is_source[b] != 0;
+  const bool is_sink = graph.is_sink[b] != 0;
   float required = critical_delay;
   int paths = 1, most = 0;
-  for (int i = pass.far_begin[b]; i < pass.far_begin[b + 1]; ++i) {
-    const int e = pass.far_edges[i];
-    const BackwardStep& step = pass.steps[pass.step_of_edge[e]];
-    const RequiredState& to = values.records[step.block].required;
-    const int code = values.backward_code[e];
-    const float asked = required_through(delay, code & (kLocalBit | kLaunchBit), to.required_time);
-    const int offered = step.is_sink ? 1 : to.num_paths_to_sinks;
-    fold_required(required, paths, most, arrival, asked,
-                  required_cap(code & TimingGraph::kSinkBit, asked), offered);
+  const uint32_t* pulls = backward_order_.pulls.data();
+  for (int i = backward_order_.pulls_begin(place); i < backward_order_.pulls_end[place]; ++i) {
+    const PositionRecord& to = records[pulls[i] >> UpdateOrder::kShift];
+    const bool constant = pulls[i] & UpdateOrder::kConstantBit;
+    const float offered_required = constant ? critical_delay : to.required.required_time;
+    const int offered_paths = constant ? 1 : to.required.num_paths_to_sinks;
+    const int kind = kind_of(is_local(cluster, to.arrival.cluster), launches);
+    const float asked = required_through(delay, kind, offered_required);
+    fold_required(required, paths, most, arrival, asked, required_cap(is_sink, asked),
+                  offered_paths);
   }
-  RequiredState& state = values.records[position].required;
+  RequiredState& state = records[position].required;
   const bool time_changed = !same_bits(required, state.required_time);
   const bool changed = time_changed || paths != state.num_paths_to_sinks;
   state.required_time = required;
@@ -208,46 +207,24 @@ bool IncrementalUpdate::refold_required(int position, const NetDelays& delay,
   values.backward_most_paths.mark(position);
   if (time_changed)
     mark_slacks_stale(position);
-  return changed;
+  const int s = backward_order_.passing_step[place];
+  if (!changed || s < 0)
+    return;
+  for (int e = graph.backward.begin(s); e < graph.backward.steps[s].edges_end; ++e)
+    backward_order_.mark(graph.backward.far_end[e]);
 }
 
-bool IncrementalUpdate::backward(const NetDelays& delay, float critical_delay, int& max_paths) {
-  if (!subject_.graph.required_times_final || !same_bits(critical_delay, previous_critical_delay_))
-    return false;
-  const PassEdges<BackwardStep>& pass = subject_.graph.backward;
-  if (!run_update(
-          backward_budget_, backward_queue_, pass.steps,
-          full_budget(pass.num_edges, uses_.backward), subject_.values.backward_changed_edges,
-          [&](int e) { queue_backward(pass.far_end[e]); },
-          [&](int64_t& work_left) { return refold_backward(delay, critical_delay, work_left); }))
-    return false;
-  fold_after_steps(backward_queue_,
-                   [&](int position) { refold_required(position, delay, critical_delay); });
-  update_slacks();
-  TimingValues& values = subject_.values;
-  max_paths = values.backward_most_paths.largest(
-      values.records.size(), [&](size_t p) { return values.records[p].required.most_paths; });
-  return true;
-}
-
-bool IncrementalUpdate::refold_backward(const NetDelays& delay, float critical_delay,
-                                        int64_t& work_left) {
-  const PassEdges<BackwardStep>& pass = subject_.graph.backward;
-  UpdateQueue& queue = backward_queue_;
-  while (!queue.steps.empty() && work_left >= 0) {
-    const int s = queue.take_step(pass.steps);
-    const BackwardStep& step = pass.steps[s];
-    work_left -= fan_out_of(step.block) + 1;
-    if (!refold_required(step.block, delay, critical_delay))
-      continue;
-    for (int e = pass.begin(s); e < step.edges_end; ++e)
-      queue_backward(pass.far_end[e]);
-  }
-  return work_left >= 0;
+// The block's record and those at the far ends of its connections are anywhere among the
+// records: they are asked for a word of marks ahead.
+void IncrementalUpdate::fetch_for_fold(const UpdateOrder& order, int place) const {
+  const std::vector<PositionRecord>& records = subject_.values.records;
+  __builtin_prefetch(&records[order.position_at[place]]);
+  for (int i = order.pulls_begin(place); i < order.pulls_end[place]; ++i)
+    __builtin_prefetch(&records[order.pulls[i] >> UpdateOrder::kShift]);
 }
 
 void IncrementalUpdate::drop_backward_updates() {
-  backward_queue_.clear([this](int s) { return subject_.graph.backward.steps[s].block; });
+  backward_order_.clear();
   for (int position : stale_slack_positions_)
     slacks_stale_[position] = 0;
   stale_slack_positions_.clear();

@@ -41,11 +41,6 @@ private:
   struct BackwardLevelBlock {
     int position;
     int pulls_end; // its fan-out connections are [previous end, end) of `backward_pulls_`
-    // Its backward step's edges [first_edge, edges_end) and its first timing input, when the
-    // step takes the block's slacks (else first_edge == edges_end).
-    int first_edge;
-    int edges_end;
-    int first_input;
     bool is_sink;
     bool launches;
   };
@@ -76,8 +71,8 @@ private:
   bool load_backward_levels();
   int backward_by_levels(const NetDelays& delay, float critical_delay);
   int settle_required_by_pulls(int index, const NetDelays& delay, float critical_delay);
-  void prefetch_backward_block(const BackwardLevelBlock& block) const;
-  void prefetch_slack_drivers(const BackwardLevelBlock& block) const;
+  void take_settled_slacks(std::atomic<int>& next_step, const NetDelays& delay);
+  void take_slacks_of_steps(int first, int end, const NetDelays& delay);
 
   PassSubject subject_;
   PassForm& alone_;

@@ -44,15 +44,16 @@ ForwardResult gather_forward_result(const PassSubject& subject, const NetDelays&
   ForwardResult result;
   int critical_position = -1;
   const int num_edges = graph.forward.num_edges;
-  const std::vector<float>& arrival = values.forward_edge_arrival;
   for (size_t c = 0; c < values.edge_chunks.size(); ++c) {
     const int begin = static_cast<int>(c) * kChunk;
     const int end = std::min(begin + kChunk, num_edges);
     EdgeChunk& chunk = values.edge_chunks[c];
     if (values.edge_chunk_stale[c]) {
       float latest = -std::numeric_limits<float>::infinity();
-      for (int e = begin; e < end; ++e)
-        latest = arrival[e] > latest ? arrival[e] : latest;
+      graph.forward.for_each_edge(begin, end, [&](int e, int s) {
+        const float arrival = values.pin_arrival_time[graph.forward_edge_slot(e, s)];
+        latest = arrival > latest ? arrival : latest;
+      });
       chunk.latest = latest;
       values.edge_chunk_stale[c] = 0;
     }
@@ -64,12 +65,13 @@ ForwardResult gather_forward_result(const PassSubject& subject, const NetDelays&
     }
     if (!raises_critical_delay(chunk.latest, result.critical_delay))
       continue;
-    for (int e = begin; e < end; ++e) {
-      if (raises_critical_delay(arrival[e], result.critical_delay)) {
-        result.critical_delay = arrival[e];
+    graph.forward.for_each_edge(begin, end, [&](int e, int s) {
+      const float arrival = values.pin_arrival_time[graph.forward_edge_slot(e, s)];
+      if (raises_critical_delay(arrival, result.critical_delay)) {
+        result.critical_delay = arrival;
         critical_position = graph.forward.far_end[e];
       }
-    }
+    });
   }
   if (critical_position >= 0)
     result.critical_block = graph.block_at_position[critical_position];

@@ -31,8 +31,18 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
   const int* sinks = graph.forward.far_end.data();
   const uint8_t* kind_of_edge = values.forward_kind.data();
   PositionRecord* record = values.records.data();
-  float* edge_arrival = values.forward_edge_arrival.data();
-  for (int edge = 0; const ForwardStep& step : graph.forward.steps) {
+  // Each chunk of edges keeps its latest arrival for the gathering (pass_results.cpp).
+  EdgeChunk* chunks = values.edge_chunks.data();
+  const size_t num_edges = static_cast<size_t>(graph.forward.num_edges);
+  float chunk_latest = -std::numeric_limits<float>::infinity();
+  // A step's pin arrivals lie in net order, anywhere: they are asked for a few steps early.
+  constexpr size_t kStepsAhead = 12;
+  const ForwardStep* steps = graph.forward.steps.data();
+  const size_t num_steps = graph.forward.steps.size();
+  for (size_t s = 0, edge = 0; s < num_steps; ++s) {
+    const ForwardStep& step = steps[s];
+    if (s + kStepsAhead < num_steps)
+      __builtin_prefetch(&values.pin_arrival_time[steps[s + kStepsAhead].first_slot], 1);
     float arrival_of[kConnectionKinds]; // of the step's two kinds
     int paths = 1;
     if (step.launches) {
@@ -45,7 +55,7 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
       paths = from.num_paths_from_sources;
     }
     float* pin_arrival = &values.pin_arrival_time[step.first_slot];
-    for (; edge < step.edges_end; ++edge, ++pin_arrival) {
+    for (; edge < static_cast<size_t>(step.edges_end); ++edge, ++pin_arrival) {
       __builtin_prefetch(&record[sinks[edge + TimingGraph::kLookAhead]]);
       const int kind = kind_of_edge[edge];
       delay_sum.add(kind);
@@ -54,7 +64,11 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
       fold_arrival(to.arrival_time, to.num_paths_from_sources, to.most_paths, arrival, paths);
       result.max_paths = std::max(result.max_paths, to.num_paths_from_sources);
       *pin_arrival = arrival;
-      edge_arrival[edge] = arrival;
+      chunk_latest = arrival > chunk_latest ? arrival : chunk_latest;
+      if ((edge + 1) % kChunk == 0 || edge + 1 == num_edges) {
+        chunks[edge / kChunk].latest = chunk_latest;
+        chunk_latest = -std::numeric_limits<float>::infinity();
+      }
       if (raises_critical_delay(arrival, result.critical_delay)) {
         result.critical_delay = arrival;
         critical_position = sinks[edge];
@@ -66,7 +80,7 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
   result.delay_sum = delay_sum.value();
   result.connections = graph.forward.num_edges;
   out = result;
-  std::fill(values.edge_chunk_stale.begin(), values.edge_chunk_stale.end(), 1);
+  std::fill(values.edge_chunk_stale.begin(), values.edge_chunk_stale.end(), 0);
   return true;
 }
 
@@ -81,6 +95,9 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
 // its forward step did, which is far cheaper than fetching it from the pin's slot. The slacks of
 // the other blocks are taken again after the pass.
 bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int& most_paths) {
+  // A step's block lies anywhere among the records (they are in forward order), and so do its
+  // slacks (in block order): both are asked for a few steps early.
+  constexpr size_t kStepsAhead = 12;
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
   values.backward_most_paths.mark_all();
@@ -93,7 +110,14 @@ bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int&
   const uint8_t* code = values.backward_code.data();
   PositionRecord* record = values.records.data();
   float* slack = values.input_slack.data();
-  for (int edge = 0; const BackwardStep& step : graph.backward.steps) {
+  const BackwardStep* steps = graph.backward.steps.data();
+  const size_t num_steps = graph.backward.steps.size();
+  for (size_t s = 0, edge = 0; s < num_steps; ++s) {
+    const BackwardStep& step = steps[s];
+    if (s + kStepsAhead < num_steps) {
+      __builtin_prefetch(&record[steps[s + kStepsAhead].block]);
+      __builtin_prefetch(&slack[steps[s + kStepsAhead].first_input], 1);
+    }
     float required_of[kConnectionKinds];
     float cap_of[kCapBits + 1]; // by the edge code's kind and sink bits
     int paths;
@@ -110,7 +134,8 @@ bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int&
     };
     settle();
     float smallest_slack = std::numeric_limits<float>::infinity();
-    for (int input = step.first_input; edge < step.edges_end; ++edge, ++input) {
+    for (int input = step.first_input; edge < static_cast<size_t>(step.edges_end);
+         ++edge, ++input) {
       __builtin_prefetch(&record[drivers[edge + TimingGraph::kLookAhead]]);
       const int u = drivers[edge];
       const int edge_code = code[edge];

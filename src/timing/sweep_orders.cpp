@@ -19,9 +19,18 @@ void TimingGraph::load_forward_sweep() {
     if (queued[b])
       queue.push_back(b);
   }
+  // The lists are made as long as they can get, so that they are never copied while growing
+  // (the backward walk runs beside this one).
   std::vector<int> remaining(netlist.blocks.size());
-  for (size_t b = 0; b < remaining.size(); ++b)
+  size_t most_edges = 0;
+  for (size_t b = 0; b < remaining.size(); ++b) {
     remaining[b] = block_in_count(static_cast<int>(b));
+    if (propagates(static_cast<int>(b)))
+      most_edges +=
+          static_cast<size_t>(std::max(0, netlist.nets[netlist.blocks[b].nets[0]].num_pins - 1));
+  }
+  forward.far_end.reserve(most_edges + kLookAhead);
+  forward.steps.reserve(num_blocks);
   for (size_t head = 0; head < queue.size() && !overdiscovered; ++head) {
     const int u = queue[head];
     if (!propagates(u))
@@ -63,11 +72,12 @@ void TimingGraph::place_blocks(const std::vector<int>& queue, const std::vector<
 
 // Records the steps of the backward queue walk: the sinks in block order, then each driver whose
 // fan-out has all been seen. Blocks without timing inputs relax nothing and are left out.
-void TimingGraph::load_backward_sweep(const std::vector<int>& input_driver) {
+void TimingGraph::load_backward_sweep(const std::vector<int>& input_driver,
+                                      std::vector<int>& turn_of_block) {
   const int num_blocks = netlist.num_blocks();
   std::vector<int> queue(sinks);
   queue.reserve(num_blocks);
-  std::vector<int> turn_of_block(num_blocks, -1); // place in the queue
+  turn_of_block.assign(num_blocks, -1);
   for (size_t i = 0; i < queue.size(); ++i)
     turn_of_block[queue[i]] = static_cast<int>(i);
   std::vector<int> remaining(netlist.blocks.size());
@@ -106,7 +116,6 @@ void TimingGraph::load_backward_sweep(const std::vector<int>& input_driver) {
     backward.steps.push_back(
         {v, static_cast<int>(backward.far_end.size()), begin, is_sink[v] != 0, false});
   }
-  mark_settled_steps(turn_of_block, input_driver);
 }
 
 // A block's required time can change only through an edge it drives. When no such edge comes at
@@ -116,7 +125,8 @@ void TimingGraph::load_backward_sweep(const std::vector<int>& input_driver) {
 // be had from the driver at hand: the driver's own forward step wrote it. The other blocks with
 // timing inputs take their slacks after the pass.
 void TimingGraph::mark_settled_steps(const std::vector<int>& turn_of_block,
-                                     const std::vector<int>& input_driver) {
+                                     const std::vector<int>& input_driver,
+                                     const std::vector<int>& writer) {
   const int num_blocks = netlist.num_blocks();
   std::vector<uint8_t> changes_late(num_blocks, 0);
   int edge = 0;
@@ -139,7 +149,6 @@ void TimingGraph::mark_settled_steps(const std::vector<int>& turn_of_block,
     if (changes_late[step.block] && !step.is_sink)
       required_times_final = false;
   }
-  const std::vector<int> writer = driver_writing_slots();
   std::vector<uint8_t> settled(num_blocks, 0);
   constexpr size_t kStepsAhead = 8;
   for (size_t s = 0; s < backward.steps.size(); ++s) {
@@ -211,17 +220,21 @@ void group_by_block(const std::vector<int>& far_block, int num_blocks, std::vect
     grouped[next[far_block[e]]++] = static_cast<int>(e);
 }
 
-// Each edge's step, each block's step, and the edges whose far end is each block.
+// The step of each run's first edge, each block's step, and the edges whose far end is each
+// block.
 template <class Step>
 void load_pass_maps(PassEdges<Step>& pass, const std::vector<int>& block_at_position,
                     int num_blocks) {
+  constexpr int kRun = PassEdges<Step>::kEdgesPerEntry;
   pass.num_edges = pass.steps.empty() ? 0 : pass.steps.back().edges_end;
-  pass.step_of_edge.resize(pass.num_edges);
+  pass.step_at_run.resize((static_cast<size_t>(pass.num_edges) + kRun - 1) / kRun);
   pass.step_of_block.assign(num_blocks, -1);
   for (size_t s = 0; s < pass.steps.size(); ++s) {
     const int step = static_cast<int>(s);
-    for (int e = pass.begin(step); e < pass.steps[s].edges_end; ++e)
-      pass.step_of_edge[e] = step;
+    // The first edge of a run in [begin, end) is the next multiple of kRun.
+    for (int e = (pass.begin(step) + kRun - 1) / kRun * kRun; e < pass.steps[s].edges_end;
+         e += kRun)
+      pass.step_at_run[e / kRun] = step;
     pass.step_of_block[block_at_position[pass.steps[s].block]] = step;
   }
   std::vector<int> far_block(pass.num_edges);
@@ -234,18 +247,10 @@ void load_pass_maps(PassEdges<Step>& pass, const std::vector<int>& block_at_posi
 
 // An update reaches every edge at a block: its own step's edges, and the edges where it is the
 // far end.
-void TimingGraph::load_edge_maps() {
-  load_pass_maps(forward, block_at_position, netlist.num_blocks());
-  load_pass_maps(backward, block_at_position, netlist.num_blocks());
+template <class Step> void TimingGraph::load_edge_maps(PassEdges<Step>& pass) {
+  load_pass_maps(pass, block_at_position, netlist.num_blocks());
 }
-
-void TimingGraph::load_fixed_bits() {
-  backward_fixed_bits.resize(backward.num_edges);
-  for (int e = 0; e < backward.num_edges; ++e) {
-    const int u = block_at_position[backward.far_end[e]];
-    backward_fixed_bits[e] =
-        static_cast<uint8_t>((is_source[u] ? kLaunchesBit : 0) | (is_sink[u] ? kSinkBit : 0));
-  }
-}
+template void TimingGraph::load_edge_maps(PassEdges<ForwardStep>&);
+template void TimingGraph::load_edge_maps(PassEdges<BackwardStep>&);
 
 } // namespace ploxen

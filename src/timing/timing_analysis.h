@@ -4,6 +4,7 @@
 // slack of every connection and, from the slacks, the criticalities the clustering steers by.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <vector>
@@ -40,6 +41,28 @@ struct CriticalPath {
   bool fully_clustered = true; // no block on it is unclustered
 };
 
+// How the analyses so far ran their passes, for the benchmarks: no output of a run reads it. A
+// whole sweep folds every block; an update folds the blocks its changes reach; an update that
+// gave way is followed by a whole sweep of the same pass, and both are counted.
+struct PassCounts {
+  int64_t sweeps = 0;           // whole sweeps
+  int64_t updates = 0;          // updates of the previous analysis that went through
+  int64_t abandoned = 0;        // updates that gave way to a sweep
+  int64_t swept_blocks = 0;     // blocks folded by the whole sweeps
+  int64_t updated_blocks = 0;   // by the updates that went through
+  int64_t abandoned_blocks = 0; // by those that gave way
+  double sweep_seconds = 0;     // wall time in the whole sweeps
+  double update_seconds = 0;    // in the updates that went through
+  double abandoned_seconds = 0; // in those that gave way
+};
+struct AnalysisCounts {
+  int64_t analyses = 0;
+  int64_t blocks = 0; // the blocks one whole sweep folds
+  double seconds = 0; // wall time in the analyses, everything included
+  PassCounts forward;
+  PassCounts backward;
+};
+
 // The face of the analysis. The engine behind it (timing_engine.h, private to this folder) is
 // the one implementation: it is made by make_timing_analysis, and its public members of these
 // names are these calls, so no call passes through a layer of its own.
@@ -68,6 +91,11 @@ public:
   // and shape unless set here (1: a single thread, in step order); then levels of fewer than
   // `narrow_level` blocks are folded by one thread of the team.
   virtual void set_sweep_threads(int threads, int narrow_level = 0) = 0;
+  // After the first analysis the forward pass updates the previous one or sweeps the whole
+  // netlist, whichever has been faster on a large netlist (`timed`; on a small one it updates);
+  // `always` and `never` fix the choice (for tests and benchmarks). The values are the same.
+  enum class ForwardUpdates : uint8_t { timed, always, never };
+  virtual void set_forward_updates(ForwardUpdates rule) = 0;
 
   // What the latest analysis left behind, for inspection.
   virtual float arrival_time(int block) const = 0;
@@ -82,6 +110,8 @@ public:
   virtual bool is_sink(int block) const = 0;
   virtual int block_in_count(int block) const = 0;
   virtual int block_out_count(int block) const = 0;
+  // A diagnostic: how the analyses so far ran.
+  virtual const AnalysisCounts& analysis_counts() const = 0;
 
 protected:
   TimingAnalysis() = default;

@@ -11,6 +11,7 @@
 #include "timing/connection_kinds.h"
 #include "timing/critical_path_walk.h"
 #include "timing/criticalities.h"
+#include "timing/forward_form_choice.h"
 #include "timing/incremental_update.h"
 #include "timing/level_sweep.h"
 #include "timing/step_order_sweep.h"
@@ -44,6 +45,8 @@ public:
     team_.set(threads, narrow_level);
   }
 
+  void set_forward_updates(ForwardUpdates rule) override { forward_updates_ = rule; }
+
   float arrival_time(int block) const override { return record(block).arrival.arrival_time; }
   float required_time(int block) const override { return record(block).required.required_time; }
   int num_paths_from_sources(int block) const override {
@@ -67,6 +70,7 @@ public:
   bool is_sink(int block) const override { return graph_.is_sink[block] != 0; }
   int block_in_count(int block) const override { return graph_.block_in_count(block); }
   int block_out_count(int block) const override { return graph_.block_out_count(block); }
+  const AnalysisCounts& analysis_counts() const override { return counts_; }
 
 private:
   const PositionRecord& record(int block) const {
@@ -76,9 +80,13 @@ private:
   void check_graph() const;
   const DelayModel& model_of(const TimingDelays& delays) const;
   bool can_update(const TimingDelays& delays) const;
-  ForwardResult forward_pass(const NetDelays& delay, bool updating, bool& updated);
+  ForwardResult forward_pass(const NetDelays& delay, bool updating, bool& changes_marked);
+  void sweep_forward(const NetDelays& delay, ForwardResult& result);
   int sink_arrival_sum() const;
-  int backward_pass(const NetDelays& delay, float critical_delay, bool forward_updated);
+  int backward_pass(const NetDelays& delay, float critical_delay, bool changes_marked);
+  // Run a pass's form and count it (the timing and counts of AnalysisCounts).
+  template <class Update> bool counted_update(PassCounts& counts, Update&& update);
+  template <class Sweep> void counted_sweep(PassCounts& counts, Sweep&& sweep);
   void remember(const TimingDelays& delays, const DelayModel& model, float critical_delay);
 
   Console& console_;
@@ -91,10 +99,13 @@ private:
   StepOrderSweep step_order_;
   LevelSweep levels_;
   IncrementalUpdate update_;
+  ForwardFormChoice forward_form_;
+  ForwardUpdates forward_updates_ = ForwardUpdates::timed;
   Criticalities criticalities_;
   CriticalPathWalk walk_;
   bool analysed_ = false;
   TimingDelays analysed_delays_;
+  AnalysisCounts counts_;
 };
 
 } // namespace ploxen

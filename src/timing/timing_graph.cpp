@@ -1,7 +1,10 @@
 // Building the timing graph: sources and sinks, fan-in and fan-out counts, the block-pin to
 // net-position map, the timing inputs and the maps from blocks to the edges at them.
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
+#include "support/thread_team.h"
 #include "timing/timing_graph.h"
 
 namespace ploxen {
@@ -12,22 +15,61 @@ bool is_flip_flop(BlockType type) {
   return type == LATCH || type == LUT_AND_LATCH;
 }
 
+// A second thread pays for itself from about this many pins on.
+constexpr size_t kPinsWorthATeam = size_t{1} << 16;
+
+std::unique_ptr<ThreadTeam> building_team(ThreadPool* pool, const Netlist& netlist) {
+  if (pool == nullptr || pool->budget() < 2 || netlist.pin_storage.size() < kPinsWorthATeam)
+    return nullptr;
+  return std::make_unique<ThreadTeam>(*pool, 2);
+}
+
+// The two tasks side by side where there is a team (whichever member comes takes the next
+// one), else one after the other. They write disjoint members of the graph.
+template <class First, class Second>
+void side_by_side(ThreadTeam* team, First&& first, Second&& second) {
+  if (team == nullptr) {
+    first();
+    second();
+    return;
+  }
+  std::atomic<int> next{0};
+  auto job = [&](int) {
+    for (int task; (task = next.fetch_add(1, std::memory_order_relaxed)) < 2;) {
+      if (task == 0)
+        first();
+      else
+        second();
+    }
+  };
+  team->run_with_any(job);
+}
+
 } // namespace
 
-// The phases in order: what each reads is settled by those before it.
-TimingGraph::TimingGraph(const Netlist& netlistin, const ClockNets& is_clockin)
+// The phases in order: what each reads is settled by those before it. The forward queue's walk
+// reads the blocks and nets alone, so it goes side by side with the pin numbers, the timing
+// inputs and the backward queue's walk, which read each other's results; so do the maps of the
+// two passes.
+TimingGraph::TimingGraph(const Netlist& netlistin, const ClockNets& is_clockin, ThreadPool* pool)
     : netlist(netlistin), lut_size(netlistin.lut_size), is_clock(is_clockin),
       pin_stride(static_cast<size_t>(netlistin.lut_size) + 1) {
-  std::vector<int> input_driver; // per timing input, while the sweep orders are built
-  load_net_pin_numbers();
+  const std::unique_ptr<ThreadTeam> team = building_team(pool, netlistin);
+  std::vector<int> input_driver;  // per timing input, while the sweep orders are built
+  std::vector<int> turn_of_block; // place in the backward queue, by block
   load_sources_and_sinks();
-  load_timing_inputs(input_driver);
-  load_forward_sweep();
-  load_backward_sweep(input_driver);
+  side_by_side(
+      team.get(),
+      [&] {
+        load_net_pin_numbers();
+        load_timing_inputs(input_driver);
+        load_backward_sweep(input_driver, turn_of_block);
+      },
+      [&] { load_forward_sweep(); });
+  mark_settled_steps(turn_of_block, input_driver, driver_writing_slots());
   name_blocks_by_position();
-  load_input_owners();
-  load_edge_maps();
-  load_fixed_bits();
+  side_by_side(
+      team.get(), [&] { load_edge_maps(forward); }, [&] { load_edge_maps(backward); });
   pad_for_look_ahead();
   release_spare_capacity();
 }
@@ -48,24 +90,26 @@ void TimingGraph::release_spare_capacity() {
   backward.steps.shrink_to_fit();
 }
 
-// A connection's backward criticality reads the records of the block the input belongs to, which
-// the clustering asks for pin by pin: they are found by position in one look.
-void TimingGraph::load_input_owners() {
-  inputs.owner_position.resize(inputs.slot.size());
-  for (int b = 0; b < netlist.num_blocks(); ++b) {
-    for (int i = inputs.begin[b]; i < inputs.begin[b + 1]; ++i)
-      inputs.owner_position[i] = position_of_block[b];
-  }
-}
-
-// The clock pin gets no entry: it is never a timing input.
+// The clock pin gets no entry: it is never a timing input. The pin lists lie in net order, and
+// the blocks on them anywhere: the block of the pin a few slots ahead, and its entries, are
+// asked for early.
 void TimingGraph::load_net_pin_numbers() {
   net_pin_number.assign(netlist.blocks.size() * pin_stride, -1);
+  constexpr size_t kSlotsAhead = 16;
+  const std::vector<int>& storage = netlist.pin_storage;
+  const auto ask_early = [&](size_t slot) {
+    if (slot >= storage.size() || storage[slot] < 0)
+      return;
+    const int b = storage[slot];
+    __builtin_prefetch(&netlist.blocks[b].nets);
+    __builtin_prefetch(&net_pin_number[static_cast<size_t>(b) * pin_stride], 1);
+  };
   for (int n = 0; n < netlist.num_nets(); ++n) {
     std::span<const int> pins = netlist.pins(n);
     if (pins.empty() || pins[0] == OPEN)
       continue;
     for (size_t p = 0; p < pins.size(); ++p) {
+      ask_early(pin_slot(n, static_cast<int>(p)) + kSlotsAhead);
       const int b = pins[p];
       const Block& block = netlist.blocks[b];
       int* entries = &net_pin_number[static_cast<size_t>(b) * pin_stride];

@@ -8,10 +8,12 @@
 // position (the forward queue's order) wherever a pass reads them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "netlist/netlist.h"
+#include "support/thread_pool.h"
 
 namespace ploxen {
 
@@ -40,7 +42,10 @@ template <class Step> struct PassEdges {
   // followed by kLookAhead spare entries (position 0) for the passes' early fetches.
   std::vector<int> far_end;
   int num_edges = 0;
-  std::vector<int> step_of_edge;
+  // Per run of kEdgesPerEntry edges, the step of its first edge: an edge's step is found from
+  // there among the few steps that start in its run (step_of), instead of keeping one per edge.
+  static constexpr int kEdgesPerEntry = 64;
+  std::vector<int> step_at_run;
   std::vector<int> step_of_block; // -1 for a block without a step in the pass
   // The edges whose far end is each block, in edge order: block b has [far_begin[b],
   // far_begin[b + 1]) of `far_edges`.
@@ -49,6 +54,27 @@ template <class Step> struct PassEdges {
 
   // A step's edges are [begin(step), its edges_end).
   int begin(int step) const { return step == 0 ? 0 : steps[step - 1].edges_end; }
+  // The step whose edges hold `edge`, of [0, num_edges): one of those from the step of its run's
+  // first edge to that of the next run's.
+  int step_of(int edge) const {
+    const size_t run = static_cast<size_t>(edge) / kEdgesPerEntry;
+    const int first = step_at_run[run];
+    const int last =
+        run + 1 < step_at_run.size() ? step_at_run[run + 1] : static_cast<int>(steps.size()) - 1;
+    const auto holds_earlier = [edge](const Step& step) { return step.edges_end <= edge; };
+    return static_cast<int>(
+        std::partition_point(steps.begin() + first, steps.begin() + last, holds_earlier) -
+        steps.begin());
+  }
+  // Calls visit(edge, step) for each edge of [first, end) in order.
+  template <class Visit> void for_each_edge(int first, int end, Visit&& visit) const {
+    if (first >= end)
+      return;
+    for (int s = step_of(first), e = first; e < end; ++s) {
+      for (const int step_end = std::min(end, steps[s].edges_end); e < step_end; ++e)
+        visit(e, s);
+    }
+  }
 };
 
 // Every block's timing inputs, in block order and pin order within a block: block b owns
@@ -56,14 +82,14 @@ template <class Step> struct PassEdges {
 // order, which is the order the slack count needs.
 struct TimingInputs {
   std::vector<int> begin;
-  std::vector<int> owner_position; // the block the input belongs to, by position
-  std::vector<int> slot;           // its pin-storage slot
-  std::vector<int> of_slot;        // per pin slot: the timing input written there, or -1
+  std::vector<int> slot;    // its pin-storage slot, which holds the block it belongs to
+  std::vector<int> of_slot; // per pin slot: the timing input written there, or -1
 };
 
 class TimingGraph {
 public:
-  TimingGraph(const Netlist& netlist, const ClockNets& is_clock);
+  // Large netlists are built on two threads of `pool` where it can lend one.
+  TimingGraph(const Netlist& netlist, const ClockNets& is_clock, ThreadPool* pool = nullptr);
   TimingGraph(const TimingGraph&) = delete;
   TimingGraph& operator=(const TimingGraph&) = delete;
 
@@ -87,11 +113,11 @@ public:
   // storage; a backward step's edges are its block's timing inputs.
   PassEdges<ForwardStep> forward;
   PassEdges<BackwardStep> backward;
-  // Per backward edge: kLaunchesBit when its driver launches (the bit of the connection kind,
-  // delay_model.h), kSinkBit when the driver is an initial sink.
+  // The fixed bits of a backward edge's code (connection_kinds.h): kLaunchesBit when its driver
+  // launches (the bit of the connection kind, delay_model.h), kSinkBit when the driver is an
+  // initial sink.
   static constexpr uint8_t kLaunchesBit = 2;
   static constexpr uint8_t kSinkBit = 4;
-  std::vector<uint8_t> backward_fixed_bits;
   // Blocks whose slacks wait for the end of the backward pass, in block order.
   std::vector<int> unsettled_blocks;
   // The forward queue would meet a block more often than its fan-in allows: an analysis fails.
@@ -113,10 +139,15 @@ public:
   int block_out_count(int block) const;
   // The block whose turn an edge of a pass belongs to.
   int forward_edge_driver(int edge) const {
-    return block_at_position[forward.steps[forward.step_of_edge[edge]].block];
+    return block_at_position[forward.steps[forward.step_of(edge)].block];
   }
   int backward_edge_sink(int edge) const {
-    return block_at_position[backward.steps[backward.step_of_edge[edge]].block];
+    return block_at_position[backward.steps[backward.step_of(edge)].block];
+  }
+  // The pin slot a forward edge of step s writes its arrival to. A net has one driver, so no two
+  // edges write one slot, and the pin arrivals are the forward edges' arrivals.
+  size_t forward_edge_slot(int edge, int s) const {
+    return static_cast<size_t>(forward.steps[s].first_slot) + (edge - forward.begin(s));
   }
 
 private:
@@ -126,14 +157,12 @@ private:
   void load_timing_inputs(std::vector<int>& input_driver);
   void load_forward_sweep();
   void place_blocks(const std::vector<int>& queue, const std::vector<uint8_t>& queued);
-  void load_backward_sweep(const std::vector<int>& input_driver);
+  void load_backward_sweep(const std::vector<int>& input_driver, std::vector<int>& turn_of_block);
   void mark_settled_steps(const std::vector<int>& turn_of_block,
-                          const std::vector<int>& input_driver);
+                          const std::vector<int>& input_driver, const std::vector<int>& writer);
   std::vector<int> driver_writing_slots() const;
   void name_blocks_by_position();
-  void load_input_owners();
-  void load_edge_maps();
-  void load_fixed_bits();
+  template <class Step> void load_edge_maps(PassEdges<Step>& pass);
   void pad_for_look_ahead();
   void release_spare_capacity();
   bool propagates(int block) const;

@@ -15,7 +15,6 @@ size_t chunks_for(size_t entries) {
 // Before the first analysis every block holds its allocation values; a source arrives at 0.
 TimingValues::TimingValues(const TimingGraph& graph)
     : records(graph.num_positions()), pin_arrival_time(graph.netlist.pin_storage.size(), 0.0f),
-      forward_edge_arrival(graph.forward.num_edges, 0.0f),
       input_slack(graph.inputs.slot.size(), -1.0f),
       edge_chunks(chunks_for(graph.forward.num_edges)), edge_chunk_stale(edge_chunks.size(), 1),
       slack_chunks(chunks_for(input_slack.size())), slack_chunk_stale(slack_chunks.size(), 1) {

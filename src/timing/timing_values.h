@@ -96,10 +96,11 @@ struct TimingValues {
   // Every value as it stands before the first analysis (timing_values.cpp).
   explicit TimingValues(const TimingGraph& graph);
 
-  std::vector<PositionRecord> records;     // by position
-  std::vector<float> pin_arrival_time;     // per pin slot
-  std::vector<float> forward_edge_arrival; // per forward edge
-  std::vector<float> input_slack;          // per timing input
+  std::vector<PositionRecord> records; // by position
+  // Per pin slot; a forward edge's candidate arrival is that of the slot it writes
+  // (TimingGraph::forward_edge_slot).
+  std::vector<float> pin_arrival_time;
+  std::vector<float> input_slack; // per timing input
   // Per connection of each pass, its kind (delay_model.h); a backward edge's code also holds
   // the graph's sink bit of its driver. `cluster_seen` is the clustering they describe, by block
   // (each position's record keeps its block's entry).

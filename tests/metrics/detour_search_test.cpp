@@ -27,10 +27,13 @@ std::vector<int> distinct_blocks(const Netlist& netlist, int net) {
 }
 
 // Every destination's distance and step, from both forms, for a search from the net's first
-// block towards the others in `destinations` order.
+// block towards the others in `destinations` order. The bucket form may walk a graph of the same
+// netlist whose links hold fewer pin bits.
 void expect_same_reaches(const MetricGraph& graph, int net, int limit,
-                         const std::vector<int>& destinations, int source) {
-  DetourSearch buckets(graph, limit, true), heap(graph, limit, false);
+                         const std::vector<int>& destinations, int source,
+                         const MetricGraph* bucket_graph = nullptr) {
+  DetourSearch buckets(bucket_graph != nullptr ? *bucket_graph : graph, limit, true);
+  DetourSearch heap(graph, limit, false);
   const std::vector<DetourReach> expected = heap.run(source, net, destinations);
   const std::vector<DetourReach>& actual = buckets.run(source, net, destinations);
   ASSERT_EQ(actual.size(), expected.size());
@@ -89,6 +92,9 @@ TEST(DetourSearch, EveryDestinationMatchesTheOneHeapOnRandomNetlists) {
   for (int round = 0; round < 200; ++round) {
     MetricNetlist r = random_metric_netlist(rng);
     MetricGraph graph(r.netlist);
+    // Every other round, the bucket form reads the pins of nets of three or more from beside the
+    // links, as it does for the largest nets of large netlists.
+    MetricGraph narrow(r.netlist, round % 2 == 0 ? 2 : 31);
     const int limit = limits[round % std::size(limits)];
     for (int net = 0; net < graph.num_nets(); ++net) {
       const std::vector<int> blocks = distinct_blocks(r.netlist, net);
@@ -97,7 +103,7 @@ TEST(DetourSearch, EveryDestinationMatchesTheOneHeapOnRandomNetlists) {
       std::vector<int> destinations(blocks.begin() + 1, blocks.end());
       std::shuffle(destinations.begin(), destinations.end(), rng);
       SCOPED_TRACE("round " + std::to_string(round) + ", net " + std::to_string(net));
-      expect_same_reaches(graph, net, limit, destinations, blocks[0]);
+      expect_same_reaches(graph, net, limit, destinations, blocks[0], &narrow);
       if (HasFailure())
         return;
     }

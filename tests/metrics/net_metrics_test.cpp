@@ -150,15 +150,26 @@ Netlist ring(int size, bool pad_on_first_net) {
 }
 
 TEST(NetMetrics, DestinationSettledInTheLastStepCountsAndIsReported) {
-  MetricFiles files = product_metrics(ring(1001, false), 2);
   std::string distances, hits;
   for (int i = 0; i < 1001; ++i) {
     std::string name = "r" + std::to_string(i);
     distances += name + "\t1000.000000\n";
     hits += name + "\t2\t1000.000000\t1000\tNon Pad Connected Net\n\n";
   }
-  expect_same_lines(files.distances, distances);
-  expect_same_lines(files.limit_hits, hits);
+  // On several workers each finds the entries of its own nets: they still come in net order.
+  for (int workers : {1, 4}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    MetricFiles files = product_metrics(ring(1001, false), 2, kDetourStepLimit, workers);
+    expect_same_lines(files.distances, distances);
+    expect_same_lines(files.limit_hits, hits);
+  }
+}
+
+TEST(NetMetrics, NetlistWithoutNetsWritesEmptyFiles) {
+  NetlistBuilder b(4);
+  MetricFiles files = product_metrics(b.build(), 4);
+  EXPECT_EQ(files.distances, "");
+  EXPECT_EQ(files.limit_hits, "");
 }
 
 TEST(NetMetrics, DestinationOneStepBeyondTheLimitIsUnreached) {
