@@ -41,8 +41,10 @@ ConnectionKinds::ConnectionKinds(const PassSubject& subject) : subject_(subject)
                                                    (graph.is_sink[u] ? TimingGraph::kSinkBit : 0));
   }
   values.cluster_seen.assign(graph.netlist.num_blocks(), kNeverSeen);
-  for (PositionRecord& record : values.records)
-    record.arrival.cluster = kNeverSeen;
+  for (ArrivalState& state : values.arrivals)
+    state.cluster = kNeverSeen;
+  for (RequiredState& state : values.requireds)
+    state.cluster = kNeverSeen;
 }
 
 void ConnectionKinds::refresh(std::span<const int> cluster_of_block, bool listing) {
@@ -65,7 +67,9 @@ void ConnectionKinds::refresh(std::span<const int> cluster_of_block, bool listin
     for (int b = first; b < end; ++b) {
       if (cluster_of_block[b] != values.cluster_seen[b]) {
         values.cluster_seen[b] = cluster_of_block[b];
-        values.records[subject_.graph.position_of_block[b]].arrival.cluster = cluster_of_block[b];
+        const int p = subject_.graph.position_of_block[b];
+        values.arrivals[p].cluster = cluster_of_block[b];
+        values.requireds[p].cluster = cluster_of_block[b];
         changed_blocks_.push_back(b);
       }
     }
@@ -79,8 +83,11 @@ void ConnectionKinds::refresh_all(std::span<const int> cluster_of_block) {
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
   std::copy(cluster_of_block.begin(), cluster_of_block.end(), values.cluster_seen.begin());
-  for (size_t p = 0; p < graph.num_positions(); ++p)
-    values.records[p].arrival.cluster = cluster_of_block[graph.block_at_position[p]];
+  for (size_t p = 0; p < graph.num_positions(); ++p) {
+    const int cluster = cluster_of_block[graph.block_at_position[p]];
+    values.arrivals[p].cluster = cluster;
+    values.requireds[p].cluster = cluster;
+  }
   graph.forward.for_each_edge(0, graph.forward.num_edges, [&](int e, int s) {
     const int driver = graph.block_at_position[graph.forward.steps[s].block];
     const int sink = graph.block_at_position[graph.forward.far_end[e]];
