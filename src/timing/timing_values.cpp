@@ -14,16 +14,18 @@ size_t chunks_for(size_t entries) {
 
 // Before the first analysis every block holds its allocation values; a source arrives at 0.
 TimingValues::TimingValues(const TimingGraph& graph)
-    : records(graph.num_positions()), pin_arrival_time(graph.netlist.pin_storage.size(), 0.0f),
+    : arrivals(graph.num_positions()), requireds(arrivals.size()),
+      smallest_slack(arrivals.size(), 0.0f),
+      pin_arrival_time(graph.netlist.pin_storage.size(), 0.0f),
       input_slack(graph.inputs.slot.size(), -1.0f),
       edge_chunks(chunks_for(graph.forward.num_edges)), edge_chunk_stale(edge_chunks.size(), 1),
       slack_chunks(chunks_for(input_slack.size())), slack_chunk_stale(slack_chunks.size(), 1) {
-  for (size_t p = 0; p < records.size(); ++p) {
+  for (size_t p = 0; p < arrivals.size(); ++p) {
     if (graph.is_source[graph.block_at_position[p]])
-      records[p].arrival.arrival_time = 0.0f;
+      arrivals[p].arrival_time = 0.0f;
   }
   for (PathCountMaxima* maxima : {&forward_most_paths, &backward_most_paths}) {
-    maxima->most.assign(chunks_for(records.size()), 0);
+    maxima->most.assign(chunks_for(arrivals.size()), 0);
     maxima->stale.assign(maxima->most.size(), 1);
   }
 }
