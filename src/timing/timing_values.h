@@ -93,7 +93,9 @@ struct TimingValues {
   // Every value as it stands before the first analysis (timing_values.cpp).
   explicit TimingValues(const TimingGraph& graph);
 
-  // By position.
+  // By position. The two record arrays, which a sweep reaches at random, are asked for 2 MB
+  // pages where the system gives them: a million positions' records span thousands of ordinary
+  // pages, and the far ends' lookups would otherwise often miss the address cache as well.
   std::vector<ArrivalState> arrivals;
   std::vector<RequiredState> requireds;
   std::vector<float> smallest_slack; // the smallest slack of the block's inputs
