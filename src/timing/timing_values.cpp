@@ -14,20 +14,22 @@ size_t chunks_for(size_t entries) {
 // The advice holds only for pages not yet touched, so it comes before the values are filled.
 // (An array of its own huge pages would start on a 2 MB boundary, and two such arrays read at
 // the same index would then meet in the same cache sets.)
-template <class Array> void fill_on_huge_pages(Array& array, size_t size) {
+template <class Array, class Value = typename Array::value_type>
+void fill_on_huge_pages(Array& array, size_t size, const Value& value = Value()) {
   array.reserve(size);
   advise_huge_pages(array.data(), size * sizeof(array[0]));
-  array.resize(size);
+  array.resize(size, value);
 }
 
 } // namespace
 
 // Before the first analysis every block holds its allocation values; a source arrives at 0.
 TimingValues::TimingValues(const TimingGraph& graph)
-    : pin_arrival_time(graph.netlist.pin_storage.size(), 0.0f),
-      input_slack(graph.inputs.slot.size(), -1.0f),
-      edge_chunks(chunks_for(graph.forward.num_edges)), edge_chunk_stale(edge_chunks.size(), 1),
-      slack_chunks(chunks_for(input_slack.size())), slack_chunk_stale(slack_chunks.size(), 1) {
+    : edge_chunks(chunks_for(graph.forward.num_edges)), edge_chunk_stale(edge_chunks.size(), 1),
+      slack_chunks(chunks_for(graph.inputs.slot.size())),
+      slack_chunk_stale(slack_chunks.size(), 1) {
+  fill_on_huge_pages(pin_arrival_time, graph.netlist.pin_storage.size(), 0.0f);
+  fill_on_huge_pages(input_slack, graph.inputs.slot.size(), -1.0f);
   fill_on_huge_pages(arrivals, graph.num_positions());
   fill_on_huge_pages(requireds, graph.num_positions());
   smallest_slack.assign(graph.num_positions(), 0.0f);
