@@ -13,7 +13,6 @@ void prefetch_attraction(const ClusterRun& run, int block) {
   const ClusterState& state = run.state;
   const Block& b = run.netlist.blocks[block];
   int last = state.lut_size();
-  state.prefetch_pin_indices(block);
   for (int i = 0; i <= last; ++i) {
     if (b.nets[i] != OPEN)
       state.prefetch_net(b.nets[i]);

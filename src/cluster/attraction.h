@@ -14,7 +14,6 @@ constexpr int NOT_MARKED = -10000;
 
 struct alignas(32) Attraction {
   // Bits of `flags`.
-  static constexpr uint8_t kUnclustered = 1; // a logic block in no cluster yet
   // On some net that has been entered lazily in this run: only such a block can be a lazy sink,
   // so the others need not look for their pin on the lazy net.
   static constexpr uint8_t kOnLazyNet = 2;

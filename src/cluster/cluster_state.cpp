@@ -57,7 +57,7 @@ ClusterState::ClusterState(const Netlist& netlist, const ClockNets& is_clock,
   init_block_arrays();
   check_first_clusterable_block(netlist, first_clusterable_block_, console);
   init_net_arrays(arch.cluster_size);
-  init_attracted_pins();
+  init_unclustered_counts();
   // Only now that the logic blocks are known to follow the pads: num_ext_inputs ends the run on
   // anything else.
   for (int b = first_clusterable_block_; b < netlist.num_blocks(); ++b) {
@@ -71,6 +71,7 @@ void ClusterState::init_block_arrays() {
   const Netlist& netlist = *netlist_;
   int num_blocks = netlist.num_blocks();
   cluster_of_block_.assign(num_blocks, PAD_CLUSTER);
+  unclustered_bits_.assign((static_cast<size_t>(num_blocks) + 63) / 64, 0);
   attraction_.assign(num_blocks, {});
   for (int b = 0; b < num_blocks; ++b) {
     if (!is_logic_block(netlist.blocks[b].type))
@@ -84,15 +85,12 @@ void ClusterState::init_block_arrays() {
 void ClusterState::init_net_arrays(int cluster_size) {
   const Netlist& netlist = *netlist_;
   int num_nets = netlist.num_nets();
-  num_pins_of_net_in_cluster_.assign(num_nets, 0);
-  clusters_spanned_.assign(num_nets, 0);
-  net_output_in_cluster_.assign(num_nets, 0);
-  net_output_feeds_driving_block_input_.assign(num_nets, 0);
+  nets_.assign(num_nets, {});
   for (int n = 0; n < num_nets; ++n) {
     std::span<const int> pins = netlist.pins(n);
     for (size_t k = 1; k < pins.size(); ++k) {
       if (pins[k] == pins[0]) {
-        net_output_feeds_driving_block_input_[n] = 1;
+        nets_[n].feeds_driver = 1;
         break;
       }
     }
@@ -102,42 +100,35 @@ void ClusterState::init_net_arrays(int cluster_size) {
   cluster_members_.assign(cluster_size, OPEN);
 }
 
-// Pin indices of every logic block on its nets, and the unclustered count of every net, over the
-// pins that attraction visits: all but the driver of a net that feeds its own driver (the driver
-// is met among the sinks then).
-void ClusterState::init_attracted_pins() {
-  const Netlist& netlist = *netlist_;
-  int pins_per_block = netlist.lut_size + 2;
-  attracted_pin_.assign(static_cast<size_t>(netlist.num_blocks()) * pins_per_block, -1);
-  unclustered_on_net_.assign(netlist.num_nets(), 0);
-  for (int n = 0; n < netlist.num_nets(); ++n) {
-    std::span<const int> pins = netlist.pins(n);
-    size_t first = net_output_feeds_driving_block_input_[n] ? 1 : 0;
-    for (size_t k = first; k < pins.size(); ++k) {
-      int u = pins[k];
-      if (!is_unclustered(u))
-        continue; // pads are never attracted
-      ++unclustered_on_net_[n];
-      const Block& block = netlist.blocks[u];
-      for (int i = k == 0 ? 0 : 1; i < pins_per_block; ++i) {
-        if (block.nets[i] == n) {
-          attracted_pin_[static_cast<size_t>(u) * pins_per_block + i] = int(k);
-          break;
-        }
-      }
-    }
+// The unclustered count of every net, over the pins that attraction visits: all but the driver
+// of a net that feeds its own driver (the driver is met among the sinks then).
+void ClusterState::init_unclustered_counts() {
+  for (int b = 0; b < netlist_->num_blocks(); ++b) {
+    if (is_unclustered(b))
+      count_unclustered(b, +1);
   }
 }
 
-// `cluster_of_block` of the block has left (delta -1) or returned to (delta +1) UNCLUSTERED.
+// `cluster_of_block` of the block has left (delta -1) or returned to (delta +1) UNCLUSTERED. A
+// block lies on each of its nets once (a net on two of its pins is its output feeding one of its
+// inputs, checked before), so each pin counts, but for its output on a net that feeds back.
 void ClusterState::count_unclustered(int block, int delta) {
   const Block& b = netlist_->blocks[block];
+  int out = b.nets[0];
+  if (out != OPEN && !nets_[out].feeds_driver)
+    nets_[out].unclustered += delta;
   int pins_per_block = lut_size() + 2;
-  const int* pin_index = attracted_pin_.data() + static_cast<size_t>(block) * pins_per_block;
-  for (int i = 0; i < pins_per_block; ++i) {
-    if (b.nets[i] != OPEN && pin_index[i] >= 0)
-      unclustered_on_net_[b.nets[i]] += delta;
+  for (int i = 1; i < pins_per_block; ++i) {
+    if (b.nets[i] != OPEN)
+      nets_[b.nets[i]].unclustered += delta;
   }
+}
+
+std::vector<int> ClusterState::clusters_spanned_by_every_net() const {
+  std::vector<int> spanned(nets_.size());
+  for (size_t n = 0; n < nets_.size(); ++n)
+    spanned[n] = nets_[n].clusters_spanned;
+  return spanned;
 }
 
 void ClusterState::add_block(int block, int cluster_index, bool tentative) {
@@ -150,14 +141,15 @@ void ClusterState::add_block(int block, int cluster_index, bool tentative) {
 }
 
 void ClusterState::add_pin(int net, bool is_output) {
-  if (num_pins_of_net_in_cluster_[net] == 0) {
+  NetCounts& counts = nets_[net];
+  if (counts.pins_in_cluster == 0) {
     marked_nets_.push_back(net);
     if ((*is_clock_)[net])
       cluster_clock_nets_.push_back(net);
   }
-  ++num_pins_of_net_in_cluster_[net];
+  ++counts.pins_in_cluster;
   if (is_output)
-    net_output_in_cluster_[net] = 1;
+    counts.output_in_cluster = 1;
 }
 
 void ClusterState::take_back_last() {
@@ -185,8 +177,8 @@ void ClusterState::reset() {
   }
   marked_blocks_.clear();
   for (int n : marked_nets_) {
-    num_pins_of_net_in_cluster_[n] = 0;
-    net_output_in_cluster_[n] = 0;
+    nets_[n].pins_in_cluster = 0;
+    nets_[n].output_in_cluster = 0;
   }
   marked_nets_.clear();
   cluster_clock_nets_.clear();

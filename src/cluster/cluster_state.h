@@ -20,13 +20,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "cluster/attraction.h"
 #include "cluster/cluster_events.h"
 #include "cluster/cluster_params.h"
 #include "cluster/gain_weights.h"
+#include "cluster/pin_index_table.h"
 #include "netlist/architecture.h"
 #include "netlist/cluster_map.h"
 #include "netlist/netlist.h"
@@ -85,7 +86,7 @@ public:
   std::span<const int> cluster_of_block() const { return cluster_of_block_; }
   int cluster_of_block(int block) const { return cluster_of_block_[block]; }
   bool is_unclustered(int block) const {
-    return (attraction_[block].flags & Attraction::kUnclustered) != 0;
+    return (unclustered_bits_[static_cast<size_t>(block) >> 6] >> (block & 63) & 1) != 0;
   }
   int num_ext_inputs(int block) const { return attraction_[block].num_ext_inputs; } // logic only
   float gain(int block) const { return attraction_[block].gain; }
@@ -102,25 +103,20 @@ public:
   bool is_marked(int block) const { return attraction_[block].sharinggain != NOT_MARKED; }
   // Where the literal list of marked blocks would hold the block (see attraction_order).
   long long mark_order(int block) const { return attraction_[block].mark_order; }
-  // The block's pin index on the net, counting the net's pins from the first one that
-  // attraction visits; -1 if the block is not on it.
-  int attracted_pin(int block, int net) const;
   // A lazy sink of the lazy net: unclustered, unmarked and on that net.
   bool is_lazy(int block) const;
 
   // Per net, for the cluster under construction.
-  int num_pins_of_net_in_cluster(int net) const { return num_pins_of_net_in_cluster_[net]; }
-  bool net_output_in_cluster(int net) const { return net_output_in_cluster_[net] != 0; }
+  int num_pins_of_net_in_cluster(int net) const { return nets_[net].pins_in_cluster; }
+  bool net_output_in_cluster(int net) const { return nets_[net].output_in_cluster != 0; }
   // Fixed for the run: the net's driver is also among its sinks.
-  bool net_output_feeds_driving_block_input(int net) const {
-    return net_output_feeds_driving_block_input_[net] != 0;
-  }
+  bool net_output_feeds_driving_block_input(int net) const { return nets_[net].feeds_driver != 0; }
   // Unclustered logic blocks among the pins of the net that attraction visits.
-  int unclustered_on_net(int net) const { return unclustered_on_net_[net]; }
+  int unclustered_on_net(int net) const { return nets_[net].unclustered; }
   // Over the run: the clusters the net has entered through a pin that carries attraction. Never
   // lowered, also not when hill climbing takes a block back; 0 for a net handled as global.
-  int clusters_spanned(int net) const { return clusters_spanned_[net]; }
-  std::span<const int> clusters_spanned() const { return clusters_spanned_; }
+  int clusters_spanned(int net) const { return nets_[net].clusters_spanned; }
+  std::vector<int> clusters_spanned_by_every_net() const;
 
   // The cluster under construction.
   std::span<const int> marked_nets() const { return marked_nets_; }     // in order of first pin
@@ -138,17 +134,11 @@ public:
   // Starts loading what attraction will read of the net or the block, so that the loads of
   // several overlap.
   void prefetch_net(int net) const {
-    __builtin_prefetch(&num_pins_of_net_in_cluster_[net]);
-    __builtin_prefetch(&unclustered_on_net_[net]);
-    __builtin_prefetch(&clusters_spanned_[net]);
+    __builtin_prefetch(&nets_[net]);
     // The fields read here may lie on the line after the record's first.
     const Net& record = netlist_->nets[net];
     __builtin_prefetch(&record.num_pins);
     __builtin_prefetch(&record.density);
-  }
-  // The joining block's pin indices, which its count of unclustered blocks per net reads.
-  void prefetch_pin_indices(int block) const {
-    __builtin_prefetch(attracted_pin_.data() + static_cast<size_t>(block) * (lut_size() + 2));
   }
   void prefetch_block(int block) const { __builtin_prefetch(&attraction_[block]); }
   // The net's pin list, once its record has arrived.
@@ -207,7 +197,7 @@ private:
                       Console& console);
   void init_block_arrays();
   void init_net_arrays(int cluster_size);
-  void init_attracted_pins();
+  void init_unclustered_counts();
   void count_unclustered(int block, int delta);
   void materialize_lazy_sink(int block);
   void materialize_all_lazy();
@@ -224,25 +214,30 @@ private:
 
   // Per block.
   std::vector<int> cluster_of_block_;
-  // `flags` repeats whether `cluster_of_block_` (which the timing analysis reads as a whole) is
-  // UNCLUSTERED, for the tests made block by block.
+  // One bit per block repeats whether `cluster_of_block_` (which the timing analysis reads as a
+  // whole) is UNCLUSTERED, for the tests made block by block: a net entering a cluster meets
+  // mostly clustered blocks, and the bits of all blocks stay in cache where their records would
+  // not.
   void set_cluster(int block, int cluster) {
     cluster_of_block_[block] = cluster;
-    uint8_t& flags = attraction_[block].flags;
-    flags = static_cast<uint8_t>(cluster == UNCLUSTERED ? flags | Attraction::kUnclustered
-                                                        : flags & ~Attraction::kUnclustered);
+    uint64_t bit = uint64_t{1} << (block & 63);
+    uint64_t& word = unclustered_bits_[static_cast<size_t>(block) >> 6];
+    word = cluster == UNCLUSTERED ? word | bit : word & ~bit;
   }
+  std::vector<uint64_t> unclustered_bits_;
   std::vector<Attraction> attraction_;
-  // Per block and pin position: the pin index of the block on that pin's net, counting the net's
-  // pins from the first one that attraction visits.
-  std::vector<int> attracted_pin_;
 
   // Per net.
-  std::vector<int> num_pins_of_net_in_cluster_;
-  std::vector<uint8_t> net_output_in_cluster_;
-  std::vector<uint8_t> net_output_feeds_driving_block_input_;
-  std::vector<int> unclustered_on_net_;
-  std::vector<int> clusters_spanned_;
+  // What the clustering keeps of a net, side by side: a pin joining the cluster reads and writes
+  // most of it at once.
+  struct alignas(16) NetCounts {
+    int pins_in_cluster = 0;  // of the cluster under construction
+    int unclustered = 0;      // unclustered logic blocks among the pins attraction visits
+    int clusters_spanned = 0; // over the run
+    uint8_t output_in_cluster = 0;
+    uint8_t feeds_driver = 0; // fixed: the driver is among the net's sinks too
+  };
+  std::vector<NetCounts> nets_;
 
   // The cluster under construction.
   std::vector<int> marked_nets_;
@@ -256,8 +251,10 @@ private:
   // Unmarked blocks that were given connection or timing attraction anyway; a later marking
   // must take these values into account.
   std::vector<int> leftover_blocks_;
-  // Nets whose sinks have had `on_lazy_net` set; few nets are ever entered lazily.
-  std::unordered_set<int> nets_noted_lazy_;
+  // The logic blocks of every net entered lazily so far, with their pin indices: few of the nets
+  // are ever entered lazily. `lazy_pins_` is the lazy net's, while there is one.
+  std::unordered_map<int, PinIndexTable> pins_of_lazy_nets_;
+  const PinIndexTable* lazy_pins_ = nullptr;
 };
 
 } // namespace ploxen

@@ -4,6 +4,7 @@
 
 #include "cluster/gain_mode.h"
 #include "cluster/gain_mode_registry.h"
+#include "cluster/unclustered_pins.h"
 
 namespace ploxen {
 
@@ -31,19 +32,8 @@ float ClusterState::first_attraction_gain(double weight, double own) const {
   return static_cast<float>(mode_->combine(weights_, partial_gains(a)));
 }
 
-int ClusterState::attracted_pin(int block, int net) const {
-  const Block& b = netlist_->blocks[block];
-  int pins_per_block = lut_size() + 2;
-  const int* pin_index = attracted_pin_.data() + static_cast<size_t>(block) * pins_per_block;
-  for (int i = 0; i < pins_per_block; ++i) {
-    if (b.nets[i] == net && pin_index[i] >= 0)
-      return pin_index[i];
-  }
-  return -1;
-}
-
 int ClusterState::enter_net(int net) {
-  if (++clusters_spanned_[net] == 1)
+  if (++nets_[net].clusters_spanned == 1)
     events_->net_entered_first_cluster(*this, net);
   return ++net_entries_;
 }
@@ -68,21 +58,25 @@ void ClusterState::attract(int block, int net, double weight, double own) {
 
 bool ClusterState::is_lazy(int block) const {
   const Attraction& a = attraction_[block];
-  return lazy_.net != OPEN && (a.flags & Attraction::kOnLazyNet) != 0 &&
-         (a.flags & Attraction::kUnclustered) != 0 && a.sharinggain == NOT_MARKED &&
-         attracted_pin(block, lazy_.net) >= 0;
+  return lazy_.net != OPEN && (a.flags & Attraction::kOnLazyNet) != 0 && is_unclustered(block) &&
+         a.sharinggain == NOT_MARKED && lazy_pins_->find(block) >= 0;
 }
 
 // Once per net over the run, however often it is entered lazily.
 void ClusterState::note_sinks_of_lazy_net(int net) {
-  if (!nets_noted_lazy_.insert(net).second)
+  auto [it, is_new] = pins_of_lazy_nets_.try_emplace(net);
+  lazy_pins_ = &it->second;
+  if (!is_new)
     return;
-  for (int u : netlist_->pins(net))
+  std::span<const int> pins = netlist_->pins(net);
+  it->second.build(pins, nets_[net].feeds_driver ? 1 : 0,
+                   [&](int u) { return cluster_of_block_[u] != PAD_CLUSTER; });
+  for (int u : pins)
     attraction_[u].flags |= Attraction::kOnLazyNet;
 }
 
 void ClusterState::materialize_lazy_sink(int block) {
-  int pin_index = attracted_pin(block, lazy_.net);
+  int pin_index = lazy_pins_->find(block);
   marked_blocks_.push_back(block);
   --num_lazy_marked_;
   Attraction& a = attraction_[block];
@@ -105,10 +99,11 @@ bool ClusterState::materialize(int block) {
 // Every lazy sink of the lazy net is materialized, and the net stops being lazy.
 void ClusterState::materialize_all_lazy() {
   int net = lazy_.net;
-  std::span<const int> pins = netlist_->pins(net);
-  for (size_t k = net_output_feeds_driving_block_input_[net] ? 1 : 0; k < pins.size(); ++k) {
-    int u = pins[k];
-    if (is_unclustered(u) && !is_marked(u))
+  UnclusteredPins unclustered(*this, net, nets_[net].feeds_driver ? 1 : 0);
+  size_t k;
+  int u;
+  while (unclustered.next(k, u)) {
+    if (!is_marked(u))
       materialize_lazy_sink(u);
   }
   lazy_.net = OPEN;
@@ -122,7 +117,7 @@ void ClusterState::enter_lazily(int net, double weight, double own, int entry) {
   size_t num_marked = marked_blocks_.size();
   for (size_t m = 0; m < num_marked; ++m) {
     int u = marked_blocks_[m];
-    if (is_unclustered(u) && attracted_pin(u, net) >= 0) {
+    if (is_unclustered(u) && lazy_pins_->find(u) >= 0) {
       attract(u, net, weight, own);
       ++visited;
     }
@@ -131,7 +126,7 @@ void ClusterState::enter_lazily(int net, double weight, double own, int entry) {
     int u = leftover_blocks_[m];
     if (!is_unclustered(u) || is_marked(u))
       continue;
-    int pin_index = attracted_pin(u, net);
+    int pin_index = lazy_pins_->find(u);
     if (pin_index < 0)
       continue;
     mark(u, net, weight, own, entry, pin_index);
@@ -143,7 +138,7 @@ void ClusterState::enter_lazily(int net, double weight, double own, int entry) {
   lazy_.entry = entry;
   lazy_.gain = first_attraction_gain(weight, own);
   ++lazy_.epoch;
-  num_lazy_marked_ = unclustered_on_net_[net] - visited;
+  num_lazy_marked_ = nets_[net].unclustered - visited;
   events_->net_entered_lazily(*this);
 }
 

@@ -161,6 +161,20 @@ private:
   Progress progress_{run_.console, "Clustering", run_.netlist.num_logic_blocks()};
 };
 
+// The cluster map of the finished clustering, checked against the limits.
+ClusterResult checked_result(const Netlist& netlist, const ArchitectureParams& arch,
+                             const ClockNets& is_clock, const ClusterState& state, int num_clusters,
+                             Console& console) {
+  ClusterResult result;
+  result.clusters = build_cluster_map(netlist, state.cluster_of_block(), num_clusters,
+                                      arch.cluster_size, console);
+  result.statistics = check_clustering(netlist, result.clusters, arch, is_clock, console);
+  std::span<const int> cluster_of_block = state.cluster_of_block();
+  result.cluster_of_block.assign(cluster_of_block.begin(), cluster_of_block.end());
+  result.clusters_spanned = state.clusters_spanned_by_every_net();
+  return result;
+}
+
 } // namespace
 
 ClusterState start_clustering(const Netlist& netlist, const ArchitectureParams& arch,
@@ -181,18 +195,29 @@ ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& 
   ClusterRun run{netlist, arch, params, is_clock, console, state, search, timing.get()};
   Clusterer clusterer(run, delays, reports);
   clusterer.cluster_all();
-  ClusterResult result;
+  AnalysisCounts counts;
   if (timing)
-    result.timing_counts = timing->analysis_counts();
+    counts = timing->analysis_counts();
+  // The analysis is gone before the clusters are checked: its memory is not needed there.
   timing.reset();
+  ClusterResult result =
+      checked_result(netlist, arch, is_clock, state, clusterer.num_clusters(), console);
+  result.timing_counts = counts;
+  return result;
+}
 
-  result.clusters = build_cluster_map(netlist, state.cluster_of_block(), clusterer.num_clusters(),
-                                      arch.cluster_size, console);
-  result.statistics = check_clustering(netlist, result.clusters, arch, is_clock, console);
-  std::span<const int> cluster_of_block = state.cluster_of_block();
-  result.cluster_of_block.assign(cluster_of_block.begin(), cluster_of_block.end());
-  std::span<const int> clusters_spanned = state.clusters_spanned();
-  result.clusters_spanned.assign(clusters_spanned.begin(), clusters_spanned.end());
+ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& arch,
+                              const ClusterParams& params, const TimingDelays& delays,
+                              const ClockNets& is_clock, ClusterState& state,
+                              CandidateSearch& search, TimingAnalysis* timing,
+                              TimingReports* reports, Console& console) {
+  ClusterRun run{netlist, arch, params, is_clock, console, state, search, timing};
+  Clusterer clusterer(run, delays, reports);
+  clusterer.cluster_all();
+  ClusterResult result =
+      checked_result(netlist, arch, is_clock, state, clusterer.num_clusters(), console);
+  if (timing != nullptr)
+    result.timing_counts = timing->analysis_counts();
   return result;
 }
 

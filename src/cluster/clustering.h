@@ -16,6 +16,8 @@
 
 namespace ploxen {
 
+class TimingAnalysis;
+
 // What the clustering leaves: each block's cluster (PAD_CLUSTER for pads), the clusters' members,
 // the statistics of the recount that checked them, and per net the clusters it entered (which the
 // output statistics read).
@@ -40,5 +42,13 @@ ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& 
                               const ClusterParams& params, const TimingDelays& delays,
                               const ClockNets& is_clock, ClusterState& state,
                               CandidateSearch& search, TimingReports* reports, Console& console);
+
+// The same with the analysis given (null exactly when the run is not timing-driven), so that a
+// caller can watch what the clustering asks of it.
+ClusterResult cluster_netlist(const Netlist& netlist, const ArchitectureParams& arch,
+                              const ClusterParams& params, const TimingDelays& delays,
+                              const ClockNets& is_clock, ClusterState& state,
+                              CandidateSearch& search, TimingAnalysis* timing,
+                              TimingReports* reports, Console& console);
 
 } // namespace ploxen

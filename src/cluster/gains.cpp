@@ -2,6 +2,7 @@
 
 #include "cluster/candidate_search.h"
 #include "cluster/gain_mode.h"
+#include "cluster/unclustered_pins.h"
 
 namespace ploxen {
 
@@ -48,15 +49,11 @@ void attract_blocks_on_entering_net(ClusterRun& run, int net, int pin) {
     state.enter_lazily(net, weight, own, entry);
     return;
   }
-  std::span<const int> pins = run.netlist.pins(net);
   bool any_lazy = state.lazy().net != OPEN;
-  constexpr size_t AHEAD = 4; // pins whose blocks are being loaded meanwhile
-  for (size_t k = first_attracted_pin(state, net); k < pins.size(); ++k) {
-    if (k + AHEAD < pins.size())
-      state.prefetch_block(pins[k + AHEAD]);
-    int u = pins[k];
-    if (!state.is_unclustered(u))
-      continue;
+  UnclusteredPins unclustered(state, net, first_attracted_pin(state, net));
+  size_t k;
+  int u;
+  while (unclustered.next(k, u)) {
     if (state.is_marked(u) || (any_lazy && state.materialize(u))) {
       state.attract(u, net, weight, own);
     } else {
@@ -76,11 +73,12 @@ void add_connection_gain(ClusterRun& run, int net, int pin) {
       state.raise_connection_gain(driver);
     return;
   }
-  for (size_t k = 1; k < pins.size(); ++k) {
-    int u = pins[k];
-    if (state.is_unclustered(u))
-      state.raise_connection_gain(u);
-  }
+  // The driver has joined, so every unclustered block that the net counts is a sink.
+  UnclusteredPins unclustered(state, net, 1);
+  size_t k;
+  int u;
+  while (unclustered.next(k, u))
+    state.raise_connection_gain(u);
 }
 
 } // namespace
@@ -112,12 +110,11 @@ void update_length_gain_values(ClusterRun& run, int net, int block, int pin) {
   std::span<const int> pins = run.netlist.pins(net);
   if (pin == 0) {
     // The block drives the net: each unclustered sink is valued at its own pin.
-    for (size_t k = first_attracted_pin(state, net); k < pins.size(); ++k) {
-      int u = pins[k];
-      if (!state.is_unclustered(u))
-        continue;
+    UnclusteredPins unclustered(state, net, first_attracted_pin(state, net));
+    size_t k;
+    int u;
+    while (unclustered.next(k, u))
       state.raise_length_gain(u, run.timing->get_net_pin_backward_criticality(net, int(k)));
-    }
     return;
   }
   // The block is a sink: the connection from the unclustered driver is valued at the block's pin.

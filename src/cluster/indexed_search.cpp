@@ -34,6 +34,7 @@ void IndexedCandidateSearch::start(const ClusterState& state) {
   clock_of_.assign(num_blocks, OPEN);
   for (int b = state.first_clusterable_block(); b < num_blocks; ++b) {
     clock_of_[b] = netlist_.clock_net(b);
+    ranks_[b].clock_net = clock_of_[b];
   }
   by_gain_.init(lut_size_ + 2, netlist_.num_nets(), clock_of_);
   gain_full_scan_ = false;
@@ -106,9 +107,8 @@ void IndexedCandidateSearch::gains_recomputed(const ClusterState& state,
 }
 
 void IndexedCandidateSearch::block_clustered(const ClusterState& state, int block, bool tentative) {
+  // Its entries are dropped as they reach the top: a clustered block is no candidate.
   current_cluster_ = state.cluster_of_block(block);
-  ++ranks_[block].gain_stamp;
-  ++ranks_[block].hill_stamp;
   if (!tentative)
     lists_.retire(block);
 }
@@ -156,14 +156,13 @@ IndexedCandidateSearch::best_fitting(ClassedHeaps<Value>& heaps, const ClusterSt
 }
 
 void IndexedCandidateSearch::rank_by_gain(const ClusterState& state, int block, bool ordered) {
-  uint32_t stamp = ++ranks_[block].gain_stamp;
   float gain = state.gain(block);
   if (!(gain > GAIN_SEARCH_START))
     return; // can never win, NaN included
-  int needed =
-      state.is_marked(block) ? ranks_[block].inputs_needed : ranks_[block].base_inputs_needed;
+  const BlockRank& rank = ranks_[block];
+  int needed = state.is_marked(block) ? rank.inputs_needed : rank.base_inputs_needed;
   long long position = gain_full_scan_ ? block : state.mark_order(block);
-  by_gain_.add(needed + 1, {gain, position, block, stamp}, ordered);
+  by_gain_.add(needed + 1, {gain, block, position}, rank.clock_net, ordered);
 }
 
 void IndexedCandidateSearch::rebuild_gain_ranking(const ClusterState& state) {
@@ -190,7 +189,7 @@ int IndexedCandidateSearch::best_by_gain(const ClusterState& state, int inputs_l
   if (last_bucket < 0)
     return OPEN;
   auto live = [&](const RankedEntry<float>& entry) {
-    return entry.stamp == ranks_[entry.block].gain_stamp && state.is_unclustered(entry.block);
+    return state.is_unclustered(entry.block) && entry.value == state.gain(entry.block);
   };
   const RankedEntry<float>* best = best_fitting(by_gain_, state, last_bucket, clocks_left, live);
   RankedEntry<float> lazy_entry;
@@ -200,7 +199,7 @@ int IndexedCandidateSearch::best_by_gain(const ClusterState& state, int inputs_l
     auto [key, block] = best_lazy(state, max_ext_inputs, clocks_left, full, false);
     if (block != OPEN) {
       long long position = full ? key : attraction_order(state.lazy().entry, int(key));
-      lazy_entry = {state.lazy().gain, position, block, 0};
+      lazy_entry = {state.lazy().gain, block, position};
       best = better_entry<float>(best, &lazy_entry);
     }
   }
@@ -210,7 +209,7 @@ int IndexedCandidateSearch::best_by_gain(const ClusterState& state, int inputs_l
   if (full && (best == nullptr || !(best->value > 0.0f))) {
     int block = best_unattracted(state, inputs_left, clocks_left);
     if (block != OPEN) {
-      unattracted_entry = {0.0f, block, block, 0};
+      unattracted_entry = {0.0f, block, block};
       best = better_entry<float>(best, &unattracted_entry);
     }
   }
@@ -218,12 +217,11 @@ int IndexedCandidateSearch::best_by_gain(const ClusterState& state, int inputs_l
 }
 
 void IndexedCandidateSearch::rank_by_hillgain(const ClusterState& state, int block, bool ordered) {
-  uint32_t stamp = ++ranks_[block].hill_stamp;
   int hillgain = state.hillgain(block);
   if (hillgain <= HILLGAIN_SEARCH_START)
     return;
   long long position = hill_full_scan_ ? block : state.mark_order(block);
-  by_hillgain_.add(0, {hillgain, position, block, stamp}, ordered);
+  by_hillgain_.add(0, {hillgain, block, position}, ranks_[block].clock_net, ordered);
 }
 
 void IndexedCandidateSearch::rebuild_hillgain_ranking(const ClusterState& state, bool full) {
@@ -245,7 +243,7 @@ int IndexedCandidateSearch::best_by_hillgain(const ClusterState& state, int cloc
   if (!hill_ranked_ || hill_full_scan_ != full)
     rebuild_hillgain_ranking(state, full);
   auto live = [&](const RankedEntry<int>& entry) {
-    return entry.stamp == ranks_[entry.block].hill_stamp && state.is_unclustered(entry.block);
+    return state.is_unclustered(entry.block) && entry.value == state.hillgain(entry.block);
   };
   const RankedEntry<int>* best = best_fitting(by_hillgain_, state, 0, clocks_left, live);
   RankedEntry<int> lazy_entry;
@@ -253,7 +251,7 @@ int IndexedCandidateSearch::best_by_hillgain(const ClusterState& state, int cloc
     auto [key, block] = best_lazy(state, lut_size_, clocks_left, full, true);
     if (block != OPEN) {
       long long position = full ? key : attraction_order(state.lazy().entry, int(key));
-      lazy_entry = {1 - state.num_ext_inputs(block), position, block, 0};
+      lazy_entry = {1 - state.num_ext_inputs(block), block, position};
       best = better_entry<int>(best, &lazy_entry);
     }
   }

@@ -100,9 +100,8 @@ private:
   std::vector<int> clock_of_; // clock net of every logic block, OPEN for none
   int high_fanout_threshold_;
   // What the searches keep of a block, side by side: a ranking reads most of it at once.
-  struct alignas(16) BlockRank {
-    uint32_t gain_stamp = 0; // of the block's live entry in `by_gain_`
-    uint32_t hill_stamp = 0; // of the block's live entry in `by_hillgain_`
+  struct BlockRank {
+    int clock_net = OPEN; // repeats `clock_of_`, beside what a ranking reads anyway
     // Inputs the block would add to the cluster (see new_inputs_needed), kept up to date for the
     // marked blocks as their nets enter; `base_inputs_needed` is the value before any does. At
     // most a LUT's pins, so a byte holds them.

@@ -1,8 +1,9 @@
 // Max-heaps of candidate blocks ranked by (value descending, scan position ascending), the order
 // in which a best-value scan that accepts only strictly better values picks its winner.
 //
-// Entries are never updated in place: a block whose value changes gets a new entry with a new
-// stamp, and entries whose stamp is no longer the block's are dropped when they reach the top.
+// Entries are never updated in place: a block whose value changes gets a new entry, and entries
+// whose value is no longer the block's are dropped when they reach the top. An older entry that
+// holds the block's value again ranks as its newest one does, so it may stay.
 #pragma once
 
 #include <algorithm>
@@ -16,9 +17,8 @@ namespace ploxen {
 
 template <class Value> struct RankedEntry {
   Value value;
-  long long position; // where the literal scan would meet the block
   int block;
-  uint32_t stamp;
+  long long position; // where the literal scan would meet the block
 };
 
 template <class Value> bool ranks_above(const RankedEntry<Value>& a, const RankedEntry<Value>& b) {
@@ -95,9 +95,10 @@ public:
     classes_built_ = false;
   }
 
-  // With `ordered` false the heaps must be heapified (heapify_all) before the next query.
-  void add(int bucket, const RankedEntry<Value>& entry, bool ordered = true) {
-    int slot = slot_for(clock_of_block_[entry.block]);
+  // `clock_net` is the block's (its caller has it at hand: a look-up here would often miss the
+  // cache). With `ordered` false the heaps must be heapified (heapify_all) before the next query.
+  void add(int bucket, const RankedEntry<Value>& entry, int clock_net, bool ordered = true) {
+    int slot = slot_for(clock_net);
     if (ordered) {
       all_[bucket].push(entry);
       if (classes_built_)

@@ -215,6 +215,7 @@ void DetourSearch::offer_unused_nets(int block, uint32_t key) {
       continue;
     used[net] = 1;
     used_nets_.push_back(net);
+    pending_.reserve(1);
     const uint32_t pins = format.pins_fit(link)
                               ? format.pins(link)
                               : static_cast<uint32_t>(graph_.pins_of_large_net(net));
@@ -270,9 +271,6 @@ void DetourSearch::collect_bucket(float distance) {
     }
   }
   sort_without_repeats(bucket_blocks_);
-  // Most of them settle next and offer their nets.
-  for (int block : bucket_blocks_)
-    graph_.prefetch_links(block);
 }
 
 // The bucket's next unsettled block by index, from the collected blocks (at `position`) and
@@ -357,6 +355,7 @@ bool DetourSearch::gather_up_to(std::span<const int> blocks, size_t steps_left, 
 // Most buckets hold one destination or none, which a count finds; many are ranked in a sorted
 // copy.
 void DetourSearch::reach_bucket_destinations(float distance, int step, int& remaining) {
+  const size_t steps_left = static_cast<size_t>(step_limit_ - step);
   constexpr size_t kCountedDestinations = 8;
   const bool sorted = bucket_wanted_.size() > kCountedDestinations;
   if (sorted) {
@@ -370,27 +369,106 @@ void DetourSearch::reach_bucket_destinations(float distance, int step, int& rema
                      bucket_sorted_.begin())
                : static_cast<size_t>(std::count_if(bucket_blocks_.begin(), bucket_blocks_.end(),
                                                    [block](int b) { return b < block; }));
-    reached_[slot_of(block)] = {distance, step + static_cast<int>(before) + 1};
-    --remaining;
+    if (before < steps_left) {
+      reached_[slot_of(block)] = {distance, step + static_cast<int>(before) + 1};
+      --remaining;
+    }
   }
 }
 
-// Offers the nets of the whole bucket's blocks, asking for each block's links some blocks
-// ahead and for their nets' marks a few blocks ahead.
-void DetourSearch::offer_whole_bucket(uint32_t key) {
+// At the distance where the step limit falls, a destination is reached when fewer blocks of
+// lower index lie there than steps are left. Where the distance's nets are not too large to
+// walk whole, all its blocks are gathered and those ranks counted, as for a whole distance;
+// false otherwise, for the merge by index that stops at the limit.
+bool DetourSearch::rank_last_bucket(float distance, int step, int& remaining) {
+  constexpr size_t kMostGathered = 4096;
+  size_t total = 0;
+  for (int net : bucket_nets_)
+    total += graph_.sorted_blocks_of_slot(net).size();
+  if (total > kMostGathered)
+    return false;
+  bucket_wanted_.clear();
+  size_t count = 0;
+  for (int net : bucket_nets_)
+    count = gather_net_blocks(graph_.sorted_blocks_of_slot(net), count);
+  bucket_blocks_.resize(count);
+  marked_blocks_.insert(marked_blocks_.end(), bucket_blocks_.begin(), bucket_blocks_.end());
+  reach_bucket_destinations(distance, step, remaining);
+  return true;
+}
+
+namespace {
+
+// The first pass of offering a distance's blocks: the links of the nets not yet used, kept
+// without a branch on their marks, which it sets. Asks for each block's links some blocks
+// ahead and for their nets' marks a few blocks ahead. `kLinks` is the links per block where
+// known when compiling (the common LUT sizes), so that a block's links are read unrolled; 0
+// takes `links_per_block`.
+template <size_t kLinks>
+size_t keep_unused_links(const uint32_t* links, size_t links_per_block, const int* blocks,
+                         size_t count, LinkFormat format, uint8_t* used, uint32_t* fresh) {
   constexpr size_t kLinksAhead = 16, kMarksAhead = 6;
-  const size_t count = bucket_blocks_.size();
-  const LinkFormat format = graph_.link_format();
+  const size_t per_block = kLinks != 0 ? kLinks : links_per_block;
+  auto links_of = [&](int block) { return links + static_cast<size_t>(block) * per_block; };
+  size_t kept = 0;
   for (size_t i = 0; i < std::min(count, kLinksAhead); ++i)
-    graph_.prefetch_links(bucket_blocks_[i]);
+    __builtin_prefetch(links_of(blocks[i]));
   for (size_t i = 0; i < count; ++i) {
     if (i + kLinksAhead < count)
-      graph_.prefetch_links(bucket_blocks_[i + kLinksAhead]);
+      __builtin_prefetch(links_of(blocks[i + kLinksAhead]));
     if (i + kMarksAhead < count) {
-      for (uint32_t link : graph_.links_of(bucket_blocks_[i + kMarksAhead]))
-        __builtin_prefetch(&net_used_[format.slot(link)]);
+      const uint32_t* ahead = links_of(blocks[i + kMarksAhead]);
+      for (size_t l = 0; l < per_block; ++l)
+        __builtin_prefetch(&used[format.slot(ahead[l])]);
     }
-    offer_unused_nets(bucket_blocks_[i], key);
+    const uint32_t* own = links_of(blocks[i]);
+    for (size_t l = 0; l < per_block; ++l) {
+      const uint32_t link = own[l];
+      const int net = format.slot(link);
+      fresh[kept] = link;
+      kept += used[net] == 0 ? 1 : 0;
+      used[net] = 1;
+    }
+  }
+  return kept;
+}
+
+} // namespace
+
+// Offers the nets of the whole bucket's blocks. Whether a net was used is as likely one way as
+// the other, so a first pass keeps the unused nets' links without a branch on it and marks
+// them, and a second offers those it kept.
+void DetourSearch::offer_whole_bucket(uint32_t key) {
+  const size_t count = bucket_blocks_.size();
+  const LinkFormat format = graph_.link_format();
+  const std::span<const uint32_t> first_links = graph_.links_of(0);
+  const size_t links_per_block = first_links.size();
+  if (fresh_links_.size() < count * links_per_block)
+    fresh_links_.resize(std::max(2 * fresh_links_.size(), count * links_per_block));
+  uint32_t* const fresh = fresh_links_.data();
+  const int* const blocks = bucket_blocks_.data();
+  uint8_t* const used = net_used_.data();
+  const uint32_t* const links = first_links.data();
+  size_t kept;
+  switch (links_per_block) {
+  case 5:
+    kept = keep_unused_links<5>(links, 5, blocks, count, format, used, fresh);
+    break;
+  case 7:
+    kept = keep_unused_links<7>(links, 7, blocks, count, format, used, fresh);
+    break;
+  default:
+    kept = keep_unused_links<0>(links, links_per_block, blocks, count, format, used, fresh);
+  }
+  pending_.reserve(static_cast<uint32_t>(kept));
+  for (size_t i = 0; i < kept; ++i) {
+    const uint32_t link = fresh[i];
+    const int net = format.slot(link);
+    used_nets_.push_back(net);
+    const uint32_t pins = format.pins_fit(link)
+                              ? format.pins(link)
+                              : static_cast<uint32_t>(graph_.pins_of_large_net(net));
+    pending_.add(key + pins, net);
   }
 }
 
@@ -414,13 +492,18 @@ void DetourSearch::search_in_half_steps(int source, int remaining) {
       offer_whole_bucket(key);
       continue;
     }
+    // More blocks lie at this distance than steps are left, so the search ends within it: its
+    // blocks settle by index until the limit or the last destination, and offer nothing, since
+    // no later distance is taken.
+    if (rank_last_bucket(distance, step, remaining))
+      return;
     collect_bucket(distance);
     size_t position = 0;
     for (int block; (block = next_in_bucket(position)) >= 0;) {
       if (settle(block, distance, ++step, remaining))
         return;
-      offer_in_half_steps(block, key);
     }
+    return;
   }
 }
 

@@ -77,6 +77,7 @@ private:
   size_t gather_net_blocks(std::span<const int> blocks, size_t count);
   bool gather_up_to(std::span<const int> blocks, size_t steps_left, size_t& count);
   void reach_bucket_destinations(float distance, int step, int& remaining);
+  bool rank_last_bucket(float distance, int step, int& remaining);
   void offer_whole_bucket(uint32_t key);
   void collect_bucket(float distance);
   int next_in_bucket(size_t& position);
@@ -99,14 +100,15 @@ private:
   std::vector<int> marked_blocks_;          // the blocks with a mark
   std::vector<std::pair<int, int>> wanted_; // (destination, its place in reached_), sorted
   std::vector<DetourReach> reached_;        // per destination of the current search
-  std::vector<uint8_t> net_used_;  // per net slot: used (or hidden) in this search; padding: 1
-  std::vector<int> used_nets_;     // the net slots marked used
-  std::vector<Offer> queue_;       // a binary min-heap on key
-  HalfStepQueue pending_;          // nets by the distance they offer, in half steps
-  std::vector<int> bucket_nets_;   // the net slots offering the distance being settled
-  std::vector<int> bucket_blocks_; // their unsettled blocks (sorted when settled in order)
-  std::vector<int> bucket_wanted_; // the destinations among a whole bucket's blocks
-  std::vector<int> bucket_sorted_; // a whole bucket's blocks by index, when many are wanted
+  std::vector<uint8_t> net_used_;     // per net slot: used (or hidden) in this search; padding: 1
+  std::vector<int> used_nets_;        // the net slots marked used
+  std::vector<uint32_t> fresh_links_; // the links of the nets a bucket offers
+  std::vector<Offer> queue_;          // a binary min-heap on key
+  HalfStepQueue pending_;             // nets by the distance they offer, in half steps
+  std::span<const int> bucket_nets_;  // the net slots offering the distance being settled
+  std::vector<int> bucket_blocks_;    // their unsettled blocks (sorted when settled in order)
+  std::vector<int> bucket_wanted_;    // the destinations among a whole bucket's blocks
+  std::vector<int> bucket_sorted_;    // a whole bucket's blocks by index, when many are wanted
 };
 
 } // namespace ploxen

@@ -8,10 +8,26 @@ namespace ploxen {
 
 void HalfStepQueue::clear() {
   for (uint64_t bits = occupied_; bits != 0; bits &= bits - 1)
-    ring_[std::countr_zero(bits)].clear();
+    sizes_[std::countr_zero(bits)] = 0;
   occupied_ = 0;
   far_.clear();
   current_ = 0;
+}
+
+// Every bucket gets room for at least twice `adds`, and at least doubles where it grows, so
+// the bound falls short seldom.
+void HalfStepQueue::grow(uint32_t adds) {
+  room_ = UINT32_MAX;
+  for (uint32_t slot = 0; slot < kRing; ++slot) {
+    if (capacities_[slot] - sizes_[slot] < 2 * adds) {
+      const uint32_t capacity = std::max({2 * capacities_[slot], sizes_[slot] + 2 * adds, 16u});
+      auto bucket = std::make_unique<int[]>(capacity);
+      std::copy(buckets_[slot].get(), buckets_[slot].get() + sizes_[slot], bucket.get());
+      buckets_[slot] = std::move(bucket);
+      capacities_[slot] = capacity;
+    }
+    room_ = std::min(room_, capacities_[slot] - sizes_[slot]);
+  }
 }
 
 void HalfStepQueue::add_far(uint32_t key, int net) {
@@ -25,11 +41,12 @@ void HalfStepQueue::pull_from_far() {
     const uint64_t offer = far_.front();
     std::pop_heap(far_.begin(), far_.end(), std::greater<>());
     far_.pop_back();
+    reserve(1);
     add(static_cast<uint32_t>(offer >> 32), static_cast<int>(offer & 0xffffffffu));
   }
 }
 
-bool HalfStepQueue::take_next(uint32_t& key, std::vector<int>& nets) {
+bool HalfStepQueue::take_next(uint32_t& key, std::span<const int>& nets) {
   uint64_t next = UINT64_MAX;
   if (occupied_ != 0)
     next = current_ + std::countr_zero(std::rotr(occupied_, static_cast<int>(current_ % kRing)));
@@ -42,10 +59,11 @@ bool HalfStepQueue::take_next(uint32_t& key, std::vector<int>& nets) {
   current_ = static_cast<uint32_t>(next);
   pull_from_far();
   key = current_;
-  std::vector<int>& bucket = ring_[current_ % kRing];
-  nets.swap(bucket);
-  bucket.clear();
-  occupied_ &= ~(uint64_t{1} << (current_ % kRing));
+  const uint32_t slot = current_ % kRing;
+  // No add reaches this bucket before the next call: new keys lie above it and within the ring.
+  nets = {buckets_[slot].get(), sizes_[slot]};
+  sizes_[slot] = 0;
+  occupied_ &= ~(uint64_t{1} << slot);
   return true;
 }
 

@@ -86,6 +86,22 @@ TEST(DetourSearch, DestinationsTiedAtOneDistanceTakeTheirStepsByBlockIndex) {
   }
 }
 
+TEST(DetourSearch, LimitInsideATieTooLargeToGatherWholeSettlesByIndex) {
+  // The tie holds more blocks than the last distance gathers whole, so a limit inside it merges
+  // the offering nets' lists by block index and stops at the limit.
+  constexpr int n = 4200;
+  Netlist netlist = tied_destinations(n);
+  MetricGraph graph(netlist);
+  const int big = net_named(netlist, "big");
+  const std::vector<int> blocks = distinct_blocks(netlist, big);
+  std::vector<int> destinations(blocks.begin() + 1, blocks.end());
+  std::reverse(destinations.begin(), destinations.end());
+  for (int limit : {1, 2, 2500, n, n + 1}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    expect_same_reaches(graph, big, limit, destinations, blocks[0]);
+  }
+}
+
 TEST(DetourSearch, EveryDestinationMatchesTheOneHeapOnRandomNetlists) {
   std::mt19937 rng(4417);
   const int limits[] = {1, 2, 3, 5, 8, 13, 1000};
