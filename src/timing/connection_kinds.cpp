@@ -42,8 +42,10 @@ ConnectionKinds::ConnectionKinds(const PassSubject& subject) : subject_(subject)
   }
   values.cluster_seen.assign(graph.netlist.num_blocks(), kNeverSeen);
   cluster_seen_before_.assign(graph.netlist.num_blocks(), 0);
-  for (PositionRecord& record : values.records)
-    record.arrival.cluster = kNeverSeen;
+  for (ArrivalState& state : values.arrivals)
+    state.cluster = kNeverSeen;
+  for (RequiredState& state : values.requireds)
+    state.cluster = kNeverSeen;
 }
 
 void ConnectionKinds::refresh(std::span<const int> cluster_of_block, bool listing) {
@@ -68,7 +70,9 @@ void ConnectionKinds::refresh(std::span<const int> cluster_of_block, bool listin
         const bool joins_new_cluster =
             values.cluster_seen[b] == -1 && is_new_cluster(cluster_of_block[b]);
         values.cluster_seen[b] = cluster_of_block[b];
-        values.records[subject_.graph.position_of_block[b]].arrival.cluster = cluster_of_block[b];
+        const int p = subject_.graph.position_of_block[b];
+        values.arrivals[p].cluster = cluster_of_block[b];
+        values.requireds[p].cluster = cluster_of_block[b];
         changed_blocks_.push_back(joins_new_cluster ? ~b : b);
       }
     }
@@ -99,8 +103,11 @@ void ConnectionKinds::refresh_all(std::span<const int> cluster_of_block) {
   std::fill(cluster_seen_before_.begin(), cluster_seen_before_.end(), 0);
   for (const int cluster : cluster_of_block)
     note_cluster(cluster);
-  for (size_t p = 0; p < graph.num_positions(); ++p)
-    values.records[p].arrival.cluster = cluster_of_block[graph.block_at_position[p]];
+  for (size_t p = 0; p < graph.num_positions(); ++p) {
+    const int cluster = cluster_of_block[graph.block_at_position[p]];
+    values.arrivals[p].cluster = cluster;
+    values.requireds[p].cluster = cluster;
+  }
   graph.forward.for_each_edge(0, graph.forward.num_edges, [&](int e, int s) {
     const int driver = graph.block_at_position[graph.forward.steps[s].block];
     const int sink = graph.block_at_position[graph.forward.far_end[e]];
@@ -204,17 +211,17 @@ void ConnectionKinds::list_flips_at(int b, std::span<const int> cluster_of_block
 // pass, as sink in the backward one); the far ends' clusters are read from their records.
 void ConnectionKinds::list_flips_into_new_cluster(int b, std::vector<uint64_t>& flips) const {
   const TimingGraph& graph = subject_.graph;
-  const std::vector<PositionRecord>& records = subject_.values.records;
-  const int cluster = records[graph.position_of_block[b]].arrival.cluster;
+  const std::vector<ArrivalState>& records = subject_.values.arrivals;
+  const int cluster = records[graph.position_of_block[b]].cluster;
   if (const int s = graph.forward.step_of_block[b]; s >= 0) {
     for (int e = graph.forward.begin(s); e < graph.forward.steps[s].edges_end; ++e) {
-      if (records[graph.forward.far_end[e]].arrival.cluster == cluster)
+      if (records[graph.forward.far_end[e]].cluster == cluster)
         flips.push_back(static_cast<uint64_t>(e) << kFlipShift | kFlipLocal);
     }
   }
   if (const int s = graph.backward.step_of_block[b]; s >= 0) {
     for (int e = graph.backward.begin(s); e < graph.backward.steps[s].edges_end; ++e) {
-      if (records[graph.backward.far_end[e]].arrival.cluster == cluster)
+      if (records[graph.backward.far_end[e]].cluster == cluster)
         flips.push_back(static_cast<uint64_t>(e) << kFlipShift | kFlipBackward | kFlipLocal);
     }
   }
