@@ -33,22 +33,20 @@ bool LevelSweep::backward(const NetDelays& delay, float critical_delay, int& max
   return true;
 }
 
+// The backward steps meet every non-sink block before the blocks it drives.
 bool LevelSweep::load_backward_levels() {
   const TimingGraph& graph = subject_.graph;
-  // The backward steps meet every non-sink block before the blocks it drives.
-  LevelOrder order;
-  std::vector<int> pulls_end;
-  if (!lay_out_levels(
-          graph.backward, [](const BackwardStep& step) { return step.is_sink; },
-          backward_level_begin_, backward_pulls_, order, pulls_end))
+  if (!levels_pay(layouts_.backward_levels()))
     return false;
-  backward_level_blocks_.resize(order.positions.size());
-  for (size_t i = 0; i < order.positions.size(); ++i) {
-    const int position = order.positions[i];
-    const int b = graph.block_at_position[position];
-    backward_level_blocks_[i] = {position, pulls_end[i], graph.is_sink[b] != 0,
-                                 graph.is_source[b] != 0};
+  backward_ = &layouts_.backward();
+  const std::vector<int>& positions = backward_->order.positions;
+  backward_kind_.resize(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    const int b = graph.block_at_position[positions[i]];
+    backward_kind_[i] = static_cast<uint8_t>((graph.is_sink[b] != 0 ? kSinkBit : 0) |
+                                             (graph.is_source[b] != 0 ? kLaunchesBit : 0));
   }
+  chunked_for_ = -1;
   return true;
 }
 
@@ -66,14 +64,14 @@ int LevelSweep::backward_by_levels(const NetDelays& delay, float critical_delay)
     int most = 0;
     auto settle = [&](int i, int end) {
       if (i + kBlocksAhead < end) {
-        const int ahead = backward_level_blocks_[i + kBlocksAhead].position;
+        const int ahead = backward_->order.positions[i + kBlocksAhead];
         __builtin_prefetch(&subject_.values.requireds[ahead]);
         __builtin_prefetch(&subject_.values.arrivals[ahead]);
       }
       most = std::max(most, settle_required_by_pulls(i, delay, critical_delay));
     };
     sweep_by_levels(team, backward_level_chunks_, progress, settle);
-    const int all = static_cast<int>(backward_level_blocks_.size());
+    const int all = static_cast<int>(backward_->order.positions.size());
     wait_for_folded(team, backward_level_chunks_, progress, all, settle);
     most_paths_of_member_[member] = most;
     take_settled_slacks(next_step, delay);
@@ -89,17 +87,20 @@ int LevelSweep::backward_by_levels(const NetDelays& delay, float critical_delay)
 // level_order.h). Returns the largest path count the block held.
 int LevelSweep::settle_required_by_pulls(int index, const NetDelays& delay, float critical_delay) {
   std::vector<RequiredState>& records = subject_.values.requireds;
-  const BackwardLevelBlock& block = backward_level_blocks_[index];
-  RequiredState& state = records[block.position];
-  const float arrival = subject_.values.arrivals[block.position].arrival_time;
+  const LevelLayout& layout = *backward_;
+  const uint32_t* pulls = layout.pulls.data();
+  const int position = layout.order.positions[index];
+  const bool is_sink = backward_kind_[index] & kSinkBit;
+  const bool launches = backward_kind_[index] & kLaunchesBit;
+  RequiredState& state = records[position];
+  const float arrival = subject_.values.arrivals[position].arrival_time;
   float required = critical_delay;
   int paths = 1, most = 0;
-  const int first_pull = index == 0 ? 0 : backward_level_blocks_[index - 1].pulls_end;
   const int cluster = state.cluster;
-  for (int i = first_pull; i < block.pulls_end; ++i) {
-    const int ahead = static_cast<int>(backward_pulls_[i + TimingGraph::kLookAhead] >> kPullShift);
+  for (int i = layout.pulls_begin(index); i < layout.pulls_end[index]; ++i) {
+    const int ahead = static_cast<int>(pulls[i + TimingGraph::kLookAhead] >> kPullShift);
     __builtin_prefetch(&records[ahead]);
-    const uint32_t pull = backward_pulls_[i];
+    const uint32_t pull = pulls[i];
     const int far_end = static_cast<int>(pull >> kPullShift);
     const RequiredState& to = records[far_end];
     float offered_required = critical_delay;
@@ -108,9 +109,9 @@ int LevelSweep::settle_required_by_pulls(int index, const NetDelays& delay, floa
       offered_required = load_shared(to.required_time);
       offered_paths = load_shared(to.num_paths_to_sinks);
     }
-    const int kind = kind_of(is_local(cluster, to.cluster), block.launches);
+    const int kind = kind_of(is_local(cluster, to.cluster), launches);
     const float asked = required_through(delay, kind, offered_required);
-    fold_required(required, paths, most, arrival, asked, required_cap(block.is_sink, asked),
+    fold_required(required, paths, most, arrival, asked, required_cap(is_sink, asked),
                   offered_paths);
   }
   store_shared(state.required_time, required);

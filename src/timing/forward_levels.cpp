@@ -46,8 +46,10 @@ void LevelSweep::chunk_for_narrow_level() {
   if (narrow == chunked_for_)
     return;
   chunked_for_ = narrow;
-  forward_level_chunks_ = chunk_levels(forward_level_begin_, narrow);
-  backward_level_chunks_ = chunk_levels(backward_level_begin_, narrow);
+  if (forward_ != nullptr)
+    forward_level_chunks_ = chunk_levels(forward_->order.begin, narrow);
+  if (backward_ != nullptr)
+    backward_level_chunks_ = chunk_levels(backward_->order.begin, narrow);
 }
 
 bool LevelSweep::forward(const NetDelays& delay, ForwardResult& result) {
@@ -59,17 +61,12 @@ bool LevelSweep::forward(const NetDelays& delay, ForwardResult& result) {
   return true;
 }
 
+// A non-launching driver's step comes after every connection into it.
 bool LevelSweep::load_forward_levels() {
-  // A non-launching driver's step comes after every connection into it.
-  LevelOrder order;
-  std::vector<int> pulls_end;
-  if (!lay_out_levels(
-          subject_.graph.forward, [](const ForwardStep& step) { return step.launches; },
-          forward_level_begin_, forward_pulls_, order, pulls_end))
+  if (!levels_pay(layouts_.forward_levels()))
     return false;
-  forward_level_blocks_.resize(order.positions.size());
-  for (size_t i = 0; i < order.positions.size(); ++i)
-    forward_level_blocks_[i] = {order.positions[i], pulls_end[i]};
+  forward_ = &layouts_.forward();
+  chunked_for_ = -1;
   return true;
 }
 
@@ -83,14 +80,14 @@ ForwardResult LevelSweep::forward_by_levels(const NetDelays& delay) {
   auto job = [&](int) {
     auto settle = [&](int i, int end) {
       if (i + kBlocksAhead < end) {
-        const int ahead = forward_level_blocks_[i + kBlocksAhead].position;
+        const int ahead = forward_->order.positions[i + kBlocksAhead];
         __builtin_prefetch(&values.arrivals[ahead]);
       }
       settle_arrival_by_pulls(i, delay);
     };
     sweep_by_levels(team, forward_level_chunks_, progress, settle);
     // The edges read every block's arrival: they wait for the last piece.
-    const int all = static_cast<int>(forward_level_blocks_.size());
+    const int all = static_cast<int>(forward_->order.positions.size());
     wait_for_folded(team, forward_level_chunks_, progress, all, settle);
     write_edge_arrivals(next_edge_chunks, delay);
   };
@@ -104,16 +101,16 @@ ForwardResult LevelSweep::forward_by_levels(const NetDelays& delay) {
 // level_order.h).
 int LevelSweep::settle_arrival_by_pulls(int index, const NetDelays& delay) {
   std::vector<ArrivalState>& records = subject_.values.arrivals;
-  const ForwardLevelBlock& block = forward_level_blocks_[index];
+  const LevelLayout& layout = *forward_;
+  const uint32_t* pulls = layout.pulls.data();
   float arrival = 0.0f;
   int paths = 1, most = 0;
-  const int first_pull = index == 0 ? 0 : forward_level_blocks_[index - 1].pulls_end;
-  ArrivalState& state = records[block.position];
+  ArrivalState& state = records[layout.order.positions[index]];
   const int cluster = state.cluster;
-  for (int i = first_pull; i < block.pulls_end; ++i) {
-    const int ahead = static_cast<int>(forward_pulls_[i + TimingGraph::kLookAhead] >> kPullShift);
+  for (int i = layout.pulls_begin(index); i < layout.pulls_end[index]; ++i) {
+    const int ahead = static_cast<int>(pulls[i + TimingGraph::kLookAhead] >> kPullShift);
     __builtin_prefetch(&records[ahead]);
-    const uint32_t pull = forward_pulls_[i];
+    const uint32_t pull = pulls[i];
     const int driver = static_cast<int>(pull >> kPullShift);
     const bool launches = pull & kPullConstantBit;
     const ArrivalState& from = records[driver];

@@ -28,7 +28,8 @@ bool same_bits(float a, float b) {
 
 } // namespace
 
-IncrementalUpdate::IncrementalUpdate(const PassSubject& subject) : subject_(subject) {
+IncrementalUpdate::IncrementalUpdate(const PassSubject& subject, LevelLayouts& layouts)
+    : subject_(subject), layouts_(layouts) {
   slacks_stale_.assign(subject.graph.num_positions(), 0);
 }
 
@@ -36,9 +37,9 @@ void IncrementalUpdate::lay_out() {
   if (laid_out_)
     return;
   laid_out_ = true;
-  forward_order_ = forward_update_order(subject_.graph);
+  forward_order_ = forward_update_order(subject_.graph, layouts_);
   if (subject_.graph.required_times_final)
-    backward_order_ = backward_update_order(subject_.graph);
+    backward_order_ = backward_update_order(subject_.graph, layouts_);
 }
 
 // A connection's candidate arrival, from its driver's current values; where it changed, its pin
@@ -79,13 +80,13 @@ void IncrementalUpdate::refold_arrival(int place, const NetDelays& delay) {
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
   std::vector<ArrivalState>& records = values.arrivals;
-  const int position = forward_order_.position_at[place];
+  const int position = forward_order_.position_at(place);
   ArrivalState& state = records[position];
   const int cluster = state.cluster;
   float arrival = 0.0f;
   int paths = 1, most = 0;
-  const uint32_t* pulls = forward_order_.pulls.data();
-  for (int i = forward_order_.pulls_begin(place); i < forward_order_.pulls_end[place]; ++i) {
+  const uint32_t* pulls = forward_order_.pulls();
+  for (int i = forward_order_.pulls_begin(place); i < forward_order_.pulls_end(place); ++i) {
     const int driver = static_cast<int>(pulls[i] >> UpdateOrder::kShift);
     const bool launches = pulls[i] & UpdateOrder::kConstantBit;
     const ArrivalState& from = records[driver];
@@ -178,7 +179,7 @@ void IncrementalUpdate::refold_required(int place, const NetDelays& delay, float
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
   std::vector<RequiredState>& records = values.requireds;
-  const int position = backward_order_.position_at[place];
+  const int position = backward_order_.position_at(place);
   const int b = graph.block_at_position[position];
   RequiredState& state = records[position];
   const float arrival = values.arrivals[position].arrival_time;
@@ -187,8 +188,8 @@ void IncrementalUpdate::refold_required(int place, const NetDelays& delay, float
   const bool is_sink = graph.is_sink[b] != 0;
   float required = critical_delay;
   int paths = 1, most = 0;
-  const uint32_t* pulls = backward_order_.pulls.data();
-  for (int i = backward_order_.pulls_begin(place); i < backward_order_.pulls_end[place]; ++i) {
+  const uint32_t* pulls = backward_order_.pulls();
+  for (int i = backward_order_.pulls_begin(place); i < backward_order_.pulls_end(place); ++i) {
     const RequiredState& to = records[pulls[i] >> UpdateOrder::kShift];
     const bool constant = pulls[i] & UpdateOrder::kConstantBit;
     const float offered_required = constant ? critical_delay : to.required_time;
@@ -217,16 +218,16 @@ void IncrementalUpdate::refold_required(int place, const NetDelays& delay, float
 // records: they are asked for a word of marks ahead.
 void IncrementalUpdate::fetch_for_fold(const UpdateOrder& order, int place) const {
   const TimingValues& values = subject_.values;
-  const int position = order.position_at[place];
+  const int position = order.position_at(place);
   __builtin_prefetch(&values.arrivals[position]);
   if (&order == &forward_order_) {
-    for (int i = order.pulls_begin(place); i < order.pulls_end[place]; ++i)
-      __builtin_prefetch(&values.arrivals[order.pulls[i] >> UpdateOrder::kShift]);
+    for (int i = order.pulls_begin(place); i < order.pulls_end(place); ++i)
+      __builtin_prefetch(&values.arrivals[order.pulls()[i] >> UpdateOrder::kShift]);
     return;
   }
   __builtin_prefetch(&values.requireds[position]);
-  for (int i = order.pulls_begin(place); i < order.pulls_end[place]; ++i)
-    __builtin_prefetch(&values.requireds[order.pulls[i] >> UpdateOrder::kShift]);
+  for (int i = order.pulls_begin(place); i < order.pulls_end(place); ++i)
+    __builtin_prefetch(&values.requireds[order.pulls()[i] >> UpdateOrder::kShift]);
 }
 
 void IncrementalUpdate::drop_backward_updates() {

@@ -20,7 +20,8 @@ namespace ploxen {
 
 class IncrementalUpdate final : public PassForm {
 public:
-  explicit IncrementalUpdate(const PassSubject& subject);
+  // The orders read the level layouts, which the level sweep may share.
+  IncrementalUpdate(const PassSubject& subject, LevelLayouts& layouts);
 
   // Always goes through.
   bool forward(const NetDelays& delay, ForwardResult& result) override;
@@ -56,6 +57,7 @@ private:
   void update_slacks();
 
   PassSubject subject_;
+  LevelLayouts& layouts_;
   bool laid_out_ = false;
   UpdateOrder forward_order_;
   UpdateOrder backward_order_;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "timing/level_layout.h"
 #include "timing/level_order.h"
 #include "timing/pass_form.h"
 #include "timing/sweep_choice.h"
@@ -24,8 +25,9 @@ class LevelSweep final : public PassForm {
 public:
   // `alone` is the step-order sweep the team is timed against; `uses` is told whether the
   // levels are laid out.
-  LevelSweep(const PassSubject& subject, PassForm& alone, LevelUses& uses)
-      : subject_(subject), alone_(alone), uses_(uses) {}
+  // The layouts are shared with the update.
+  LevelSweep(const PassSubject& subject, PassForm& alone, LevelUses& uses, LevelLayouts& layouts)
+      : subject_(subject), alone_(alone), uses_(uses), layouts_(layouts) {}
 
   // False where the levels are too narrow to pay or there is no team; the forward sweep then
   // runs in step order.
@@ -34,30 +36,15 @@ public:
   bool backward(const NetDelays& delay, float critical_delay, int& max_paths) override;
 
 private:
-  struct ForwardLevelBlock {
-    int position;
-    int pulls_end; // its input connections are [previous end, end) of `forward_pulls_`
-  };
-  struct BackwardLevelBlock {
-    int position;
-    int pulls_end; // its fan-out connections are [previous end, end) of `backward_pulls_`
-    bool is_sink;
-    bool launches;
-  };
-  // Per connection, in the pass's edge order at the block that folds it: the far end's position
-  // << 1, and a bit for a sink there (backward: it offers the critical delay and one path) or a
-  // launching driver (forward: it offers a start from zero and one path). Such a far end is
-  // never read, so it does not hold up a level. Whether a connection is local is read from the
-  // clusters in the two ends' records.
-  static constexpr uint32_t kPullConstantBit = 1;
-  static constexpr int kPullShift = 1;
+  // A backward block's own kind, by place: its fold reads its fan-out's requireds and caps a
+  // sink's own, and a launching block's connections are of the launching kinds.
+  static constexpr uint8_t kSinkBit = 1;
+  static constexpr uint8_t kLaunchesBit = 2;
+  static constexpr uint32_t kPullConstantBit = LevelLayout::kConstantBit;
+  static constexpr int kPullShift = LevelLayout::kShift;
 
   bool usable(LevelUse& use, bool (LevelSweep::*load)());
   bool levels_pay(const LevelOrder& order);
-  template <class Step, class Constant>
-  bool lay_out_levels(const PassEdges<Step>& pass, Constant&& constant,
-                      std::vector<int>& level_begin, std::vector<uint32_t>& pulls,
-                      LevelOrder& order, std::vector<int>& pulls_end);
   template <class TeamSweep, class AloneSweep>
   void timed_sweep(SweepChoice& choice, TeamSweep&& by_team, AloneSweep&& alone);
   void chunk_for_narrow_level();
@@ -79,14 +66,12 @@ private:
   LevelUses& uses_;
   SweepChoice forward_choice_;
   SweepChoice backward_choice_;
-  int64_t chunked_for_ = -1;                            // the narrow level the pieces were cut for
-  std::vector<int> forward_level_begin_;                // one more than there are levels
-  std::vector<ForwardLevelBlock> forward_level_blocks_; // by level, by position within one
-  std::vector<uint32_t> forward_pulls_;
+  LevelLayouts& layouts_;
+  int64_t chunked_for_ = -1;             // the narrow level the pieces were cut for
+  const LevelLayout* forward_ = nullptr; // once the forward levels are used
   std::vector<LevelChunk> forward_level_chunks_;
-  std::vector<int> backward_level_begin_;
-  std::vector<BackwardLevelBlock> backward_level_blocks_;
-  std::vector<uint32_t> backward_pulls_;
+  const LevelLayout* backward_ = nullptr; // once the backward levels are used
+  std::vector<uint8_t> backward_kind_;    // by place: kSinkBit, kLaunchesBit
   std::vector<LevelChunk> backward_level_chunks_;
   std::vector<int> most_paths_of_member_;
 };
@@ -106,30 +91,6 @@ void LevelSweep::timed_sweep(SweepChoice& choice, TeamSweep&& by_team, AloneSwee
     alone();
   choice.timed(team,
                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-}
-
-// The pass's blocks by level and its pulls in that order, unless the levels do not pay. A step
-// whose block is `constant` offers fixed values (a start from zero, the critical delay), so the
-// blocks it reaches do not wait for it.
-template <class Step, class Constant>
-bool LevelSweep::lay_out_levels(const PassEdges<Step>& pass, Constant&& constant,
-                                std::vector<int>& level_begin, std::vector<uint32_t>& pulls,
-                                LevelOrder& order, std::vector<int>& pulls_end) {
-  order =
-      order_by_level(levels_after_steps(subject_.graph.num_positions(), pass.steps, pass.far_end,
-                                        [&](const Step& step) { return !constant(step); }));
-  if (!levels_pay(order))
-    return false;
-  level_begin = order.begin;
-  pulls_end = lay_out_pulls(
-      order, pass.steps, pass.far_end, static_cast<size_t>(pass.num_edges), TimingGraph::kLookAhead,
-      [&](const Step& step) {
-        return static_cast<uint32_t>(step.block) << kPullShift |
-               (constant(step) ? kPullConstantBit : 0);
-      },
-      pulls);
-  chunked_for_ = -1;
-  return true;
 }
 
 } // namespace ploxen

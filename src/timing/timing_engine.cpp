@@ -47,8 +47,9 @@ std::unique_ptr<TimingAnalysis> make_timing_analysis(const Netlist& netlist,
 TimingEngine::TimingEngine(const Netlist& netlist, const ClockNets& is_clock, Console& console)
     : console_(console), graph_(netlist, is_clock, console.threads), values_(graph_),
       team_(graph_.backward.num_edges, console.threads), subject_{graph_, values_, team_},
-      kinds_(subject_), step_order_(subject_), levels_(subject_, step_order_, level_uses_),
-      update_(subject_), criticalities_(subject_), walk_(netlist.num_blocks()) {}
+      kinds_(subject_), step_order_(subject_), layouts_(graph_),
+      levels_(subject_, step_order_, level_uses_, layouts_), update_(subject_, layouts_),
+      criticalities_(subject_), walk_(netlist.num_blocks()) {}
 
 AnalysisSummary TimingEngine::calculate_timing_information(const TimingDelays& delays,
                                                            std::span<const int> cluster_of_block) {

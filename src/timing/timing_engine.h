@@ -98,6 +98,7 @@ private:
   LevelUses level_uses_;
   ConnectionKinds kinds_;
   StepOrderSweep step_order_;
+  LevelLayouts layouts_; // read by both the level sweep and the update
   LevelSweep levels_;
   IncrementalUpdate update_;
   ForwardFormChoice forward_form_;

@@ -1,10 +1,10 @@
 // The order in which an update of the previous analysis folds the blocks of one pass again: the
-// blocks by level (level_order.h), each with its connections in the pass's edge order, and a bit
-// per block for those still to be folded. A block's level is higher than that of every block it
-// reads, so folding the marked blocks in one ascending walk over the bits folds each from final
-// values, and a block marked during the walk always lies ahead of it: the update is the union of
-// the changed connections' cones, each block folded once, with no queue to keep in order.
-// Private to this folder.
+// blocks by level, each with its connections in the pass's edge order, as the level sweep lays
+// them out (level_layout.h), and a bit per block for those still to be folded. A block's level is
+// higher than that of every block it reads, so folding the marked blocks in one ascending walk over
+// the bits folds each from final values, and a block marked during the walk always lies ahead of
+// it: the update is the union of the changed connections' cones, each block folded once, with no
+// queue to keep in order. Private to this folder.
 #pragma once
 
 #include <algorithm>
@@ -12,26 +12,26 @@
 #include <cstdint>
 #include <vector>
 
+#include "timing/level_layout.h"
 #include "timing/timing_graph.h"
 
 namespace ploxen {
 
 struct UpdateOrder {
-  // Per connection, in the pass's edge order at the block that folds it: the far end's position
-  // << 1, and kConstantBit where the far end offers fixed values (a launching driver, a sink).
-  static constexpr uint32_t kConstantBit = 1;
-  static constexpr int kShift = 1;
+  static constexpr uint32_t kConstantBit = LevelLayout::kConstantBit;
+  static constexpr int kShift = LevelLayout::kShift;
 
+  const LevelLayout* layout = nullptr; // owned by LevelLayouts
   std::vector<int> place_of_position;
-  std::vector<int> position_at; // by place
-  std::vector<int> pulls_end;   // by place: its connections end there in `pulls`
-  std::vector<uint32_t> pulls;  // followed by TimingGraph::kLookAhead spare entries
   std::vector<uint64_t> marked; // a bit per place
   // By place, the block's step, through whose edges its changes reach the blocks it passes them
   // on to; -1 where it has none or its step offers fixed values.
   std::vector<int> passing_step;
 
-  int pulls_begin(int place) const { return place == 0 ? 0 : pulls_end[place - 1]; }
+  int position_at(int place) const { return layout->order.positions[place]; }
+  int pulls_begin(int place) const { return layout->pulls_begin(place); }
+  int pulls_end(int place) const { return layout->pulls_end[place]; }
+  const uint32_t* pulls() const { return layout->pulls.data(); }
   void mark(int position) {
     const int place = place_of_position[position];
     marked[place >> 6] |= uint64_t{1} << (place & 63);
@@ -74,8 +74,8 @@ struct UpdateOrder {
 
 // The forward pass's order: a block folds its input connections; a launching driver offers a
 // start from zero and one path, so it holds up nothing.
-UpdateOrder forward_update_order(const TimingGraph& graph);
+UpdateOrder forward_update_order(const TimingGraph& graph, LevelLayouts& layouts);
 // The backward pass's: a driver folds its fan-out; a sink offers the critical delay and one path.
-UpdateOrder backward_update_order(const TimingGraph& graph);
+UpdateOrder backward_update_order(const TimingGraph& graph, LevelLayouts& layouts);
 
 } // namespace ploxen
