@@ -45,7 +45,8 @@ public:
   int64_t folded_blocks() const { return folded_; }
   int64_t arrivals_changed() const { return arrivals_changed_; }
 
-  // The orders cost two passes over the edges: they are laid out before the first update.
+  // The orders cost a pass over the blocks, and over the edges where the level sweep has not laid
+  // out the pulls: they are laid out before the first update.
   void lay_out();
 
 private:
