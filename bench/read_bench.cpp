@@ -8,8 +8,6 @@
 // time and the CPU time of the process spent in it, and the ratio of the reader to the floor and
 // to the two-pass reader. With -only, one of them alone, so that the peak memory printed at the
 // end is its own.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_measures.h"
 #include "netlist/blif_reader.h"
 #include "support/console.h"
 #include "support/file_io.h"
@@ -26,19 +25,6 @@
 namespace {
 
 using namespace ploxen;
-
-double cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
 
 [[noreturn]] void usage() {
   std::fputs("usage: read_bench NETLIST.blif [-lut_size K] [-rounds R]"
@@ -53,11 +39,11 @@ struct Timing {
 };
 
 Timing timed(const std::function<void()>& work) {
-  const double cpu = cpu_seconds();
+  const double cpu = bench::process_cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   work();
   return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-          cpu_seconds() - cpu};
+          bench::process_cpu_seconds() - cpu};
 }
 
 // Reading the file and finding every token of every line: what no reader can do without.
@@ -132,6 +118,6 @@ int main(int argc, char** argv) {
     std::printf("the run ended with status %d:\n%s", error.status(), out.str().c_str());
     return error.status();
   }
-  std::printf("peak %.1f MiB\n", peak_rss_mib());
+  std::printf("peak %.1f MiB\n", bench::peak_rss_mib());
   return 0;
 }

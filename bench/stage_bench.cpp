@@ -11,7 +11,6 @@
 // the unclustered writers, and finally the whole clustering run (which repeats metrics, timing
 // and writing inside it) on a fresh copy of the packed netlist, followed by a table of how that
 // run's timing analyses ran each pass (whole sweeps, updates of the previous analysis).
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,12 +18,12 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
-#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "activity/activity_writer.h"
+#include "bench_measures.h"
 #include "cluster/clustering.h"
 #include "cluster/indexed_search.h"
 #include "driver/pipeline.h"
@@ -51,13 +50,6 @@ struct BenchOptions {
   int inputs_per_cluster = 22;  // I
   bool timing_driven = true;    // the timing analyses are timed too
   bool skip_clustering = false; // time the reading and packing alone
-};
-
-// The stages print a lot; the benchmark keeps only its own table.
-class DiscardBuffer : public std::streambuf {
-protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
 [[noreturn]] void usage() {
@@ -99,12 +91,6 @@ BenchOptions parse_options(int argc, char** argv) {
   return options;
 }
 
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
-
 class StageTimer {
 public:
   void run(const char* name, const std::function<void()>& stage) {
@@ -113,7 +99,7 @@ public:
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     total_ += seconds;
-    std::printf("%-34s %10.3f %12.1f\n", name, seconds, peak_rss_mib());
+    std::printf("%-34s %10.3f %12.1f\n", name, seconds, bench::peak_rss_mib());
     std::fflush(stdout);
   }
   double total() const { return total_; }
@@ -257,7 +243,7 @@ void run_stages(const BenchOptions& options, Console& console) {
 
 int main(int argc, char** argv) {
   BenchOptions options = parse_options(argc, argv);
-  DiscardBuffer discard;
+  bench::DiscardBuffer discard;
   std::ostream quiet(&discard);
   ploxen::Console console{quiet, quiet};
   try {

@@ -11,7 +11,6 @@
 // time of building and of the sweeps (median and fastest per analysis, and per block). With
 // -hash, prints a hash of every block's and pin's values after the last analysis of each count,
 // which two builds must share.
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <bit>
@@ -19,14 +18,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 #include <string>
 #include <vector>
 
+#include "bench_measures.h"
 #include "driver/pipeline.h"
 #include "netlist/packing.h"
 #include "support/console.h"
@@ -44,12 +42,6 @@ struct BenchOptions {
   std::vector<int> threads = {1};
   int rounds = 10;
   bool hash = false;
-};
-
-class DiscardBuffer : public std::streambuf {
-protected:
-  int overflow(int c) override { return c; }
-  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
 [[noreturn]] void usage() {
@@ -99,20 +91,8 @@ BenchOptions parse_options(int argc, char** argv) {
   return options;
 }
 
-double cpu_seconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 double wall_seconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 std::vector<int> clusters_in_index_order(const Netlist& netlist, int cluster_size) {
@@ -162,10 +142,10 @@ void time_sweeps(TimingAnalysis& timing, const Netlist& netlist, const BenchOpti
     // Delays other than the previous analysis's: it cannot be updated.
     TimingDelays delays;
     delays.inter_cluster_net_delay = 1.0f + 0.125f * static_cast<float>(++analyses % 2 + 1);
-    const double wall_start = wall_seconds(), cpu_start = cpu_seconds();
+    const double wall_start = wall_seconds(), cpu_start = bench::process_cpu_seconds();
     timing.calculate_timing_information(delays, clusters);
     wall.push_back(wall_seconds() - wall_start);
-    cpu.push_back(cpu_seconds() - cpu_start);
+    cpu.push_back(bench::process_cpu_seconds() - cpu_start);
   }
   const double blocks = netlist.num_blocks();
   std::printf("%2d threads: wall median %.4f s (fastest %.4f, %.1f ns/block), cpu median %.4f s",
@@ -187,28 +167,28 @@ void run(const BenchOptions& options, Console& console) {
   compress_netlist(netlist);
   const ClockNets is_clock = mark_clock_nets(netlist, true, console);
   std::printf("%d blocks, %d nets, %.1f MiB after packing\n", netlist.num_blocks(),
-              netlist.num_nets(), peak_rss_mib());
-  double wall_start = wall_seconds(), cpu_start = cpu_seconds();
+              netlist.num_nets(), bench::peak_rss_mib());
+  double wall_start = wall_seconds(), cpu_start = bench::process_cpu_seconds();
   const std::unique_ptr<TimingAnalysis> analysis = make_timing_analysis(netlist, is_clock, console);
   std::printf("graph built: wall %.4f s, cpu %.4f s, %.1f MiB\n", wall_seconds() - wall_start,
-              cpu_seconds() - cpu_start, peak_rss_mib());
+              bench::process_cpu_seconds() - cpu_start, bench::peak_rss_mib());
   const std::vector<int> clusters = clusters_in_index_order(netlist, options.cluster_size);
   wall_start = wall_seconds();
-  cpu_start = cpu_seconds();
+  cpu_start = bench::process_cpu_seconds();
   analysis->set_sweep_threads(1);
   analysis->calculate_timing_information(TimingDelays{}, clusters);
   std::printf("first analysis: wall %.4f s, cpu %.4f s, %.1f MiB\n", wall_seconds() - wall_start,
-              cpu_seconds() - cpu_start, peak_rss_mib());
+              bench::process_cpu_seconds() - cpu_start, bench::peak_rss_mib());
   for (const int threads : options.threads)
     time_sweeps(*analysis, netlist, options, clusters, threads);
-  std::printf("peak %.1f MiB\n", peak_rss_mib());
+  std::printf("peak %.1f MiB\n", bench::peak_rss_mib());
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
   const BenchOptions options = parse_options(argc, argv);
-  DiscardBuffer discard;
+  bench::DiscardBuffer discard;
   std::ostream quiet(&discard);
   ploxen::Console console{quiet, quiet};
   try {
