@@ -301,9 +301,10 @@ DetourSearch::Gathered DetourSearch::gather_bucket(int step) {
   bucket_wanted_.clear();
   const size_t steps_left = static_cast<size_t>(step_limit_ - step);
   size_t count = 0;
-  Gathered gathered = Gathered::whole;
-  for (size_t i = 0; i < bucket_nets_.size(); ++i) {
-    const std::span<const int> blocks = graph_.sorted_blocks_of_slot(bucket_nets_[i]);
+  // Held in a local, as the byte stores of the marks could otherwise change it.
+  const std::span<const int> nets = bucket_nets_;
+  for (auto net = nets.begin(); net != nets.end(); ++net) {
+    const std::span<const int> blocks = graph_.sorted_blocks_of_slot(*net);
     if (count + blocks.size() <= steps_left) {
       count = gather_net_blocks(blocks, count);
     } else if (!gather_up_to(blocks, steps_left, count)) {
@@ -313,17 +314,21 @@ DetourSearch::Gathered DetourSearch::gather_bucket(int step) {
         return Gathered::none;
       }
       // The net's blocks gathered so far are settled now and so are not counted again.
-      for (size_t j = i; j < bucket_nets_.size(); ++j)
-        count = gather_net_blocks(graph_.sorted_blocks_of_slot(bucket_nets_[j]), count);
-      gathered = Gathered::last;
-      break;
+      for (; net != nets.end(); ++net)
+        count = gather_net_blocks(graph_.sorted_blocks_of_slot(*net), count);
+      keep_gathered(count);
+      return Gathered::last;
     }
   }
+  keep_gathered(count);
+  return Gathered::whole;
+}
+
+void DetourSearch::keep_gathered(size_t count) {
   bucket_blocks_.resize(count);
   // Every gathered block now has a mark (the destinations had one already and are listed twice,
   // which clearing allows).
   marked_blocks_.insert(marked_blocks_.end(), bucket_blocks_.begin(), bucket_blocks_.end());
-  return gathered;
 }
 
 // Whether the distance's nets hold few enough blocks in all to be gathered whole.

@@ -78,6 +78,7 @@ private:
   enum class Gathered { whole, last, none };
   Gathered gather_bucket(int step);
   bool walkable_whole() const;
+  void keep_gathered(size_t count);
   size_t gather_net_blocks(std::span<const int> blocks, size_t count);
   bool gather_up_to(std::span<const int> blocks, size_t steps_left, size_t& count);
   void reach_bucket_destinations(float distance, int step, int& remaining);
