@@ -40,12 +40,16 @@ int DetourSearch::slot_of(int block) const {
   return std::prev(after)->second;
 }
 
+// The marks are bytes, whose stores could change anything, so the arrays are held in locals:
+// the loops then load nothing but the next index.
 void DetourSearch::clear_marks() {
-  for (int block : marked_blocks_)
-    block_marks_[block] = 0;
+  uint8_t* const block_marks = block_marks_.data();
+  for (const int block : std::span<const int>(marked_blocks_))
+    block_marks[block] = 0;
   marked_blocks_.clear();
-  for (int net : used_nets_)
-    net_used_[net] = 0;
+  uint8_t* const used = net_used_.data();
+  for (const int net : std::span<const int>(used_nets_))
+    used[net] = 0;
   used_nets_.clear();
 }
 
