@@ -350,12 +350,14 @@ size_t DetourSearch::gather_net_blocks(std::span<const int> blocks, size_t count
   if (bucket_blocks_.size() < count + blocks.size())
     bucket_blocks_.resize(std::max(2 * bucket_blocks_.size(), count + blocks.size()));
   int* gathered = bucket_blocks_.data();
+  // In a local, as a mark's byte store would otherwise make the loop reload it.
+  uint8_t* const block_marks = block_marks_.data();
   for (int block : blocks) {
-    const uint8_t marks = block_marks_[block];
+    const uint8_t marks = block_marks[block];
     gathered[count] = block;
     if (marks == kWanted)
       bucket_wanted_.push_back(block);
-    block_marks_[block] = marks | kSettled;
+    block_marks[block] = marks | kSettled;
     count += (marks & kSettled) == 0 ? 1 : 0;
   }
   return count;
