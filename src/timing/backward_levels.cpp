@@ -65,9 +65,11 @@ int LevelSweep::backward_by_levels(const NetDelays& delay, float critical_delay)
   auto job = [&](int member) {
     int most = 0;
     auto settle = [&](int i, int end) {
-      if (i + kBlocksAhead < end)
-        __builtin_prefetch(
-            &subject_.values.records[backward_level_blocks_[i + kBlocksAhead].position]);
+      if (i + kBlocksAhead < end) {
+        const int ahead = backward_level_blocks_[i + kBlocksAhead].position;
+        __builtin_prefetch(&subject_.values.requireds[ahead]);
+        __builtin_prefetch(&subject_.values.arrivals[ahead]);
+      }
       most = std::max(most, settle_required_by_pulls(i, delay, critical_delay));
     };
     sweep_by_levels(team, backward_level_chunks_, progress, settle);
@@ -86,32 +88,31 @@ int LevelSweep::backward_by_levels(const NetDelays& delay, float critical_delay)
 // sweep, so the folds of one level write disjoint values (unless a member takes over a piece, see
 // level_order.h). Returns the largest path count the block held.
 int LevelSweep::settle_required_by_pulls(int index, const NetDelays& delay, float critical_delay) {
-  std::vector<PositionRecord>& records = subject_.values.records;
+  std::vector<RequiredState>& records = subject_.values.requireds;
   const BackwardLevelBlock& block = backward_level_blocks_[index];
-  PositionRecord& record = records[block.position];
-  const float arrival = record.arrival.arrival_time;
+  RequiredState& state = records[block.position];
+  const float arrival = subject_.values.arrivals[block.position].arrival_time;
   float required = critical_delay;
   int paths = 1, most = 0;
   const int first_pull = index == 0 ? 0 : backward_level_blocks_[index - 1].pulls_end;
-  const int cluster = record.arrival.cluster;
+  const int cluster = state.cluster;
   for (int i = first_pull; i < block.pulls_end; ++i) {
     const int ahead = static_cast<int>(backward_pulls_[i + TimingGraph::kLookAhead] >> kPullShift);
     __builtin_prefetch(&records[ahead]);
     const uint32_t pull = backward_pulls_[i];
     const int far_end = static_cast<int>(pull >> kPullShift);
-    const PositionRecord& to = records[far_end];
+    const RequiredState& to = records[far_end];
     float offered_required = critical_delay;
     int offered_paths = 1;
     if (!(pull & kPullConstantBit)) {
-      offered_required = load_shared(to.required.required_time);
-      offered_paths = load_shared(to.required.num_paths_to_sinks);
+      offered_required = load_shared(to.required_time);
+      offered_paths = load_shared(to.num_paths_to_sinks);
     }
-    const int kind = kind_of(is_local(cluster, to.arrival.cluster), block.launches);
+    const int kind = kind_of(is_local(cluster, to.cluster), block.launches);
     const float asked = required_through(delay, kind, offered_required);
     fold_required(required, paths, most, arrival, asked, required_cap(block.is_sink, asked),
                   offered_paths);
   }
-  RequiredState& state = record.required;
   store_shared(state.required_time, required);
   store_shared(state.num_paths_to_sinks, paths);
   store_shared(state.most_paths, most);
@@ -135,11 +136,14 @@ void LevelSweep::take_slacks_of_steps(int first, int end, const NetDelays& delay
   const BackwardStep* steps = pass.steps.data();
   const int* drivers = pass.far_end.data();
   const uint8_t* code = subject_.values.backward_code.data();
-  PositionRecord* records = subject_.values.records.data();
+  const RequiredState* records = subject_.values.requireds.data();
+  const ArrivalState* arrivals = subject_.values.arrivals.data();
+  float* smallest_slack_of = subject_.values.smallest_slack.data();
   float* input_slack = subject_.values.input_slack.data();
   for (int s = first, edge = pass.begin(first); s < end; ++s) {
     if (s + kStepsAhead < end) {
       __builtin_prefetch(&records[steps[s + kStepsAhead].block]);
+      __builtin_prefetch(&smallest_slack_of[steps[s + kStepsAhead].block], 1);
       __builtin_prefetch(&input_slack[steps[s + kStepsAhead].first_input], 1);
     }
     const BackwardStep& step = steps[s];
@@ -147,17 +151,16 @@ void LevelSweep::take_slacks_of_steps(int first, int end, const NetDelays& delay
       edge = step.edges_end;
       continue;
     }
-    RequiredState& state = records[step.block].required;
-    const float required = load_shared(state.required_time);
+    const float required = load_shared(records[step.block].required_time);
     float smallest_slack = std::numeric_limits<float>::infinity();
     for (int input = step.first_input; edge < step.edges_end; ++edge, ++input) {
-      __builtin_prefetch(&records[drivers[edge + TimingGraph::kLookAhead]]);
+      __builtin_prefetch(&arrivals[drivers[edge + TimingGraph::kLookAhead]]);
       const float slack = connection_slack(delay, code[edge] & (kLocalBit | kLaunchBit),
-                                           records[drivers[edge]].arrival.arrival_time, required);
+                                           arrivals[drivers[edge]].arrival_time, required);
       input_slack[input] = slack;
       smallest_slack = std::min(smallest_slack, slack);
     }
-    state.smallest_slack = smallest_slack;
+    smallest_slack_of[step.block] = smallest_slack;
   }
 }
 

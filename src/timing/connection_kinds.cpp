@@ -41,8 +41,11 @@ ConnectionKinds::ConnectionKinds(const PassSubject& subject) : subject_(subject)
                                                    (graph.is_sink[u] ? TimingGraph::kSinkBit : 0));
   }
   values.cluster_seen.assign(graph.netlist.num_blocks(), kNeverSeen);
-  for (PositionRecord& record : values.records)
-    record.arrival.cluster = kNeverSeen;
+  cluster_seen_before_.assign(graph.netlist.num_blocks(), 0);
+  for (ArrivalState& state : values.arrivals)
+    state.cluster = kNeverSeen;
+  for (RequiredState& state : values.requireds)
+    state.cluster = kNeverSeen;
 }
 
 void ConnectionKinds::refresh(std::span<const int> cluster_of_block, bool listing) {
@@ -64,13 +67,31 @@ void ConnectionKinds::refresh(std::span<const int> cluster_of_block, bool listin
       continue;
     for (int b = first; b < end; ++b) {
       if (cluster_of_block[b] != values.cluster_seen[b]) {
+        const bool joins_new_cluster =
+            values.cluster_seen[b] == -1 && is_new_cluster(cluster_of_block[b]);
         values.cluster_seen[b] = cluster_of_block[b];
-        values.records[subject_.graph.position_of_block[b]].arrival.cluster = cluster_of_block[b];
-        changed_blocks_.push_back(b);
+        const int p = subject_.graph.position_of_block[b];
+        values.arrivals[p].cluster = cluster_of_block[b];
+        values.requireds[p].cluster = cluster_of_block[b];
+        changed_blocks_.push_back(joins_new_cluster ? ~b : b);
       }
     }
   }
   refresh_connections_of_changed_blocks(cluster_of_block);
+  for (const int entry : changed_blocks_)
+    note_cluster(cluster_of_block[entry < 0 ? ~entry : entry]);
+}
+
+// A cluster no block was in at the previous analysis; only the clustering's own numbers (below
+// the count of blocks) are kept track of, any other is taken as possibly seen.
+bool ConnectionKinds::is_new_cluster(int cluster) const {
+  return cluster >= 0 && static_cast<size_t>(cluster) < cluster_seen_before_.size() &&
+         !cluster_seen_before_[cluster];
+}
+
+void ConnectionKinds::note_cluster(int cluster) {
+  if (cluster >= 0 && static_cast<size_t>(cluster) < cluster_seen_before_.size())
+    cluster_seen_before_[cluster] = 1;
 }
 
 // Every block is in a cluster not seen before: the edges are gone through in order rather than
@@ -79,8 +100,14 @@ void ConnectionKinds::refresh_all(std::span<const int> cluster_of_block) {
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
   std::copy(cluster_of_block.begin(), cluster_of_block.end(), values.cluster_seen.begin());
-  for (size_t p = 0; p < graph.num_positions(); ++p)
-    values.records[p].arrival.cluster = cluster_of_block[graph.block_at_position[p]];
+  std::fill(cluster_seen_before_.begin(), cluster_seen_before_.end(), 0);
+  for (const int cluster : cluster_of_block)
+    note_cluster(cluster);
+  for (size_t p = 0; p < graph.num_positions(); ++p) {
+    const int cluster = cluster_of_block[graph.block_at_position[p]];
+    values.arrivals[p].cluster = cluster;
+    values.requireds[p].cluster = cluster;
+  }
   graph.forward.for_each_edge(0, graph.forward.num_edges, [&](int e, int s) {
     const int driver = graph.block_at_position[graph.forward.steps[s].block];
     const int sink = graph.block_at_position[graph.forward.far_end[e]];
@@ -117,8 +144,13 @@ void ConnectionKinds::refresh_connections_of_changed_blocks(std::span<const int>
       std::vector<uint64_t>& flips = flips_of_share_[share];
       flips.clear();
       const size_t end = count * (share + 1) / shares;
-      for (size_t i = count * share / shares; i < end; ++i)
-        list_flips_at(changed_blocks_[i], cluster_of_block, flips);
+      for (size_t i = count * share / shares; i < end; ++i) {
+        const int entry = changed_blocks_[i];
+        if (entry < 0)
+          list_flips_into_new_cluster(~entry, flips);
+        else
+          list_flips_at(entry, cluster_of_block, flips);
+      }
     }
   };
   if (shares > 1)
@@ -170,6 +202,28 @@ void ConnectionKinds::list_flips_at(int b, std::span<const int> cluster_of_block
   for (int i = graph.backward.far_begin[b]; i < graph.backward.far_begin[b + 1]; ++i) {
     const int e = graph.backward.far_edges[i];
     backward(e, is_local(cluster, cluster_of_block[graph.backward_edge_sink(e)]));
+  }
+}
+
+// A block that was in no cluster and joined one no block was in before: none of its connections
+// was local, and the only far ends in its cluster joined it since too, so every connection that
+// becomes local is met among the edges of some such block's own steps (as driver in the forward
+// pass, as sink in the backward one); the far ends' clusters are read from their records.
+void ConnectionKinds::list_flips_into_new_cluster(int b, std::vector<uint64_t>& flips) const {
+  const TimingGraph& graph = subject_.graph;
+  const std::vector<ArrivalState>& records = subject_.values.arrivals;
+  const int cluster = records[graph.position_of_block[b]].cluster;
+  if (const int s = graph.forward.step_of_block[b]; s >= 0) {
+    for (int e = graph.forward.begin(s); e < graph.forward.steps[s].edges_end; ++e) {
+      if (records[graph.forward.far_end[e]].cluster == cluster)
+        flips.push_back(static_cast<uint64_t>(e) << kFlipShift | kFlipLocal);
+    }
+  }
+  if (const int s = graph.backward.step_of_block[b]; s >= 0) {
+    for (int e = graph.backward.begin(s); e < graph.backward.steps[s].edges_end; ++e) {
+      if (records[graph.backward.far_end[e]].cluster == cluster)
+        flips.push_back(static_cast<uint64_t>(e) << kFlipShift | kFlipBackward | kFlipLocal);
+    }
   }
 }
 

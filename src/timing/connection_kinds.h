@@ -27,12 +27,19 @@ private:
   void refresh_connections_of_changed_blocks(std::span<const int> cluster_of_block);
   void list_flips_at(int block, std::span<const int> cluster_of_block,
                      std::vector<uint64_t>& flips) const;
+  void list_flips_into_new_cluster(int block, std::vector<uint64_t>& flips) const;
+  bool is_new_cluster(int cluster) const;
+  void note_cluster(int cluster);
   void set_forward_local(int edge, int local);
   void set_backward_local(int edge, int local);
 
   PassSubject subject_;
   bool listing_ = false;
-  // The blocks whose cluster changed since the previous analysis, and per share of them the
+  // Per cluster number below the count of blocks, whether a block was in it at the previous
+  // analysis.
+  std::vector<uint8_t> cluster_seen_before_;
+  // The blocks whose cluster changed since the previous analysis (~block for one that joined a
+  // new cluster from none), and per share of them the
   // connections whose flag is to change: edge << kFlipShift, kFlipBackward for a backward edge,
   // and the new flag.
   std::vector<int> changed_blocks_;

@@ -31,11 +31,10 @@ void Criticalities::start(const CriticalityBasis& basis) {
 // to 0.0001 from how late the block is. With zero delays the distance term is 0/0 (not a number),
 // which then fails every comparison it meets.
 Criticalities::ScalingTerms Criticalities::scaling_at(int p) const {
-  const double paths =
-      static_cast<double>(subject_.values.records[p].arrival.num_paths_from_sources) +
-      subject_.values.records[p].required.num_paths_to_sinks;
+  const double paths = static_cast<double>(subject_.values.arrivals[p].num_paths_from_sources) +
+                       subject_.values.requireds[p].num_paths_to_sinks;
   return {static_cast<float>(paths * 0.01 / basis_.total_paths),
-          static_cast<float>(static_cast<double>(subject_.values.records[p].arrival.arrival_time) *
+          static_cast<float>(static_cast<double>(subject_.values.arrivals[p].arrival_time) *
                              0.0001 / basis_.critical_delay)};
 }
 
@@ -99,7 +98,7 @@ float Criticalities::block_criticality(int b) const {
   if (subject_.values.cluster_seen[b] != UNCLUSTERED || first >= graph.inputs.begin[b + 1])
     return -1.0f;
   const int p = graph.position_of_block[b];
-  const double share = share_of_largest_slack(subject_.values.records[p].required.smallest_slack);
+  const double share = share_of_largest_slack(subject_.values.smallest_slack[p]);
   const ScalingTerms own = scaling_at(p);
   const float backward = static_cast<float>(share + own.paths + own.distance);
   return backward > -1.0f ? backward : -1.0f;

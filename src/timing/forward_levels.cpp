@@ -84,7 +84,7 @@ ForwardResult LevelSweep::forward_by_levels(const NetDelays& delay) {
     auto settle = [&](int i, int end) {
       if (i + kBlocksAhead < end) {
         const int ahead = forward_level_blocks_[i + kBlocksAhead].position;
-        __builtin_prefetch(&values.records[ahead]);
+        __builtin_prefetch(&values.arrivals[ahead]);
       }
       settle_arrival_by_pulls(i, delay);
     };
@@ -103,12 +103,12 @@ ForwardResult LevelSweep::forward_by_levels(const NetDelays& delay) {
 // the folds of one level write disjoint values (unless a member takes over a piece, see
 // level_order.h).
 int LevelSweep::settle_arrival_by_pulls(int index, const NetDelays& delay) {
-  std::vector<PositionRecord>& records = subject_.values.records;
+  std::vector<ArrivalState>& records = subject_.values.arrivals;
   const ForwardLevelBlock& block = forward_level_blocks_[index];
   float arrival = 0.0f;
   int paths = 1, most = 0;
   const int first_pull = index == 0 ? 0 : forward_level_blocks_[index - 1].pulls_end;
-  ArrivalState& state = records[block.position].arrival;
+  ArrivalState& state = records[block.position];
   const int cluster = state.cluster;
   for (int i = first_pull; i < block.pulls_end; ++i) {
     const int ahead = static_cast<int>(forward_pulls_[i + TimingGraph::kLookAhead] >> kPullShift);
@@ -116,7 +116,7 @@ int LevelSweep::settle_arrival_by_pulls(int index, const NetDelays& delay) {
     const uint32_t pull = forward_pulls_[i];
     const int driver = static_cast<int>(pull >> kPullShift);
     const bool launches = pull & kPullConstantBit;
-    const ArrivalState& from = records[driver].arrival;
+    const ArrivalState& from = records[driver];
     float driver_arrival = 0.0f;
     int offered = 1;
     if (!launches) {
@@ -150,9 +150,8 @@ void LevelSweep::write_edge_arrivals(int first_chunk, int end_chunk, const NetDe
     float latest = -std::numeric_limits<float>::infinity();
     pass.for_each_edge(begin, end, [&](int e, int s) {
       const ForwardStep& step = pass.steps[s];
-      const float arrival =
-          candidate_arrival(delay, values.forward_kind[e],
-                            load_shared(values.records[step.block].arrival.arrival_time));
+      const float arrival = candidate_arrival(
+          delay, values.forward_kind[e], load_shared(values.arrivals[step.block].arrival_time));
       values.pin_arrival_time[subject_.graph.forward_edge_slot(e, s)] = arrival;
       latest = arrival > latest ? arrival : latest;
     });

@@ -47,8 +47,8 @@ void IncrementalUpdate::update_forward_edge(int edge, int s, const NetDelays& de
   const PassEdges<ForwardStep>& pass = subject_.graph.forward;
   TimingValues& values = subject_.values;
   const ForwardStep& step = pass.steps[s];
-  const float arrival = candidate_arrival(delay, values.forward_kind[edge],
-                                          values.records[step.block].arrival.arrival_time);
+  const float arrival =
+      candidate_arrival(delay, values.forward_kind[edge], values.arrivals[step.block].arrival_time);
   float& pin_arrival = values.pin_arrival_time[subject_.graph.forward_edge_slot(edge, s)];
   if (same_bits(arrival, pin_arrival))
     return;
@@ -78,9 +78,9 @@ void IncrementalUpdate::refold_arrival(int place, const NetDelays& delay) {
   ++folded_;
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
-  std::vector<PositionRecord>& records = values.records;
+  std::vector<ArrivalState>& records = values.arrivals;
   const int position = forward_order_.position_at[place];
-  ArrivalState& state = records[position].arrival;
+  ArrivalState& state = records[position];
   const int cluster = state.cluster;
   float arrival = 0.0f;
   int paths = 1, most = 0;
@@ -88,7 +88,7 @@ void IncrementalUpdate::refold_arrival(int place, const NetDelays& delay) {
   for (int i = forward_order_.pulls_begin(place); i < forward_order_.pulls_end[place]; ++i) {
     const int driver = static_cast<int>(pulls[i] >> UpdateOrder::kShift);
     const bool launches = pulls[i] & UpdateOrder::kConstantBit;
-    const ArrivalState& from = records[driver].arrival;
+    const ArrivalState& from = records[driver];
     const float driver_arrival = launches ? 0.0f : from.arrival_time;
     const int offered = launches ? 1 : from.num_paths_from_sources;
     const int kind = kind_of(is_local(from.cluster, cluster), launches);
@@ -118,10 +118,10 @@ void IncrementalUpdate::refold_arrival(int place, const NetDelays& delay) {
 }
 
 void IncrementalUpdate::keep_arrivals() {
-  const std::vector<PositionRecord>& records = subject_.values.records;
+  const std::vector<ArrivalState>& records = subject_.values.arrivals;
   kept_arrivals_.resize(records.size());
   for (size_t p = 0; p < records.size(); ++p)
-    kept_arrivals_[p] = records[p].arrival.arrival_time;
+    kept_arrivals_[p] = records[p].arrival_time;
 }
 
 // A pin's arrival is its driver's candidate: it changes only where the driver's arrival time
@@ -129,11 +129,11 @@ void IncrementalUpdate::keep_arrivals() {
 // pin again; marking a pin whose candidate came out the same only takes its slack again.
 void IncrementalUpdate::mark_swept_changes(bool for_backward) {
   const TimingGraph& graph = subject_.graph;
-  const std::vector<PositionRecord>& records = subject_.values.records;
+  const std::vector<ArrivalState>& records = subject_.values.arrivals;
   const bool marking = for_backward && graph.required_times_final;
   arrivals_changed_ = 0;
   for (size_t p = 0; p < records.size(); ++p) {
-    if (same_bits(kept_arrivals_[p], records[p].arrival.arrival_time))
+    if (same_bits(kept_arrivals_[p], records[p].arrival_time))
       continue;
     ++arrivals_changed_;
     if (marking)
@@ -142,8 +142,8 @@ void IncrementalUpdate::mark_swept_changes(bool for_backward) {
   if (!marking)
     return;
   for (int edge = 0; const ForwardStep& step : graph.forward.steps) {
-    const bool changed = !step.launches && !same_bits(kept_arrivals_[step.block],
-                                                      records[step.block].arrival.arrival_time);
+    const bool changed =
+        !step.launches && !same_bits(kept_arrivals_[step.block], records[step.block].arrival_time);
     for (; edge < step.edges_end; ++edge) {
       if (changed)
         mark_slacks_stale(graph.forward.far_end[edge]);
@@ -167,7 +167,7 @@ bool IncrementalUpdate::backward(const NetDelays& delay, float critical_delay, i
   update_slacks();
   TimingValues& values = subject_.values;
   max_paths = values.backward_most_paths.largest(
-      values.records.size(), [&](size_t p) { return values.records[p].required.most_paths; });
+      values.requireds.size(), [&](size_t p) { return values.requireds[p].most_paths; });
   return true;
 }
 
@@ -177,28 +177,27 @@ void IncrementalUpdate::refold_required(int place, const NetDelays& delay, float
   ++folded_;
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
-  std::vector<PositionRecord>& records = values.records;
+  std::vector<RequiredState>& records = values.requireds;
   const int position = backward_order_.position_at[place];
   const int b = graph.block_at_position[position];
-  const PositionRecord& record = records[position];
-  const float arrival = record.arrival.arrival_time;
-  const int cluster = record.arrival.cluster;
+  RequiredState& state = records[position];
+  const float arrival = values.arrivals[position].arrival_time;
+  const int cluster = state.cluster;
   const bool launches = graph.is_source[b] != 0;
   const bool is_sink = graph.is_sink[b] != 0;
   float required = critical_delay;
   int paths = 1, most = 0;
   const uint32_t* pulls = backward_order_.pulls.data();
   for (int i = backward_order_.pulls_begin(place); i < backward_order_.pulls_end[place]; ++i) {
-    const PositionRecord& to = records[pulls[i] >> UpdateOrder::kShift];
+    const RequiredState& to = records[pulls[i] >> UpdateOrder::kShift];
     const bool constant = pulls[i] & UpdateOrder::kConstantBit;
-    const float offered_required = constant ? critical_delay : to.required.required_time;
-    const int offered_paths = constant ? 1 : to.required.num_paths_to_sinks;
-    const int kind = kind_of(is_local(cluster, to.arrival.cluster), launches);
+    const float offered_required = constant ? critical_delay : to.required_time;
+    const int offered_paths = constant ? 1 : to.num_paths_to_sinks;
+    const int kind = kind_of(is_local(cluster, to.cluster), launches);
     const float asked = required_through(delay, kind, offered_required);
     fold_required(required, paths, most, arrival, asked, required_cap(is_sink, asked),
                   offered_paths);
   }
-  RequiredState& state = records[position].required;
   const bool time_changed = !same_bits(required, state.required_time);
   const bool changed = time_changed || paths != state.num_paths_to_sinks;
   state.required_time = required;
@@ -217,10 +216,17 @@ void IncrementalUpdate::refold_required(int place, const NetDelays& delay, float
 // The block's record and those at the far ends of its connections are anywhere among the
 // records: they are asked for a word of marks ahead.
 void IncrementalUpdate::fetch_for_fold(const UpdateOrder& order, int place) const {
-  const std::vector<PositionRecord>& records = subject_.values.records;
-  __builtin_prefetch(&records[order.position_at[place]]);
+  const TimingValues& values = subject_.values;
+  const int position = order.position_at[place];
+  __builtin_prefetch(&values.arrivals[position]);
+  if (&order == &forward_order_) {
+    for (int i = order.pulls_begin(place); i < order.pulls_end[place]; ++i)
+      __builtin_prefetch(&values.arrivals[order.pulls[i] >> UpdateOrder::kShift]);
+    return;
+  }
+  __builtin_prefetch(&values.requireds[position]);
   for (int i = order.pulls_begin(place); i < order.pulls_end[place]; ++i)
-    __builtin_prefetch(&records[order.pulls[i] >> UpdateOrder::kShift]);
+    __builtin_prefetch(&values.requireds[order.pulls[i] >> UpdateOrder::kShift]);
 }
 
 void IncrementalUpdate::drop_backward_updates() {
@@ -247,8 +253,8 @@ void IncrementalUpdate::update_slacks() {
     const int first = graph.inputs.begin[b], end = graph.inputs.begin[b + 1];
     if (first == end)
       continue;
-    RequiredState& state = values.records[position].required;
-    state.smallest_slack = take_slacks(values, graph, first, end, state.required_time);
+    values.smallest_slack[position] =
+        take_slacks(values, graph, first, end, values.requireds[position].required_time);
     for (int c = first / kChunk; c <= (end - 1) / kChunk; ++c)
       values.slack_chunk_stale[c] = 1;
   }

@@ -28,9 +28,10 @@ void take_unsettled_slacks(const PassSubject& subject) {
   const TimingGraph& graph = subject.graph;
   TimingValues& values = subject.values;
   for (const int b : graph.unsettled_blocks) {
-    RequiredState& state = values.records[graph.position_of_block[b]].required;
-    state.smallest_slack = take_slacks(values, graph, graph.inputs.begin[b],
-                                       graph.inputs.begin[b + 1], state.required_time);
+    const int p = graph.position_of_block[b];
+    values.smallest_slack[p] =
+        take_slacks(values, graph, graph.inputs.begin[b], graph.inputs.begin[b + 1],
+                    values.requireds[p].required_time);
   }
 }
 
@@ -78,7 +79,7 @@ ForwardResult gather_forward_result(const PassSubject& subject, const NetDelays&
   result.delay_sum = delay_sum.value();
   result.connections = num_edges;
   result.max_paths = values.forward_most_paths.largest(
-      values.records.size(), [&](size_t p) { return values.records[p].arrival.most_paths; });
+      values.arrivals.size(), [&](size_t p) { return values.arrivals[p].most_paths; });
   return result;
 }
 

@@ -23,14 +23,14 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
   values.forward_most_paths.mark_all();
-  for (PositionRecord& record : values.records)
-    record.arrival = {0.0f, 1, 0, record.arrival.cluster};
+  for (ArrivalState& state : values.arrivals)
+    state = {0.0f, 1, 0, state.cluster};
   SinglePrecisionSum<kConnectionKinds> delay_sum = connection_delay_sum(delay);
   ForwardResult result;       // a local, which the stores to the records cannot alias
   int critical_position = -1; // none yet: the critical block stays block 0
   const int* sinks = graph.forward.far_end.data();
   const uint8_t* kind_of_edge = values.forward_kind.data();
-  PositionRecord* record = values.records.data();
+  ArrivalState* record = values.arrivals.data();
   // Each chunk of edges keeps its latest arrival for the gathering (pass_results.cpp).
   EdgeChunk* chunks = values.edge_chunks.data();
   const size_t num_edges = static_cast<size_t>(graph.forward.num_edges);
@@ -49,7 +49,7 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
       arrival_of[kLaunchBit] = candidate_arrival(delay, kLaunchBit, 0.0f);
       arrival_of[kLaunchBit | kLocalBit] = candidate_arrival(delay, kLaunchBit | kLocalBit, 0.0f);
     } else {
-      const ArrivalState from = record[step.block].arrival;
+      const ArrivalState from = record[step.block];
       arrival_of[0] = candidate_arrival(delay, 0, from.arrival_time);
       arrival_of[kLocalBit] = candidate_arrival(delay, kLocalBit, from.arrival_time);
       paths = from.num_paths_from_sources;
@@ -60,7 +60,7 @@ bool StepOrderSweep::forward(const NetDelays& delay, ForwardResult& out) {
       const int kind = kind_of_edge[edge];
       delay_sum.add(kind);
       const float arrival = arrival_of[kind];
-      ArrivalState& to = record[sinks[edge]].arrival;
+      ArrivalState& to = record[sinks[edge]];
       fold_arrival(to.arrival_time, to.num_paths_from_sources, to.most_paths, arrival, paths);
       result.max_paths = std::max(result.max_paths, to.num_paths_from_sources);
       *pin_arrival = arrival;
@@ -101,14 +101,16 @@ bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int&
   const TimingGraph& graph = subject_.graph;
   TimingValues& values = subject_.values;
   values.backward_most_paths.mark_all();
-  for (PositionRecord& record : values.records)
-    record.required = {critical_delay, 1, 0, record.required.smallest_slack};
+  for (RequiredState& state : values.requireds)
+    state = {critical_delay, 1, 0, state.cluster};
   constexpr int kKindBits = kLocalBit | kLaunchBit;
   constexpr int kCapBits = kKindBits | TimingGraph::kSinkBit;
   int max_paths = 0; // a local, as in the forward sweep
   const int* drivers = graph.backward.far_end.data();
   const uint8_t* code = values.backward_code.data();
-  PositionRecord* record = values.records.data();
+  RequiredState* record = values.requireds.data();
+  const ArrivalState* arrival = values.arrivals.data();
+  float* smallest_slack_of = values.smallest_slack.data();
   float* slack = values.input_slack.data();
   const BackwardStep* steps = graph.backward.steps.data();
   const size_t num_steps = graph.backward.steps.size();
@@ -116,6 +118,7 @@ bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int&
     const BackwardStep& step = steps[s];
     if (s + kStepsAhead < num_steps) {
       __builtin_prefetch(&record[steps[s + kStepsAhead].block]);
+      __builtin_prefetch(&smallest_slack_of[steps[s + kStepsAhead].block], 1);
       __builtin_prefetch(&slack[steps[s + kStepsAhead].first_input], 1);
     }
     float required_of[kConnectionKinds];
@@ -123,7 +126,7 @@ bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int&
     int paths;
     float own_required;
     auto settle = [&] {
-      const RequiredState to = values.records[step.block].required;
+      const RequiredState to = record[step.block];
       for (int kind = 0; kind < kConnectionKinds; ++kind) {
         required_of[kind] = required_through(delay, kind, to.required_time);
         cap_of[kind] = required_cap(false, required_of[kind]);
@@ -137,11 +140,12 @@ bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int&
     for (int input = step.first_input; edge < static_cast<size_t>(step.edges_end);
          ++edge, ++input) {
       __builtin_prefetch(&record[drivers[edge + TimingGraph::kLookAhead]]);
+      __builtin_prefetch(&arrival[drivers[edge + TimingGraph::kLookAhead]]);
       const int u = drivers[edge];
       const int edge_code = code[edge];
       const int kind = edge_code & kKindBits;
-      RequiredState& from = record[u].required;
-      const float driver_arrival = record[u].arrival.arrival_time;
+      RequiredState& from = record[u];
+      const float driver_arrival = arrival[u].arrival_time;
       fold_required(from.required_time, from.num_paths_to_sinks, from.most_paths, driver_arrival,
                     required_of[kind], cap_of[edge_code & kCapBits], paths);
       max_paths = std::max(max_paths, from.num_paths_to_sinks);
@@ -150,7 +154,7 @@ bool StepOrderSweep::backward(const NetDelays& delay, float critical_delay, int&
       slack[input] = connection_slack(delay, kind, driver_arrival, own_required);
       smallest_slack = std::min(smallest_slack, slack[input]);
     }
-    record[step.block].required.smallest_slack = smallest_slack;
+    smallest_slack_of[step.block] = smallest_slack;
   }
   take_unsettled_slacks(subject_);
   most_paths = max_paths;

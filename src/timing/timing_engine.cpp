@@ -156,8 +156,7 @@ template <class Sweep> void TimingEngine::counted_sweep(PassCounts& counts, Swee
 int TimingEngine::sink_arrival_sum() const {
   int sum = 0;
   for (int position : graph_.sinks)
-    sum =
-        truncate_to_int(static_cast<double>(sum) + values_.records[position].arrival.arrival_time);
+    sum = truncate_to_int(static_cast<double>(sum) + values_.arrivals[position].arrival_time);
   return sum;
 }
 

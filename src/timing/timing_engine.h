@@ -47,14 +47,12 @@ public:
 
   void set_forward_updates(ForwardUpdates rule) override { forward_updates_ = rule; }
 
-  float arrival_time(int block) const override { return record(block).arrival.arrival_time; }
-  float required_time(int block) const override { return record(block).required.required_time; }
+  float arrival_time(int block) const override { return arrival(block).arrival_time; }
+  float required_time(int block) const override { return required(block).required_time; }
   int num_paths_from_sources(int block) const override {
-    return record(block).arrival.num_paths_from_sources;
+    return arrival(block).num_paths_from_sources;
   }
-  int num_paths_to_sinks(int block) const override {
-    return record(block).required.num_paths_to_sinks;
-  }
+  int num_paths_to_sinks(int block) const override { return required(block).num_paths_to_sinks; }
   float criticality(int block) const override { return criticalities_.of_block(block); }
   float pin_arrival_time(int net, int pin) const override {
     return values_.pin_arrival_time[graph_.pin_slot(net, pin)];
@@ -73,8 +71,11 @@ public:
   const AnalysisCounts& analysis_counts() const override { return counts_; }
 
 private:
-  const PositionRecord& record(int block) const {
-    return values_.records[graph_.position_of_block[block]];
+  const ArrivalState& arrival(int block) const {
+    return values_.arrivals[graph_.position_of_block[block]];
+  }
+  const RequiredState& required(int block) const {
+    return values_.requireds[graph_.position_of_block[block]];
   }
   // The phases of one analysis, in order (timing_engine.cpp).
   void check_graph() const;

@@ -1,5 +1,6 @@
 #include "timing/timing_values.h"
 
+#include "support/huge_page_allocator.h"
 #include "timing/timing_graph.h"
 
 namespace ploxen {
@@ -10,20 +11,34 @@ size_t chunks_for(size_t entries) {
   return (entries + kChunk - 1) / kChunk;
 }
 
+// The advice holds only for pages not yet touched, so it comes before the values are filled.
+// (An array of its own huge pages would start on a 2 MB boundary, and two such arrays read at
+// the same index would then meet in the same cache sets.)
+template <class Array, class Value = typename Array::value_type>
+void fill_on_huge_pages(Array& array, size_t size, const Value& value = Value()) {
+  array.reserve(size);
+  advise_huge_pages(array.data(), size * sizeof(array[0]));
+  array.resize(size, value);
+}
+
 } // namespace
 
 // Before the first analysis every block holds its allocation values; a source arrives at 0.
 TimingValues::TimingValues(const TimingGraph& graph)
-    : records(graph.num_positions()), pin_arrival_time(graph.netlist.pin_storage.size(), 0.0f),
-      input_slack(graph.inputs.slot.size(), -1.0f),
-      edge_chunks(chunks_for(graph.forward.num_edges)), edge_chunk_stale(edge_chunks.size(), 1),
-      slack_chunks(chunks_for(input_slack.size())), slack_chunk_stale(slack_chunks.size(), 1) {
-  for (size_t p = 0; p < records.size(); ++p) {
+    : edge_chunks(chunks_for(graph.forward.num_edges)), edge_chunk_stale(edge_chunks.size(), 1),
+      slack_chunks(chunks_for(graph.inputs.slot.size())),
+      slack_chunk_stale(slack_chunks.size(), 1) {
+  fill_on_huge_pages(pin_arrival_time, graph.netlist.pin_storage.size(), 0.0f);
+  fill_on_huge_pages(input_slack, graph.inputs.slot.size(), -1.0f);
+  fill_on_huge_pages(arrivals, graph.num_positions());
+  fill_on_huge_pages(requireds, graph.num_positions());
+  smallest_slack.assign(graph.num_positions(), 0.0f);
+  for (size_t p = 0; p < arrivals.size(); ++p) {
     if (graph.is_source[graph.block_at_position[p]])
-      records[p].arrival.arrival_time = 0.0f;
+      arrivals[p].arrival_time = 0.0f;
   }
   for (PathCountMaxima* maxima : {&forward_most_paths, &backward_most_paths}) {
-    maxima->most.assign(chunks_for(records.size()), 0);
+    maxima->most.assign(chunks_for(arrivals.size()), 0);
     maxima->stale.assign(maxima->most.size(), 1);
   }
 }

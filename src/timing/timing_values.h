@@ -12,27 +12,24 @@
 
 namespace ploxen {
 
-// What the forward pass reads and writes at a block, and what the backward pass does, side by
-// side in one record of half a cache line: the far end of an edge is met in no orderly sequence,
+// What the forward pass reads and writes at a block, and what the backward pass does, each in
+// its own array of quarter cache lines: the far end of an edge is met in no orderly sequence,
 // and each pass then finds there in one fetch all it reads of the far end (its values and its
-// cluster), as the backward pass finds a driver's arrival time for the path-count tie test next
-// to its required time. `most_paths` is the largest count the block held during the pass: the
-// largest of them is the pass's largest path count.
-struct ArrivalState {
+// cluster, kept in both), while a pass's working set is half what one record of both would make
+// it. The backward pass reads a driver's arrival time (for the path-count tie test and the
+// slacks) from the arrival side. `most_paths` is the largest count the block held during the
+// pass: the largest of them is the pass's largest path count.
+struct alignas(16) ArrivalState {
   float arrival_time = -1.0f;
   int num_paths_from_sources = 1;
   int most_paths = 0;
   int cluster = -1; // the block's cluster as the latest analysis saw it
 };
-struct RequiredState {
+struct alignas(16) RequiredState {
   float required_time = 10000.0f;
   int num_paths_to_sinks = 1;
   int most_paths = 0;
-  float smallest_slack = 0.0f; // the smallest slack of the block's inputs
-};
-struct alignas(32) PositionRecord {
-  ArrivalState arrival;
-  RequiredState required;
+  int cluster = -1; // the same as the arrival side's
 };
 
 // What a forward pass gathers in its order.
@@ -96,7 +93,12 @@ struct TimingValues {
   // Every value as it stands before the first analysis (timing_values.cpp).
   explicit TimingValues(const TimingGraph& graph);
 
-  std::vector<PositionRecord> records; // by position
+  // By position. The two record arrays, which a sweep reaches at random, are asked for 2 MB
+  // pages where the system gives them: a million positions' records span thousands of ordinary
+  // pages, and the far ends' lookups would otherwise often miss the address cache as well.
+  std::vector<ArrivalState> arrivals;
+  std::vector<RequiredState> requireds;
+  std::vector<float> smallest_slack; // the smallest slack of the block's inputs
   // Per pin slot; a forward edge's candidate arrival is that of the slot it writes
   // (TimingGraph::forward_edge_slot).
   std::vector<float> pin_arrival_time;
@@ -113,8 +115,8 @@ struct TimingValues {
   std::vector<uint8_t> edge_chunk_stale;
   std::vector<SlackChunk> slack_chunks; // over the timing inputs
   std::vector<uint8_t> slack_chunk_stale;
-  PathCountMaxima forward_most_paths;  // over the records' arrival side
-  PathCountMaxima backward_most_paths; // over their required side
+  PathCountMaxima forward_most_paths;  // over the arrival records
+  PathCountMaxima backward_most_paths; // over the required records
 };
 
 } // namespace ploxen

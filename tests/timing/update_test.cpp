@@ -1,11 +1,12 @@
 // The analysis that updates the previous one against a whole sweep of the same clustering, after
 // every analysis of a clustering-like run on random netlists: clusters grown a few blocks at a
-// time from a seed through its connections, under delays that move the critical delay and delays
-// that tie (so that it stays and the required times are updated too). Every value the analysis
-// leaves (arrival and required times, path counts, pin arrivals, slacks, both criticalities of
-// every pin and of every block, the report row's figures, the criticality order and the seeds)
-// must be the sweep's bit for bit. The sweep is that of an analysis made afresh, whose first
-// analysis always sweeps; the equivalence tests hold the sweeps against the literal analysis.
+// time from a seed through its connections (some across an analysis), under delays that move the
+// critical delay and delays that tie (so that it stays and the required times are updated too).
+// Every value the analysis leaves (arrival and required times, path counts, pin arrivals, slacks,
+// both criticalities of every pin and of every block, the report row's figures, the criticality
+// order and the seeds) must be the sweep's bit for bit. The sweep is that of an analysis made
+// afresh, whose first analysis always sweeps; the equivalence tests hold the sweeps against the
+// literal analysis.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -46,19 +47,23 @@ void PrintTo(const UpdateCase& test, std::ostream* os) {
   *os << test.label;
 }
 
-// Grows one cluster from an unclustered logic block through the blocks its nets reach, as the
-// clustering does, up to `size` blocks.
+// Grows a cluster through the blocks its members' nets reach, as the clustering does, up to
+// `size` blocks; a cluster without members starts from an unclustered logic block.
 void grow_cluster(const Netlist& netlist, std::vector<int>& clusters, int cluster, int size,
                   std::mt19937& rng) {
-  std::vector<int> unclustered;
+  std::vector<int> unclustered, members;
   for (int b = 0; b < netlist.num_blocks(); ++b) {
     if (clusters[b] == -1)
       unclustered.push_back(b);
+    else if (clusters[b] == cluster)
+      members.push_back(b);
   }
   if (unclustered.empty())
     return;
-  std::vector<int> members{unclustered[rng() % unclustered.size()]};
-  clusters[members[0]] = cluster;
+  if (members.empty()) {
+    members.push_back(unclustered[rng() % unclustered.size()]);
+    clusters[members[0]] = cluster;
+  }
   for (size_t m = 0; m < members.size() && static_cast<int>(members.size()) < size; ++m) {
     for (const int net : netlist.blocks[members[m]].nets) {
       if (net == OPEN)
@@ -162,7 +167,11 @@ std::string run_round(const UpdateCase& test, std::mt19937& rng, AnalysisCounts&
       d.check("seed", a, seeds, updating->get_most_critical_unclustered_block(clusters),
               sweeping->get_most_critical_unclustered_block(clusters));
     }
-    // Between two analyses a few clusters are built, now and then none.
+    // Between two analyses a few clusters are built, now and then none, and now and then the
+    // latest one grows on, as a cluster does that an analysis interrupts while it fills: its
+    // new members join blocks of an earlier analysis.
+    if (cluster > 0 && rng() % 3 == 0)
+      grow_cluster(netlist, clusters, cluster - 1, 4 + static_cast<int>(rng() % 8), rng);
     for (int grown = static_cast<int>(rng() % 3); grown > 0; --grown)
       grow_cluster(netlist, clusters, cluster++, 1 + static_cast<int>(rng() % 6), rng);
   }
