@@ -40,12 +40,16 @@ int DetourSearch::slot_of(int block) const {
   return std::prev(after)->second;
 }
 
+// The marks are bytes, whose stores could change anything, so the arrays are held in locals:
+// the loops then load nothing but the next index.
 void DetourSearch::clear_marks() {
-  for (int block : marked_blocks_)
-    block_marks_[block] = 0;
+  uint8_t* const block_marks = block_marks_.data();
+  for (const int block : std::span<const int>(marked_blocks_))
+    block_marks[block] = 0;
   marked_blocks_.clear();
-  for (int net : used_nets_)
-    net_used_[net] = 0;
+  uint8_t* const used = net_used_.data();
+  for (const int net : std::span<const int>(used_nets_))
+    used[net] = 0;
   used_nets_.clear();
 }
 
@@ -292,28 +296,52 @@ int DetourSearch::next_in_bucket(size_t& position) {
 }
 
 // Gathers the unsettled blocks of every offering net, each once, marking them settled as it
-// goes, and the destinations among them. Gives up (and leaves them unsettled again) when more
-// blocks come than the steps left allow, since then the order of their steps decides which
-// settle.
-bool DetourSearch::gather_whole_bucket(int step) {
+// goes, and the destinations among them. When more blocks come than the steps left allow, the
+// search ends within this distance and the order of their steps decides which destinations
+// settle: the rest are gathered too, so that the destinations are ranked among all of them,
+// unless the distance's nets are too large to walk whole; then the blocks are left unsettled
+// again for the merge by index that stops at the limit.
+DetourSearch::Gathered DetourSearch::gather_bucket(int step) {
   bucket_wanted_.clear();
   const size_t steps_left = static_cast<size_t>(step_limit_ - step);
   size_t count = 0;
-  for (int net : bucket_nets_) {
-    const std::span<const int> blocks = graph_.sorted_blocks_of_slot(net);
+  // Held in a local, as the byte stores of the marks could otherwise change it.
+  const std::span<const int> nets = bucket_nets_;
+  for (auto net = nets.begin(); net != nets.end(); ++net) {
+    const std::span<const int> blocks = graph_.sorted_blocks_of_slot(*net);
     if (count + blocks.size() <= steps_left) {
       count = gather_net_blocks(blocks, count);
     } else if (!gather_up_to(blocks, steps_left, count)) {
-      for (size_t i = 0; i < count; ++i)
-        block_marks_[bucket_blocks_[i]] &= static_cast<uint8_t>(~kSettled);
-      return false;
+      if (!walkable_whole()) {
+        for (size_t b = 0; b < count; ++b)
+          block_marks_[bucket_blocks_[b]] &= static_cast<uint8_t>(~kSettled);
+        return Gathered::none;
+      }
+      // The net's blocks gathered so far are settled now and so are not counted again.
+      for (; net != nets.end(); ++net)
+        count = gather_net_blocks(graph_.sorted_blocks_of_slot(*net), count);
+      keep_gathered(count);
+      return Gathered::last;
     }
   }
+  keep_gathered(count);
+  return Gathered::whole;
+}
+
+void DetourSearch::keep_gathered(size_t count) {
   bucket_blocks_.resize(count);
   // Every gathered block now has a mark (the destinations had one already and are listed twice,
   // which clearing allows).
   marked_blocks_.insert(marked_blocks_.end(), bucket_blocks_.begin(), bucket_blocks_.end());
-  return true;
+}
+
+// Whether the distance's nets hold few enough blocks in all to be gathered whole.
+bool DetourSearch::walkable_whole() const {
+  constexpr size_t kMostGathered = 4096;
+  size_t total = 0;
+  for (int net : bucket_nets_)
+    total += graph_.sorted_blocks_of_slot(net).size();
+  return total <= kMostGathered;
 }
 
 // Every block of the net is written after the `count` gathered ones and kept only when it was
@@ -322,12 +350,14 @@ size_t DetourSearch::gather_net_blocks(std::span<const int> blocks, size_t count
   if (bucket_blocks_.size() < count + blocks.size())
     bucket_blocks_.resize(std::max(2 * bucket_blocks_.size(), count + blocks.size()));
   int* gathered = bucket_blocks_.data();
+  // In a local, as a mark's byte store would otherwise make the loop reload it.
+  uint8_t* const block_marks = block_marks_.data();
   for (int block : blocks) {
-    const uint8_t marks = block_marks_[block];
+    const uint8_t marks = block_marks[block];
     gathered[count] = block;
     if (marks == kWanted)
       bucket_wanted_.push_back(block);
-    block_marks_[block] = marks | kSettled;
+    block_marks[block] = marks | kSettled;
     count += (marks & kSettled) == 0 ? 1 : 0;
   }
   return count;
@@ -374,27 +404,6 @@ void DetourSearch::reach_bucket_destinations(float distance, int step, int& rema
       --remaining;
     }
   }
-}
-
-// At the distance where the step limit falls, a destination is reached when fewer blocks of
-// lower index lie there than steps are left. Where the distance's nets are not too large to
-// walk whole, all its blocks are gathered and those ranks counted, as for a whole distance;
-// false otherwise, for the merge by index that stops at the limit.
-bool DetourSearch::rank_last_bucket(float distance, int step, int& remaining) {
-  constexpr size_t kMostGathered = 4096;
-  size_t total = 0;
-  for (int net : bucket_nets_)
-    total += graph_.sorted_blocks_of_slot(net).size();
-  if (total > kMostGathered)
-    return false;
-  bucket_wanted_.clear();
-  size_t count = 0;
-  for (int net : bucket_nets_)
-    count = gather_net_blocks(graph_.sorted_blocks_of_slot(net), count);
-  bucket_blocks_.resize(count);
-  marked_blocks_.insert(marked_blocks_.end(), bucket_blocks_.begin(), bucket_blocks_.end());
-  reach_bucket_destinations(distance, step, remaining);
-  return true;
 }
 
 namespace {
@@ -484,19 +493,21 @@ void DetourSearch::search_in_half_steps(int source, int remaining) {
     // Blocks settled at this distance offer only larger ones, so the bucket's blocks are known
     // before the first of them settles; where all fit within the step limit, their order
     // changes nothing but the steps of the destinations among them.
-    if (gather_whole_bucket(step)) {
+    const Gathered gathered = gather_bucket(step);
+    if (gathered != Gathered::none) {
       reach_bucket_destinations(distance, step, remaining);
+      // At the distance where the step limit falls the search ends, offering nothing, since no
+      // later distance is taken.
+      if (gathered == Gathered::last)
+        return;
       step += static_cast<int>(bucket_blocks_.size());
       if (remaining == 0 || step == step_limit_)
         return;
       offer_whole_bucket(key);
       continue;
     }
-    // More blocks lie at this distance than steps are left, so the search ends within it: its
-    // blocks settle by index until the limit or the last destination, and offer nothing, since
-    // no later distance is taken.
-    if (rank_last_bucket(distance, step, remaining))
-      return;
+    // Too many blocks to walk whole lie at the distance where the step limit falls: they settle
+    // by index until the limit or the last destination.
     collect_bucket(distance);
     size_t position = 0;
     for (int block; (block = next_in_bucket(position)) >= 0;) {

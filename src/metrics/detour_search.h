@@ -73,11 +73,15 @@ private:
   void search_in_half_steps(int source, int remaining);
   void offer_in_half_steps(int block, uint32_t key);
   void offer_unused_nets(int block, uint32_t key);
-  bool gather_whole_bucket(int step);
+  // How a distance's blocks were gathered: all within the steps left, all where the step limit
+  // falls among them, or none (left for the merge by index).
+  enum class Gathered { whole, last, none };
+  Gathered gather_bucket(int step);
+  bool walkable_whole() const;
+  void keep_gathered(size_t count);
   size_t gather_net_blocks(std::span<const int> blocks, size_t count);
   bool gather_up_to(std::span<const int> blocks, size_t steps_left, size_t& count);
   void reach_bucket_destinations(float distance, int step, int& remaining);
-  bool rank_last_bucket(float distance, int step, int& remaining);
   void offer_whole_bucket(uint32_t key);
   void collect_bucket(float distance);
   int next_in_bucket(size_t& position);
