@@ -6,7 +6,6 @@
 // Every round computes the metrics of the whole netlist with N threads (default 1; 0: as the
 // program chooses) and prints its wall time and the process's CPU time spent in it. The last
 // round's files are BASE.out and BASE.out1 (default metrics_bench.*) in the working directory.
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "bench_measures.h"
 #include "driver/pipeline.h"
 #include "metrics/detour_metrics.h"
 #include "netlist/packing.h"
@@ -23,19 +23,6 @@
 namespace {
 
 using namespace ploxen;
-
-double cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-double peak_rss_mib() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
 
 [[noreturn]] void usage() {
   std::fputs("usage: metrics_bench NETLIST.blif [-lut_size K] [-workers N] [-rounds R]"
@@ -72,18 +59,18 @@ int main(int argc, char** argv) {
   pack_luts_and_ffs(netlist);
   compress_netlist(netlist);
   std::printf("%d blocks, %d nets; peak %.1f MiB before the searches\n", netlist.num_blocks(),
-              netlist.num_nets(), peak_rss_mib());
+              netlist.num_nets(), bench::peak_rss_mib());
   for (int round = 1; round <= rounds; ++round) {
     OutputFile distances(base + ".out", console), search_limits(base + ".out1", console);
-    double cpu = cpu_seconds();
+    double cpu = bench::process_cpu_seconds();
     auto start = std::chrono::steady_clock::now();
     write_net_metrics(netlist, kDetourStepLimit, distances, search_limits, workers);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    cpu = cpu_seconds() - cpu;
+    cpu = bench::process_cpu_seconds() - cpu;
     distances.close();
     search_limits.close();
     std::printf("round %d: %.3f s wall, %.3f s CPU, peak %.1f MiB\n", round, wall, cpu,
-                peak_rss_mib());
+                bench::peak_rss_mib());
     std::fflush(stdout);
   }
   return 0;
