@@ -17,7 +17,7 @@
 
 #include "netlist/deferred_name_adds.h"
 #include "netlist/truth_table.h"
-#include "support/huge_page_allocator.h"
+#include "support/huge_pages.h"
 #include "support/line_reader.h"
 
 namespace ploxen {
@@ -49,13 +49,6 @@ struct HeldError {
   int blocks_before = -1; // -1: none
   std::string message;
 };
-
-// Room for an array of the netlist's size, filled once right after: on huge pages where it is
-// large enough, so that filling it does not fault in every 4 KB page on its own.
-template <class T> void reserve_on_huge_pages(std::vector<T>& array, size_t size) {
-  array.reserve(size);
-  advise_huge_pages(array.data(), array.capacity() * sizeof(T));
-}
 
 // Where a name's net number goes: a pin of a block.
 uint64_t pin_tag(int block, int pin) {

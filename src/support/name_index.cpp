@@ -1,6 +1,8 @@
 #include "support/name_index.h"
 
-#include <utility>
+#include "support/huge_pages.h"
+
+#include <vector>
 
 namespace ploxen {
 
@@ -13,7 +15,9 @@ void NameIndex::reserve(size_t names) {
 }
 
 void NameIndex::grow_to(size_t num_slots) {
-  auto old = std::move(slots_);
+  std::vector<Slot> old;
+  old.swap(slots_);
+  reserve_on_huge_pages(slots_, num_slots);
   slots_.assign(num_slots, Slot{});
   const size_t mask = num_slots - 1;
   for (const Slot& slot : old) {

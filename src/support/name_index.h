@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "support/huge_page_allocator.h"
 
 namespace ploxen {
 
@@ -107,7 +106,7 @@ private:
   void grow_to(size_t num_slots);
 
   // Probed at random, one miss per lookup: on huge pages where the index is large.
-  std::vector<Slot, HugePageAllocator<Slot>> slots_;
+  std::vector<Slot> slots_;
   size_t count_ = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "timing/timing_values.h"
 
-#include "support/huge_page_allocator.h"
+#include "support/huge_pages.h"
 #include "timing/timing_graph.h"
 
 namespace ploxen {
@@ -11,13 +11,9 @@ size_t chunks_for(size_t entries) {
   return (entries + kChunk - 1) / kChunk;
 }
 
-// The advice holds only for pages not yet touched, so it comes before the values are filled.
-// (An array of its own huge pages would start on a 2 MB boundary, and two such arrays read at
-// the same index would then meet in the same cache sets.)
-template <class Array, class Value = typename Array::value_type>
-void fill_on_huge_pages(Array& array, size_t size, const Value& value = Value()) {
-  array.reserve(size);
-  advise_huge_pages(array.data(), size * sizeof(array[0]));
+template <class T>
+void fill_on_huge_pages(std::vector<T>& array, size_t size, const T& value = T()) {
+  reserve_on_huge_pages(array, size);
   array.resize(size, value);
 }
 
