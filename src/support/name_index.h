@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace ploxen {
 
 // Word-at-a-time multiply-xorshift: cheap on short names, linear on long ones. Inline, as every
